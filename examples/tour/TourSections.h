@@ -1,0 +1,8 @@
+// The sections of valdra-tour, one per subsystem, each in its own file.
+#pragma once
+
+namespace ValdraTour {
+
+void ByteDomainSection();
+
+}  // namespace ValdraTour

@@ -1,0 +1,15 @@
+// valdra-tour: shows what each part of the toolkit does, on real data.
+#include <cstdio>
+#include <exception>
+
+#include "TourSections.h"
+
+int main() {
+  try {
+    ValdraTour::ByteDomainSection();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "valdra-tour: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,18 @@
+// ArgumentNullException: a required argument is null.
+//
+// Keeps .NET's argument order: the parameter name first, then the message.
+#pragma once
+
+#include <string>
+
+#include "valdra/platform/ArgumentException.h"
+
+namespace Valdra::Common::Toolkit::Platform {
+
+class ArgumentNullException : public ArgumentException {
+ public:
+  explicit ArgumentNullException(std::string paramName, std::string message = "Value cannot be null.",
+                SourceLocation raisedAt = SourceLocation::Current());
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform

@@ -1,0 +1,66 @@
+// Exception: the root of the library's exception family.
+//
+// Every exception the library throws, and every exception an application
+// wants the fault handling to understand, derives from this class. It carries
+// what the diagnostic parts of the library read: a message, a stack-trace
+// text, a settable help link and the exception that caused it.
+//
+// The stack-trace text is captured where the exception is constructed, which
+// is where it is raised in the usual `throw Error(...)` form, so it survives
+// optimised and stripped builds. Its form is one line:
+//
+//   "   at Shop.ShopService::Get(int) in shop_service.cpp:line 42"
+//
+// the dotted scope of the raising function, "::", the function's own name and
+// its parameters, then the file and line. An exception built with
+// SourceLocation::Unknown() has no stack-trace text.
+//
+// Derived classes forward a SourceLocation as their last constructor
+// parameter, defaulted to SourceLocation::Current(), so that the location is
+// the caller's and not the constructor's; `using Exception::Exception;`
+// does this for free.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "valdra/platform/SourceLocation.h"
+
+namespace Valdra::Common::Toolkit::Platform {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message = {}, std::shared_ptr<const Exception> innerException = nullptr,
+                     SourceLocation raisedAt = SourceLocation::Current());
+  ~Exception() override;
+
+  Exception(const Exception&) = default;
+  Exception& operator=(const Exception&) = default;
+  Exception(Exception&&) noexcept = default;
+  Exception& operator=(Exception&&) noexcept = default;
+
+  // what: the message.
+  const char* what() const noexcept override;
+
+  const std::string& Message() const noexcept { return message_; }
+  // StackTrace: the raising site as described above, or none.
+  const std::optional<std::string>& StackTrace() const noexcept { return stackTrace_; }
+  const std::optional<std::string>& HelpLink() const noexcept { return helpLink_; }
+  void SetHelpLink(std::optional<std::string> helpLink) { helpLink_ = std::move(helpLink); }
+  // InnerException: the exception that caused this one, or null.
+  const std::shared_ptr<const Exception>& InnerException() const noexcept { return innerException_; }
+
+  // FormatStackTrace: the one-line stack-trace text of a location; none for
+  // an unknown location.
+  static std::optional<std::string> FormatStackTrace(const SourceLocation& location);
+
+ private:
+  std::string message_;
+  std::optional<std::string> stackTrace_;
+  std::optional<std::string> helpLink_;
+  std::shared_ptr<const Exception> innerException_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform

@@ -1,0 +1,13 @@
+// FormatException: a text does not have the form a parse expects.
+#pragma once
+
+#include "valdra/platform/Exception.h"
+
+namespace Valdra::Common::Toolkit::Platform {
+
+class FormatException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform

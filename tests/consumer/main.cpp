@@ -1,0 +1,11 @@
+// A program of its own that uses the installed toolkit.
+#include <iostream>
+
+#include <valdra/bytedomain/ByteArray.h>
+
+int main() {
+  using Valdra::Common::Toolkit::ByteDomain::ByteArray;
+  const ByteArray frame{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
+  std::cout << frame << "\n";
+  return 0;
+}

@@ -1,0 +1,65 @@
+#include "valdra/platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "valdra/platform/ArgumentNullException.h"
+#include "valdra/platform/ArgumentOutOfRangeException.h"
+#include "valdra/platform/FormatException.h"
+
+namespace ExceptionTests {
+
+using namespace Valdra::Common::Toolkit::Platform;
+
+class RaisingService {
+ public:
+  static Exception Raise(int) { return Exception("raised here"); }
+};
+
+struct DerivedError : Exception {
+  using Exception::Exception;
+};
+
+TEST(ExceptionTest, CarriesMessageInnerAndHelpLink) {
+  auto inner = std::make_shared<FormatException>("inner");
+  Exception error("outer", inner);
+  EXPECT_STREQ(error.what(), "outer");
+  EXPECT_EQ(error.Message(), "outer");
+  EXPECT_EQ(error.InnerException(), inner);
+  EXPECT_FALSE(error.HelpLink().has_value());
+  error.SetHelpLink("https://help.example/outer");
+  EXPECT_EQ(error.HelpLink(), "https://help.example/outer");
+}
+
+TEST(ExceptionTest, StackTraceNamesTheRaisingFunctionFileAndLine) {
+  const Exception error = RaisingService::Raise(1);
+  ASSERT_TRUE(error.StackTrace().has_value());
+  const std::string& trace = *error.StackTrace();
+  EXPECT_TRUE(trace.starts_with("   at ExceptionTests.RaisingService::Raise(int) in ")) << trace;
+  EXPECT_NE(trace.find("Exception_test.cpp:line "), std::string::npos) << trace;
+}
+
+TEST(ExceptionTest, InheritedConstructorsCaptureTheCallerNotTheConstructor) {
+  const DerivedError error("derived");
+  ASSERT_TRUE(error.StackTrace().has_value());
+  EXPECT_NE(error.StackTrace()->find("TestBody"), std::string::npos) << *error.StackTrace();
+}
+
+TEST(ExceptionTest, UnknownLocationGivesNoStackTrace) {
+  const Exception error("made, not raised", nullptr, SourceLocation::Unknown());
+  EXPECT_FALSE(error.StackTrace().has_value());
+}
+
+TEST(ExceptionTest, ArgumentErrorsKeepParameterNameAndMessage) {
+  const ArgumentNullException null("buffer");
+  EXPECT_EQ(null.ParamName(), "buffer");
+  EXPECT_FALSE(null.Message().empty());
+  const ArgumentOutOfRangeException range("startIndex", "Start index must not be negative.");
+  EXPECT_EQ(range.ParamName(), "startIndex");
+  EXPECT_EQ(range.Message(), "Start index must not be negative.");
+  const ArgumentException& asBase = range;
+  EXPECT_EQ(asBase.ParamName(), "startIndex");
+}
+
+}  // namespace ExceptionTests
