@@ -23,9 +23,16 @@ void MonitorRegistry::Enter(const void* obj) {
   std::unique_lock lock(shard.mutex);
   auto found = shard.monitors.find(obj);
   if (found == shard.monitors.end()) {
-    found = shard.monitors.emplace(obj, std::make_unique<MonitorState>()).first;
+    if (shard.spareNodes.empty()) {
+      found = shard.monitors.try_emplace(obj).first;
+    } else {
+      MonitorMap::node_type node = std::move(shard.spareNodes.back());
+      shard.spareNodes.pop_back();
+      node.key() = obj;
+      found = shard.monitors.insert(std::move(node)).position;
+    }
   }
-  MonitorState& state = *found->second;
+  MonitorState& state = found->second;
   const std::thread::id self = std::this_thread::get_id();
   if (state.count != 0 && state.owner == self) {
     ++state.count;
@@ -34,7 +41,10 @@ void MonitorRegistry::Enter(const void* obj) {
   if (state.count != 0) {
     // The state cannot be erased while this thread counts as a waiter.
     ++state.waiters;
-    state.released.wait(lock, [&state] { return state.count == 0; });
+    while (state.count != 0) {
+      state.released.wait(lock);
+      state.wakePending = false;
+    }
     --state.waiters;
   }
   state.owner = self;
@@ -45,17 +55,23 @@ void MonitorRegistry::Exit(const void* obj) {
   Shard& shard = ShardFor(obj);
   std::lock_guard lock(shard.mutex);
   const auto found = shard.monitors.find(obj);
-  if (found == shard.monitors.end() || found->second->count == 0 ||
-      found->second->owner != std::this_thread::get_id()) {
+  if (found == shard.monitors.end() || found->second.count == 0 ||
+      found->second.owner != std::this_thread::get_id()) {
     throw SynchronizationLockException("The calling thread does not hold the monitor of this object.");
   }
-  MonitorState& state = *found->second;
+  MonitorState& state = found->second;
   if (--state.count != 0) return;
   state.owner = std::thread::id();
-  if (state.waiters == 0) {
-    shard.monitors.erase(found);
+  if (state.waiters != 0) {
+    if (!state.wakePending) {
+      state.wakePending = true;
+      state.released.notify_one();
+    }
+  } else if (shard.spareNodes.size() < kSpareNodes) {
+    // A freed state is as new: no owner, no count, no waiter, no wake.
+    shard.spareNodes.push_back(shard.monitors.extract(found));
   } else {
-    state.released.notify_one();
+    shard.monitors.erase(found);
   }
 }
 
@@ -63,8 +79,8 @@ bool MonitorRegistry::IsEnteredByCurrentThread(const void* obj) const {
   Shard& shard = ShardFor(obj);
   std::lock_guard lock(shard.mutex);
   const auto found = shard.monitors.find(obj);
-  return found != shard.monitors.end() && found->second->count != 0 &&
-         found->second->owner == std::this_thread::get_id();
+  return found != shard.monitors.end() && found->second.count != 0 &&
+         found->second.owner == std::this_thread::get_id();
 }
 
 std::size_t MonitorRegistry::LiveCount() const {
@@ -80,7 +96,7 @@ std::size_t MonitorRegistry::WaiterCount(const void* obj) const {
   Shard& shard = ShardFor(obj);
   std::lock_guard lock(shard.mutex);
   const auto found = shard.monitors.find(obj);
-  return found == shard.monitors.end() ? 0 : static_cast<std::size_t>(found->second->waiters);
+  return found == shard.monitors.end() ? 0 : static_cast<std::size_t>(found->second.waiters);
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::Threading::internal

@@ -5,17 +5,18 @@
 // to monitor state, so that threads locking unrelated objects rarely meet.
 // A monitor state is created on first entry and erased when its last owner
 // exits with no thread waiting, which keeps the table as small as the number
-// of objects locked or waited for at this moment.
+// of objects locked or waited for at this moment (plus a few spare nodes per
+// shard, kept so that a lock on a new object allocates nothing).
 #pragma once
 
 #include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace Valdra::Common::Toolkit::Platform::Threading::internal {
 
@@ -44,15 +45,25 @@ class MonitorRegistry {
     std::thread::id owner;
     std::uint64_t count = 0;  // entries of the owner; 0 when free
     std::uint64_t waiters = 0;
+    // A waiter has been woken and has not run yet: further exits need not
+    // wake another one (each wake is a system call).
+    bool wakePending = false;
     std::condition_variable released;
   };
 
+  using MonitorMap = std::unordered_map<const void*, MonitorState>;
+
   struct alignas(64) Shard {
     mutable std::mutex mutex;
-    std::unordered_map<const void*, std::unique_ptr<MonitorState>> monitors;
+    // Map nodes do not move, so a waiter may keep a reference to its state.
+    MonitorMap monitors;
+    // Nodes of freed monitors kept for reuse, so that locking objects in
+    // turn allocates nothing; at most kSpareNodes per shard.
+    std::vector<MonitorMap::node_type> spareNodes;
   };
 
   static constexpr std::size_t kShardCount = 64;
+  static constexpr std::size_t kSpareNodes = 4;
 
   Shard& ShardFor(const void* obj) const;
 
