@@ -15,6 +15,10 @@
 // another thread gets in once every guard has been released. Guards on
 // different objects are independent.
 //
+// Any object can be locked by its address: Lock(&object), or
+// Lock(pointer.get()) for an object held by a smart pointer. The lock is not
+// fair: a thread that releases may take it again before a waiter wakes.
+//
 // A guard is released once, on the thread that took it. A second Dispose,
 // or a Dispose on a thread that does not hold the monitor, throws
 // SynchronizationLockException and changes nothing. The guard is move-only;

@@ -27,7 +27,10 @@ class ManagementValue {
   explicit ManagementValue(B value) noexcept : value_(static_cast<bool>(value)) {}
   explicit ManagementValue(std::uint64_t value) noexcept : value_(value) {}
   explicit ManagementValue(std::string value) noexcept : value_(std::move(value)) {}
-  explicit ManagementValue(const char* value) : value_(std::string(value)) {}
+  // A null pointer gives a null value.
+  explicit ManagementValue(const char* value) {
+    if (value != nullptr) value_ = std::string(value);
+  }
   explicit ManagementValue(StringArray value) noexcept : value_(std::move(value)) {}
 
   // FromOptional: the value held by `value`, or null when it is empty.

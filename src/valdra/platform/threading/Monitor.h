@@ -4,7 +4,8 @@
 // address: Enter(&account) and Exit(&account) lock and unlock the monitor of
 // `account`, whatever its type. A monitor is created when a thread first
 // enters it and freed as soon as no thread holds it or waits for it, so
-// locking many short-lived objects in turn costs no memory that lasts.
+// locking many short-lived objects in turn costs no memory that lasts (the
+// registry keeps a few freed entries per shard for reuse, a fixed amount).
 //
 //   Monitor::Enter(&account);
 //   ... // other threads entering &account wait here
@@ -15,6 +16,9 @@
 // as many times before another thread gets in. Exiting a monitor that the
 // calling thread does not hold throws SynchronizationLockException instead
 // of corrupting the lock.
+//
+// Monitors are not fair: a thread that exits may enter again before a
+// waiting thread wakes, which keeps a busy lock cheap.
 //
 // The monitor is the address's, not the object's: an object and its first
 // member share one, and so do an object and a later one built in the same
