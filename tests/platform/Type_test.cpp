@@ -118,6 +118,8 @@ enum class Color { Red = 1, Green = 2 };
 
 template <class T>
 struct Box {
+  Box() = default;
+  explicit Box(const T& value) : Value(value) {}
   T Value{};
   static void DeclareType(Valdra::Common::Toolkit::Platform::TypeDeclaration<Box>& type) {
     type.Property("Value", &Box::Value).template Constructor<const T&>();
