@@ -1,17 +1,28 @@
 #include "valdra/platform/Exception.h"
 
+#include "valdra/platform/ArgumentNullException.h"
+#include "valdra/platform/ArgumentOutOfRangeException.h"
+#include "valdra/platform/FormatException.h"
 #include "valdra/platform/FunctionSignature.h"
+#include "valdra/platform/InvalidCastException.h"
+#include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/MissingMethodException.h"
+#include "valdra/platform/OverflowException.h"
+#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/internal/ActivationScope.h"
 
 namespace Valdra::Common::Toolkit::Platform {
 
 Exception::Exception(std::string message, std::shared_ptr<const Exception> innerException, SourceLocation raisedAt)
     : message_(std::move(message)),
-      stackTrace_(FormatStackTrace(raisedAt)),
+      stackTrace_(internal::ActivationScope::Active() ? std::nullopt : FormatStackTrace(raisedAt)),
       innerException_(std::move(innerException)) {}
 
 Exception::~Exception() = default;
 
 const char* Exception::what() const noexcept { return message_.c_str(); }
+
+const Type& Exception::GetType() const { return Platform::GetType(*this); }
 
 std::optional<std::string> Exception::FormatStackTrace(const SourceLocation& location) {
   if (!location.IsKnown()) return std::nullopt;
@@ -28,3 +39,25 @@ std::optional<std::string> Exception::FormatStackTrace(const SourceLocation& loc
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform
+
+// The platform's exception classes are declared here, beside the root that
+// every use of them links, so that their descriptors exist from start-up.
+VALDRA_TYPE_DECLARATION(Valdra::Common::Toolkit::Platform::Exception, type) {
+  using Valdra::Common::Toolkit::Platform::Exception;
+  type.Property("Message", &Exception::Message)
+      .Property("StackTrace", &Exception::StackTrace)
+      .Property("HelpLink", &Exception::HelpLink, &Exception::SetHelpLink)
+      .Property("InnerException", &Exception::InnerException);
+}
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::ArgumentException, (Valdra::Common::Toolkit::Platform::Exception),
+            ParamName)
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::ArgumentNullException,
+            (Valdra::Common::Toolkit::Platform::ArgumentException))
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::ArgumentOutOfRangeException,
+            (Valdra::Common::Toolkit::Platform::ArgumentException))
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::FormatException, (Valdra::Common::Toolkit::Platform::Exception))
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::OverflowException, (Valdra::Common::Toolkit::Platform::Exception))
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::InvalidCastException, (Valdra::Common::Toolkit::Platform::Exception))
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::InvalidOperationException,
+            (Valdra::Common::Toolkit::Platform::Exception))
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::MissingMethodException, (Valdra::Common::Toolkit::Platform::Exception))

@@ -18,7 +18,13 @@
 // Derived classes forward a SourceLocation as their last constructor
 // parameter, defaulted to SourceLocation::Current(), so that the location is
 // the caller's and not the constructor's; `using Exception::Exception;`
-// does this for free.
+// does this for free. An exception constructed by Activator (from a type and
+// a message) has no stack-trace text.
+//
+// The platform exception classes are declared types (see TypeDeclaration.h),
+// with the properties Message, StackTrace, HelpLink and InnerException (and
+// ParamName for the argument errors); declare an application's exception
+// class with its base: `VALDRA_TYPE(Shop::NotFoundError, (Platform::Exception))`.
 #pragma once
 
 #include <exception>
@@ -29,6 +35,8 @@
 #include "valdra/platform/SourceLocation.h"
 
 namespace Valdra::Common::Toolkit::Platform {
+
+class Type;
 
 class Exception : public std::exception {
  public:
@@ -51,6 +59,10 @@ class Exception : public std::exception {
   void SetHelpLink(std::optional<std::string> helpLink) { helpLink_ = std::move(helpLink); }
   // InnerException: the exception that caused this one, or null.
   const std::shared_ptr<const Exception>& InnerException() const noexcept { return innerException_; }
+
+  // GetType: the exact run-time type of the exception (its dynamic type),
+  // from the type registry; see Type.h. Runtime cost O(1).
+  const Type& GetType() const;
 
   // FormatStackTrace: the one-line stack-trace text of a location; none for
   // an unknown location.

@@ -1,0 +1,14 @@
+// InvalidOperationException: a call is not valid in the object's present
+// state, such as asking an undeclared type for its members.
+#pragma once
+
+#include "valdra/platform/Exception.h"
+
+namespace Valdra::Common::Toolkit::Platform {
+
+class InvalidOperationException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform

@@ -1,0 +1,28 @@
+// ParameterInfo: one parameter of a described method or constructor.
+#pragma once
+
+namespace Valdra::Common::Toolkit::Platform {
+
+class Type;
+
+class ParameterInfo {
+ public:
+  ParameterInfo(const Type& parameterType, int position, bool acceptsNull) noexcept
+      : parameterType_(&parameterType), position_(position), acceptsNull_(acceptsNull) {}
+
+  // ParameterType: the parameter's type with references, cv-qualifiers and
+  // pointers looked through (see Type::Of).
+  const Type& ParameterType() const noexcept { return *parameterType_; }
+  // Position: zero-based.
+  int Position() const noexcept { return position_; }
+  // AcceptsNull: a pointer or std::optional parameter, which takes a null
+  // argument.
+  bool AcceptsNull() const noexcept { return acceptsNull_; }
+
+ private:
+  const Type* parameterType_;
+  int position_;
+  bool acceptsNull_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform
