@@ -1,0 +1,34 @@
+#include "valdra/platform/servicemodel/MessageFault.h"
+
+#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/servicemodel/ProtocolException.h"
+#include "valdra/platform/servicemodel/SerializationException.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+MessageFault::MessageFault(FaultCode code, FaultReason reason, std::optional<DataContractElement> detail)
+    : code_(std::move(code)), reason_(std::move(reason)), detail_(std::move(detail)) {}
+
+MessageFault MessageFault::CreateFault(FaultCode code, FaultReason reason) {
+  return MessageFault(std::move(code), std::move(reason), std::nullopt);
+}
+
+MessageFault MessageFault::CreateFault(FaultCode code, FaultReason reason, DataContractElement detail) {
+  return MessageFault(std::move(code), std::move(reason), std::move(detail));
+}
+
+MessageFault MessageFault::CreateFault(const Message& message) {
+  if (!message.fault_) {
+    throw ProtocolException("The message is not a fault" +
+                            (message.Headers().Action().empty() ? std::string(".")
+                                                                : " (its action is " + message.Headers().Action() + ")."));
+  }
+  return *message.fault_;
+}
+
+const DataContractElement& MessageFault::RequireDetail() const {
+  if (!detail_) throw SerializationException("The fault has no detail.");
+  return *detail_;
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

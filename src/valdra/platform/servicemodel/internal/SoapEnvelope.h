@@ -1,0 +1,36 @@
+// SoapEnvelope: writes and reads the SOAP 1.1 and SOAP 1.2 envelopes of
+// Message, with the fault forms of each version.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "valdra/platform/servicemodel/DataContractElement.h"
+#include "valdra/platform/servicemodel/MessageFault.h"
+#include "valdra/platform/servicemodel/MessageVersion.h"
+#include "valdra/platform/servicemodel/XmlReaderQuotas.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
+
+class SoapEnvelope {
+ public:
+  SoapEnvelope() = delete;
+
+  struct Content {
+    MessageVersion Version = MessageVersion::Soap12WSAddressing10;
+    std::string Action;
+    std::optional<MessageFault> Fault;
+    std::optional<DataContractElement> Body;
+  };
+
+  // Write: appends the envelope of a message with `fault` or `body` (either
+  // may be null) to `out`. Cost O(n).
+  static void Write(const MessageVersion& version, std::string_view action, const MessageFault* fault,
+                    const DataContractElement* body, std::string& out);
+  // Read: the parts of an envelope; see Message::ReadFrom for what it
+  // throws. Cost O(n).
+  static Content Read(std::string_view xml, const XmlReaderQuotas& quotas);
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal

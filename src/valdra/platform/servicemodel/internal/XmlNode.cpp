@@ -1,0 +1,47 @@
+#include "valdra/platform/servicemodel/internal/XmlNode.h"
+
+#include "valdra/platform/servicemodel/XmlReadException.h"
+#include "valdra/platform/servicemodel/internal/XmlText.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
+
+namespace {
+constexpr std::string_view XmlNamespace = "http://www.w3.org/XML/1998/namespace";
+}
+
+std::optional<std::string> NamespaceScope::Lookup(std::string_view prefix) const {
+  if (prefix == "xml") return std::string(XmlNamespace);
+  for (const NamespaceScope* scope = this; scope != nullptr; scope = scope->parent_.get()) {
+    for (const Binding& binding : scope->bindings_) {
+      if (binding.Prefix == prefix) return binding.Namespace;
+    }
+  }
+  if (prefix.empty()) return std::string();
+  return std::nullopt;
+}
+
+const XmlAttributeNode* XmlNode::FindAttribute(std::string_view ns, std::string_view localName) const noexcept {
+  for (const XmlAttributeNode& attribute : Attributes) {
+    if (attribute.Name.Namespace() == ns && attribute.Name.Name() == localName) return &attribute;
+  }
+  return nullptr;
+}
+
+bool XmlNode::HasText() const noexcept { return !XmlText::IsWhitespace(Text); }
+
+XmlQualifiedName XmlNode::ResolveQualifiedName(std::string_view value) const {
+  const std::string_view trimmed = XmlText::Trim(value);
+  const std::size_t colon = trimmed.find(':');
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : trimmed.substr(0, colon);
+  const std::string_view local = colon == std::string_view::npos ? trimmed : trimmed.substr(colon + 1);
+  if ((colon != std::string_view::npos && !XmlText::IsNcName(prefix)) || !XmlText::IsNcName(local)) {
+    throw XmlReadException("\"" + std::string(trimmed.substr(0, 128)) + "\" is not a qualified name.", Offset);
+  }
+  const std::optional<std::string> ns = Scope ? Scope->Lookup(prefix) : std::optional<std::string>(std::string());
+  if (!ns) {
+    throw XmlReadException("The prefix \"" + std::string(prefix) + "\" is not declared.", Offset);
+  }
+  return XmlQualifiedName(std::string(local), *ns);
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal

@@ -1,0 +1,144 @@
+// FaultReader: reads a fault message written by the C++ side the way a .NET
+// client does, and prints every field in the form valdra_fault_writer uses
+// for what it put in.
+//
+//   mono FaultReader.exe <soap11|soap12> <notfound|exception> <message.xml>
+//
+// The message goes through Message.CreateMessage(XmlReader, int,
+// MessageVersion), MessageFault.CreateFault(Message, int) and
+// MessageFault.GetDetail<T>(), with the data contracts below declared the way
+// the toolkit's .NET peers declare them.
+using System;
+using System.IO;
+using System.Runtime.Serialization;
+using System.ServiceModel;
+using System.ServiceModel.Channels;
+using System.Text;
+using System.Xml;
+
+namespace Valdra.Common.Toolkit.WCF
+{
+    [DataContract]
+    public class WCFExceptionFaultBase
+    {
+        [DataMember] public string HelpLink { get; private set; }
+        [DataMember] public WCFExceptionFaultBase InnerException { get; private set; }
+        [DataMember] public string Message { get; private set; }
+        [DataMember] public string StackTrace { get; private set; }
+        [DataMember] public string Type { get; private set; }
+    }
+}
+
+namespace Shop
+{
+    [DataContract]
+    public class NotFoundFault : Valdra.Common.Toolkit.WCF.WCFExceptionFaultBase
+    {
+        [DataMember] public string ItemKey { get; private set; }
+    }
+
+    [Serializable]
+    public class OtherError : Exception
+    {
+        public OtherError(string message) : base(message) { }
+        protected OtherError(SerializationInfo info, StreamingContext context) : base(info, context) { }
+    }
+}
+
+public static class FaultReader
+{
+    static TextWriter output;
+
+    static string Quote(string text)
+    {
+        if (text == null) return "null";
+        var builder = new StringBuilder("\"");
+        foreach (char c in text)
+        {
+            switch (c)
+            {
+                case '\\': builder.Append("\\\\"); break;
+                case '"': builder.Append("\\\""); break;
+                case '\r': builder.Append("\\r"); break;
+                case '\n': builder.Append("\\n"); break;
+                case '\t': builder.Append("\\t"); break;
+                default:
+                    if (c < 0x20) builder.AppendFormat("\\u{0:X4}", (int)c);
+                    else builder.Append(c);
+                    break;
+            }
+        }
+        return builder.Append('"').ToString();
+    }
+
+    static void Print(string name, string value)
+    {
+        output.Write(name + ": " + value + "\n");
+    }
+
+    static void PrintRecord(string path, Valdra.Common.Toolkit.WCF.WCFExceptionFaultBase record)
+    {
+        if (record == null)
+        {
+            Print(path, "null");
+            return;
+        }
+        Print(path + ".HelpLink", Quote(record.HelpLink));
+        PrintRecord(path + ".InnerException", record.InnerException);
+        Print(path + ".Message", Quote(record.Message));
+        Print(path + ".StackTrace", Quote(record.StackTrace));
+        Print(path + ".Type", Quote(record.Type));
+    }
+
+    public static int Main(string[] args)
+    {
+        if (args.Length != 3 || (args[0] != "soap11" && args[0] != "soap12") || (args[1] != "notfound" && args[1] != "exception"))
+        {
+            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|exception> <message.xml>");
+            return 2;
+        }
+        output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false));
+        try
+        {
+            bool soap11 = args[0] == "soap11";
+            MessageVersion version = soap11 ? MessageVersion.Soap11 : MessageVersion.Soap12WSAddressing10;
+            using (Stream file = File.OpenRead(args[2]))
+            using (XmlReader reader = XmlReader.Create(file))
+            {
+                Message message = Message.CreateMessage(reader, int.MaxValue, version);
+                Print("IsFault", message.IsFault.ToString());
+                Print("Action", Quote(message.Headers.Action ?? ""));
+                MessageFault fault = MessageFault.CreateFault(message, int.MaxValue);
+                Print("Code", Quote("{" + fault.Code.Namespace + "}" + fault.Code.Name));
+                FaultReasonText reason = fault.Reason.GetMatchingTranslation();
+                Print("Reason", Quote(reason.Text));
+                // Mono drops xml:lang of a SOAP 1.1 faultstring.
+                if (!soap11) Print("Reason.XmlLang", Quote(reason.XmlLang));
+                if (args[1] == "notfound")
+                {
+                    Shop.NotFoundFault detail = fault.GetDetail<Shop.NotFoundFault>();
+                    Print("Detail", detail.GetType().FullName);
+                    PrintRecord("Detail", detail);
+                    Print("Detail.ItemKey", Quote(detail.ItemKey));
+                }
+                else
+                {
+                    Shop.OtherError detail = fault.GetDetail<Shop.OtherError>();
+                    Print("Detail", detail.GetType().FullName);
+                    Print("Detail.Message", Quote(detail.Message));
+                    Print("Detail.InnerException", detail.InnerException == null ? "null" : detail.InnerException.GetType().FullName);
+                    Print("Detail.HelpLink", Quote(detail.HelpLink));
+                    Print("Detail.HResult", detail.HResult.ToString());
+                }
+            }
+            output.Flush();
+            return 0;
+        }
+        catch (Exception error)
+        {
+            output.Flush();
+            Console.Error.WriteLine("FaultReader: " + error);
+            return 1;
+        }
+    }
+}
