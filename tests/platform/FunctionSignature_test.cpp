@@ -37,4 +37,31 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"Run", "", "Run", ""},
                     SignatureCase{"", "", "", ""}));
 
+// Names whose operator symbols, conversion types or return types hold the
+// brackets, colons and spaces that otherwise separate the parts.
+INSTANTIATE_TEST_SUITE_P(
+    OperatorsAndReturnTypes, FunctionSignatureTest,
+    testing::Values(SignatureCase{"bool A::B::C::operator<(const A::B::C&) const", "A.B.C", "operator<", "const A::B::C&"},
+                    SignatureCase{"bool A::B::C::operator<=(const A::B::C&) const", "A.B.C", "operator<=", "const A::B::C&"},
+                    SignatureCase{"int A::B::C::operator<=>(const A::B::C&) const", "A.B.C", "operator<=>",
+                                  "const A::B::C&"},
+                    SignatureCase{"A::B::C& A::B::C::operator<<(int)", "A.B.C", "operator<<", "int"},
+                    SignatureCase{"A::B::C& A::B::C::operator<<=(int)", "A.B.C", "operator<<=", "int"},
+                    SignatureCase{"std::ostream& A::B::operator<<(std::ostream&, const C&)", "A.B", "operator<<",
+                                  "std::ostream&, const C&"},
+                    SignatureCase{"A::B::C* A::B::C::operator->()", "A.B.C", "operator->", ""},
+                    SignatureCase{"A::B::C::operator std::string() const", "A.B.C", "operator std::string", ""},
+                    SignatureCase{"A::B::C::operator std::vector<int>() const", "A.B.C", "operator std::vector<int>", ""},
+                    SignatureCase{"static void* A::B::C::operator new[](std::size_t)", "A.B.C", "operator new[]",
+                                  "std::size_t"},
+                    SignatureCase{"A::B::Km A::B::operator\"\"_km(long double)", "A.B", "operator\"\"_km", "long double"},
+                    SignatureCase{"decltype(auto) A::B::C::Get()", "A.B.C", "Get", ""},
+                    SignatureCase{"void (* A::B::C::Handler())(int)", "A.B.C", "Handler", ""},
+                    SignatureCase{"void A::B::C::Run()::Local::Go()", "A.B.C", "Run", ""},
+                    SignatureCase{"A::B::C::Run()::<lambda()>::<lambda()>", "A.B.C", "Run", ""},
+                    SignatureCase{"A::B::Box<int>::Get() const::<lambda()>", "A.B.Box", "Get", ""},
+                    SignatureCase{"A::B::<lambda()>", "A.B", "", ""},
+                    SignatureCase{"void A::B::{anonymous}::Hidden::F()", "A.B.{anonymous}.Hidden", "F", ""},
+                    SignatureCase{"void A::f(int", "A", "f", "int"}));
+
 }  // namespace

@@ -6,40 +6,36 @@ namespace Valdra::Common::Toolkit::Platform {
 namespace {
 
 constexpr std::string_view kOperator = "operator";
+constexpr std::string_view kAnonymousNamespace = "(anonymous namespace)";
+// The characters an overloaded operator's symbol is made of ("<<=", "->*").
+constexpr std::string_view kOperatorSymbols = "<>=!+-*/%^&|~,";
+constexpr std::size_t npos = std::string_view::npos;
 
-bool EndsWithOperator(std::string_view text) {
-  if (text.size() < kOperator.size() || text.substr(text.size() - kOperator.size()) != kOperator) return false;
-  if (text.size() == kOperator.size()) return true;
-  const char before = text[text.size() - kOperator.size() - 1];
-  return before == ':' || before == ' ';
+bool IsIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
 }
 
-// Index of the parenthesis that opens the outermost function's parameters,
-// or npos. Template brackets and "operator()" are stepped over.
-std::size_t FindParameterList(std::string_view text) {
-  int angle = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '<') {
-      ++angle;
-    } else if (c == '>') {
-      if (angle > 0) --angle;
-    } else if (c == '(' && angle == 0) {
-      if (text.substr(i).starts_with("(anonymous namespace)")) {
-        i += std::string_view("(anonymous namespace)").size() - 1;
-        continue;
-      }
-      if (EndsWithOperator(text.substr(0, i)) && text.substr(i).starts_with("()")) {
-        ++i;  // operator(): its own "()" is part of the name
-        continue;
-      }
-      return i;
-    }
-  }
-  return std::string_view::npos;
+// True when `word` stands at `i` as a whole token.
+bool WordAt(std::string_view text, std::size_t i, std::string_view word) {
+  if (text.substr(i, word.size()) != word) return false;
+  if (i > 0 && IsIdentifierChar(text[i - 1])) return false;
+  const std::size_t end = i + word.size();
+  return end == text.size() || !IsIdentifierChar(text[end]);
 }
 
-std::size_t FindMatchingParenthesis(std::string_view text, std::size_t open) {
+// True when the identifier that ends just before `i` is `word`.
+bool WordBefore(std::string_view text, std::size_t i, std::string_view word) {
+  return i >= word.size() && WordAt(text, i - word.size(), word);
+}
+
+std::size_t SkipSpaces(std::string_view text, std::size_t i) {
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i;
+}
+
+// Index of the parenthesis that closes the one at `open`; the end of the
+// text when it is never closed.
+std::size_t FindClosingParenthesis(std::string_view text, std::size_t open) {
   int depth = 0;
   for (std::size_t i = open; i < text.size(); ++i) {
     if (text[i] == '(') ++depth;
@@ -48,9 +44,84 @@ std::size_t FindMatchingParenthesis(std::string_view text, std::size_t open) {
   return text.size();
 }
 
+// Index just past the name of the operator whose keyword starts at `i`:
+// "operator()", "operator<<=", "operator new[]", "operator\"\" _km", or a
+// conversion such as "operator std::string", whose type may hold "::" and
+// template brackets and runs up to the parameter list.
+std::size_t SkipOperatorName(std::string_view text, std::size_t i) {
+  std::size_t j = SkipSpaces(text, i + kOperator.size());
+  const std::string_view rest = text.substr(j);
+  if (rest.starts_with("()") || rest.starts_with("[]")) return j + 2;
+  if (j < text.size() && kOperatorSymbols.find(text[j]) != npos) {
+    while (j < text.size() && kOperatorSymbols.find(text[j]) != npos) ++j;
+    return j;
+  }
+  if (rest.starts_with("\"\"")) {
+    j = SkipSpaces(text, j + 2);
+    while (j < text.size() && IsIdentifierChar(text[j])) ++j;
+    return j;
+  }
+  if (WordAt(text, j, "new") || WordAt(text, j, "delete")) {
+    j += text[j] == 'n' ? 3 : 6;
+    const std::size_t k = SkipSpaces(text, j);
+    return text.substr(k).starts_with("[]") ? k + 2 : j;
+  }
+  int angle = 0;
+  for (; j < text.size(); ++j) {
+    const char c = text[j];
+    if (c == '<') ++angle;
+    else if (c == '>' && angle > 0) --angle;
+    else if (c == '(' && angle == 0) break;
+  }
+  return j;
+}
+
+struct QualifiedName {
+  std::size_t start = 0;        // first character of the qualified name
+  std::size_t open = npos;      // the parenthesis opening its parameters
+};
+
+// Finds the qualified name of the outermost function and its parameter
+// list. What stands before the name (return type, specifiers) ends at the
+// last space outside brackets; "decltype(...)" and the declarator group of
+// a function returning a function pointer ("void (* A::f())(int)") are
+// stepped over, and so are template arguments and operator names.
+QualifiedName FindQualifiedName(std::string_view text) {
+  QualifiedName found;
+  int angle = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (angle == 0 && WordAt(text, i, kOperator)) {
+      i = SkipOperatorName(text, i) - 1;
+      continue;
+    }
+    const char c = text[i];
+    if (c == '<') {
+      ++angle;
+    } else if (c == '>') {
+      if (angle > 0) --angle;
+    } else if (angle > 0) {
+      continue;
+    } else if (c == ' ') {
+      found.start = i + 1;
+    } else if (c == '(') {
+      if (text.substr(i).starts_with(kAnonymousNamespace)) {
+        i += kAnonymousNamespace.size() - 1;
+      } else if (WordBefore(text, i, "decltype") || WordBefore(text, i, "__attribute__")) {
+        i = FindClosingParenthesis(text, i);
+      } else if (const std::size_t k = SkipSpaces(text, i + 1); k < text.size() && (text[k] == '*' || text[k] == '&')) {
+        found.start = k + 1;
+        i = k;
+      } else {
+        found.open = i;
+        return found;
+      }
+    }
+  }
+  return found;
+}
+
 // Drops "<...>" template arguments from one name component.
 std::string WithoutTemplateArguments(std::string_view component) {
-  if (component.starts_with(kOperator)) return std::string(component);
   std::string out;
   int angle = 0;
   for (char c : component) {
@@ -69,40 +140,33 @@ std::string WithoutTemplateArguments(std::string_view component) {
 
 FunctionSignature FunctionSignature::Parse(std::string_view text) {
   FunctionSignature result;
-  if (const std::size_t with = text.find(" [with "); with != std::string_view::npos) text = text.substr(0, with);
+  if (const std::size_t with = text.find(" [with "); with != npos) text = text.substr(0, with);
 
-  const std::size_t open = FindParameterList(text);
-  std::string_view head = text.substr(0, open == std::string_view::npos ? text.size() : open);
-  if (open != std::string_view::npos) {
-    const std::size_t close = FindMatchingParenthesis(text, open);
-    result.parameters_ = std::string(text.substr(open + 1, close > open ? close - open - 1 : 0));
+  const QualifiedName found = FindQualifiedName(text);
+  std::string_view head = text.substr(found.start, found.open == npos ? npos : found.open - found.start);
+  if (found.open != npos) {
+    const std::size_t close = FindClosingParenthesis(text, found.open);
+    result.parameters_ = std::string(text.substr(found.open + 1, close - found.open - 1));
   }
+  while (!head.empty() && (head.front() == '*' || head.front() == '&' || head.front() == ' ')) head.remove_prefix(1);
 
-  // The qualified name follows the last space outside template brackets
-  // (what stands before it is the return type and specifiers).
-  int angle = 0;
-  std::size_t nameStart = 0;
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    if (head[i] == '<') ++angle;
-    else if (head[i] == '>' && angle > 0) --angle;
-    else if (head[i] == ' ' && angle == 0 && !EndsWithOperator(head.substr(0, i))) nameStart = i + 1;
-  }
-  head = head.substr(nameStart);
-  while (!head.empty() && (head.front() == '*' || head.front() == '&')) head.remove_prefix(1);
-
+  // Split at "::" outside template brackets; an operator's name is the last
+  // component whatever it holds.
   std::vector<std::string> components;
-  angle = 0;
+  int angle = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i + 1 < head.size(); ++i) {
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (i == start && WordAt(head, i, kOperator)) break;
     if (head[i] == '<') ++angle;
     else if (head[i] == '>' && angle > 0) --angle;
-    else if (angle == 0 && head[i] == ':' && head[i + 1] == ':') {
+    else if (angle == 0 && head.substr(i).starts_with("::")) {
       components.push_back(WithoutTemplateArguments(head.substr(start, i - start)));
       start = i + 2;
       ++i;
     }
   }
-  result.name_ = WithoutTemplateArguments(head.substr(start));
+  const std::string_view last = head.substr(start);
+  result.name_ = WordAt(last, 0, kOperator) ? std::string(last) : WithoutTemplateArguments(last);
   result.scopes_ = std::move(components);
   return result;
 }

@@ -3,9 +3,11 @@
 // GCC names a function the way __PRETTY_FUNCTION__ does:
 //   "void A::B::Box<T>::Get(int) const [with T = int]"
 //   "A::B::C::Run()::<lambda()>"
+//   "bool A::B::C::operator<(const A::B::C&) const"
 // Parse takes such a text apart into its scopes (namespaces and classes,
 // template arguments dropped), the function's own name and its parameter
-// text. A lambda or a local class names the function that encloses it.
+// text. A lambda or a local class names the function that encloses it; an
+// operator keeps its symbol or conversion type as its name.
 // Both the logging facade (the calling class) and the exception stack-trace
 // text rely on this one parser.
 #pragma once

@@ -1,0 +1,40 @@
+// BackEndConfiguration: when and from which file log4cxx is configured.
+//
+// The first logger the facade obtains triggers EnsureConfigured, which
+// configures log4cxx from the host application's configuration file and
+// keeps watching it. Everything here is thread-safe.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+
+namespace Valdra::Common::Toolkit::Log::internal {
+
+class BackEndConfiguration {
+ public:
+  BackEndConfiguration() = delete;
+
+  // EnsureConfigured: runs the first-use configuration once per process;
+  // later calls cost one atomic load.
+  static void EnsureConfigured();
+
+  // ConfigureOnce: if a regular file exists at path, configures log4cxx
+  // from it as XML, after the first-use configuration, without watching it;
+  // otherwise does nothing.
+  static void ConfigureOnce(const std::filesystem::path& path);
+
+  // HostConfigFile: the running executable's path with ".config" appended,
+  // or empty when /proc/self/exe cannot be read.
+  static std::filesystem::path HostConfigFile();
+
+  // IsShutDown: true once the back end has been shut down at exit; records
+  // are dropped from then on. Cost: one relaxed atomic load.
+  static bool IsShutDown() noexcept { return shutDown_.load(std::memory_order_relaxed); }
+
+ private:
+  static void ShutDownAtExit() noexcept;
+
+  static std::atomic<bool> shutDown_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Log::internal
