@@ -1,0 +1,102 @@
+// ChannelDispatcher: dispatches the calls that reach one endpoint to the
+// object behind it, and answers an operation's escaped exception with a
+// fault through its ErrorHandlers.
+//
+// A ServiceHostBase makes one per service endpoint when it opens, and a
+// DuplexClientEndpoint one for its callbacks. Dispatch(operationName, args)
+// invokes the operation of that name on the instance (the first method of
+// the contract interface, or of an interface it inherits, with that name and
+// number of parameters) and returns the reply message. When the operation
+// throws:
+//   1. ProvideFault of every error handler, in order; each sees the fault
+//      message its predecessors provided and may replace it;
+//   2. HandleError of the handlers in order, until one returns true;
+//   3. the reply is the fault message provided; when none was, the fault of
+//      a FaultException the operation threw (its CreateMessageFault and
+//      Action), else a generic receiver fault ("InternalServiceFault") that
+//      tells the client nothing about the exception.
+// An exception that is no Platform::Exception reaches the handlers as an
+// Exception with its what() as message. An exception thrown by a handler's
+// ProvideFault is handed to HandleError after the operation's own; an
+// exception thrown by HandleError is dropped, so one failing handler never
+// keeps the others from running or the client from its reply.
+//
+// The handlers are not owned (behaviours installed by a host are owned by
+// its description) and must outlive the dispatcher. Dispatch may run on any
+// number of threads once the dispatcher is set up; ErrorHandlers must not be
+// changed meanwhile.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "valdra/platform/Object.h"
+#include "valdra/platform/Type.h"
+#include "valdra/platform/servicemodel/EndpointDispatcher.h"
+#include "valdra/platform/servicemodel/IErrorHandler.h"
+#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/servicemodel/MessageVersion.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+class ChannelDispatcher {
+ public:
+  // The namespace of the generic fault's subcode and action.
+  static constexpr std::string_view InternalServiceFaultNamespace =
+      "http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher";
+  // The namespace of contracts and of reply elements ("tempuri").
+  static constexpr std::string_view DefaultContractNamespace = "http://tempuri.org/";
+
+  // A dispatcher for `contractType` (a declared interface) at `listenUri`,
+  // writing messages in `version`.
+  ChannelDispatcher(const Type& contractType, std::string listenUri, MessageVersion version);
+  ChannelDispatcher(const ChannelDispatcher&) = delete;
+  ChannelDispatcher& operator=(const ChannelDispatcher&) = delete;
+
+  const Type& ContractType() const noexcept { return *contractType_; }
+  const std::string& ListenUri() const noexcept { return listenUri_; }
+  const MessageVersion& Version() const noexcept { return version_; }
+  ServiceModel::EndpointDispatcher& EndpointDispatcher() noexcept { return endpoint_; }
+
+  // ErrorHandlers: in the order they are called; adding one registers it.
+  std::vector<IErrorHandler*>& ErrorHandlers() noexcept { return errorHandlers_; }
+  const std::vector<IErrorHandler*>& ErrorHandlers() const noexcept { return errorHandlers_; }
+
+  // Instance: the object the operations are invoked on (an object of a
+  // class implementing the contract); null until set.
+  const Object& Instance() const noexcept { return instance_; }
+  void SetInstance(Object instance) { instance_ = std::move(instance); }
+
+  // Dispatch: invokes the operation and returns the reply, or the fault
+  // message described above. The reply of an operation Op of contract C is
+  // <OpResponse xmlns="http://tempuri.org/"><OpResult>value</OpResult></OpResponse>
+  // (no OpResult for void) with the action "http://tempuri.org/C/OpResponse".
+  // ArgumentException when the contract has no such operation or the
+  // arguments do not fit it, InvalidOperationException without an instance;
+  // these are the caller's errors and reach no error handler.
+  // Runtime cost: the operation's, plus O(methods) to find it.
+  Message Dispatch(std::string_view operationName, std::span<const Object> arguments) const;
+  Message Dispatch(std::string_view operationName, std::initializer_list<Object> arguments = {}) const;
+
+  // HandleException: steps 1 to 3 above for `error`: the fault message that
+  // goes back in place of the reply.
+  Message HandleException(const Exception& error) const;
+
+ private:
+  const MethodInfo& FindOperation(std::string_view operationName, std::size_t argumentCount) const;
+  Message Reply(const MethodInfo& operation, const Object& result) const;
+  Message FallbackFault(const Exception& error) const;
+  void CallHandleError(const Exception& error) const;
+
+  const Type* contractType_;
+  std::string listenUri_;
+  MessageVersion version_;
+  ServiceModel::EndpointDispatcher endpoint_;
+  std::vector<IErrorHandler*> errorHandlers_;
+  Object instance_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -1,0 +1,118 @@
+// DataContractSerializer: objects of declared data contracts to and from the
+// data-contract tree (DataContractElement), the way .NET's
+// DataContractSerializer writes and reads them.
+//
+// A class takes part by its type declaration: DataContractAttribute on the
+// class, DataMemberAttribute on each serialised property (see there). Then
+//
+//   DataContractElement tree = DataContractSerializer::WriteObject(Object::Ref(fault));
+//   Object back = DataContractSerializer::ReadObject(tree, Type::Of<Shop::NotFoundFault>());
+//   auto typed = DataContractSerializer::ReadObject<Shop::NotFoundFault>(tree);
+//
+// and MessageFault::GetDetail<Shop::NotFoundFault>() and FaultException<T>
+// use it through DataContractTraits (specialised below for every class).
+//
+// Written form. The root element is named after the contract of the
+// declared type; the members of the most basic contract class come first,
+// then those of each derived class, each class's members in ordinal order of
+// their names and in that class's contract namespace (DataContractBuilder).
+// Member values:
+//   null (a null pointer, an empty std::optional)  nil
+//   text (std::string)                            the text
+//   bool                                          "true" / "false"
+//   integers, float, double                       decimal, shortest
+//                                                 round-trip form; "INF",
+//                                                 "-INF", "NaN"
+//   a data-contract object (held by value or by   a nested element; with
+//   pointer)                                      i:type when its run-time
+//                                                 type is a subclass of the
+//                                                 declared one
+// Any other member type is a SerializationException naming the member.
+// Base classes without DataContractAttribute contribute no members.
+//
+// Exceptions. An exception class (derived from Platform::Exception) is not a
+// data contract; it is written in the form .NET serialises an exception as
+// a fault detail (ExceptionDataContract): its type's full name, message,
+// help link and stack-trace text. Read back, it is a new exception of the
+// requested type with that message and help link, built by Activator (so it
+// carries no stack-trace text of its own).
+//
+// Reading ignores members it does not know and leaves members that are
+// absent as the default constructor made them (as .NET does without
+// IsRequired). The class needs a default constructor (declared or implicit)
+// and a setter for each data member.
+//
+// Errors: SerializationException for a type that is no data contract, a
+// root of another name, an i:type naming no registered subclass, a member
+// text that does not parse, a member without setter or a value its setter
+// refuses. Runtime cost O(n) in the size of the tree, plus the look-ups of
+// the type information.
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+#include "valdra/platform/Exception.h"
+#include "valdra/platform/Object.h"
+#include "valdra/platform/Type.h"
+#include "valdra/platform/servicemodel/DataContractElement.h"
+#include "valdra/platform/servicemodel/DataContractTraits.h"
+#include "valdra/platform/servicemodel/XmlQualifiedName.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+class DataContractSerializer {
+ public:
+  DataContractSerializer() = delete;
+
+  // IsDataContract: the type itself carries DataContractAttribute.
+  // Runtime cost O(attributes).
+  static bool IsDataContract(const Type& type);
+
+  // GetContractName: the contract name and namespace of a data-contract
+  // type, or of an exception type (its ExceptionDataContract root).
+  // SerializationException for other types.
+  static XmlQualifiedName GetContractName(const Type& type);
+
+  // WriteObject: the tree of `graph`, its root named after the contract of
+  // `graph`'s run-time type. ArgumentNullException for the null object.
+  static DataContractElement WriteObject(const Object& graph);
+  // WriteObject: the same with the root named after `declaredType`'s
+  // contract and an i:type when `graph` is of a subclass of it; the nil
+  // root for the null object.
+  static DataContractElement WriteObject(const Object& graph, const Type& declaredType);
+
+  // WriteValue: one value as an element `localName` in `ns`: nil, text, a
+  // number or bool, or a data contract (with i:type when its run-time type
+  // is a subclass of `declaredType`), as members are written.
+  static DataContractElement WriteValue(std::string localName, std::string ns, const Object& value,
+                                        const Type& declaredType);
+
+  // ReadObject: the object of `type` (or of the subclass the root's i:type
+  // names) read from `element`, owned by the returned Object; the null
+  // object for a nil root.
+  static Object ReadObject(const DataContractElement& element, const Type& type);
+  template <class T>
+  static T ReadObject(const DataContractElement& element) {
+    const Object read = ReadObject(element, Type::Of<T>());
+    if (read.IsNull()) ThrowNullRoot(Type::Of<T>());
+    return read.As<T>();
+  }
+
+ private:
+  [[noreturn]] static void ThrowNullRoot(const Type& type);
+};
+
+// Every class maps onto its tree through the serializer: a data contract
+// member by member, an exception in its serialised form (a class that is
+// neither fails at run time with a SerializationException naming it).
+template <class T>
+  requires(std::is_class_v<T> && !std::is_same_v<T, std::string>)
+struct DataContractTraits<T> {
+  static T FromElement(const DataContractElement& element) { return DataContractSerializer::ReadObject<T>(element); }
+  static DataContractElement ToElement(const T& value) {
+    return DataContractSerializer::WriteObject(Object::Ref(value), Type::Of<T>());
+  }
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

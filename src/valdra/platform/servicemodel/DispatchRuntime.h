@@ -1,0 +1,23 @@
+// DispatchRuntime: the run-time side of one dispatching endpoint; here, the
+// way to its ChannelDispatcher (a service endpoint's, or the one that serves
+// a duplex client's callbacks).
+#pragma once
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+class ChannelDispatcher;
+
+class DispatchRuntime {
+ public:
+  explicit DispatchRuntime(ServiceModel::ChannelDispatcher& channelDispatcher) noexcept
+      : channelDispatcher_(&channelDispatcher) {}
+
+  // ChannelDispatcher: the dispatcher whose error handlers serve this
+  // endpoint.
+  ServiceModel::ChannelDispatcher& ChannelDispatcher() const noexcept { return *channelDispatcher_; }
+
+ private:
+  ServiceModel::ChannelDispatcher* channelDispatcher_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

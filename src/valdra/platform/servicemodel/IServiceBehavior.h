@@ -1,0 +1,40 @@
+// IServiceBehavior: a behaviour that extends a whole service host.
+//
+// When a ServiceHostBase opens it calls, for each behaviour of its
+// description in order: Validate, then AddBindingParameters, then - once its
+// channel dispatchers exist - ApplyDispatchBehavior.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "valdra/platform/servicemodel/BindingParameterCollection.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+class ServiceDescription;
+class ServiceEndpoint;
+class ServiceHostBase;
+
+class IServiceBehavior {
+ public:
+  virtual ~IServiceBehavior() = default;
+
+  // Validate: checks that the service can run with this behaviour; throws
+  // to stop the host from opening.
+  virtual void Validate(const ServiceDescription& description, ServiceHostBase& serviceHostBase) = 0;
+  // AddBindingParameters: adds what the bindings of `endpoints` need.
+  virtual void AddBindingParameters(const ServiceDescription& description, ServiceHostBase& serviceHostBase,
+                                    const std::vector<std::shared_ptr<ServiceEndpoint>>& endpoints,
+                                    BindingParameterCollection& parameters) = 0;
+  // ApplyDispatchBehavior: changes the host's run-time objects (its channel
+  // dispatchers exist now).
+  virtual void ApplyDispatchBehavior(const ServiceDescription& description, ServiceHostBase& serviceHostBase) = 0;
+
+ protected:
+  IServiceBehavior() = default;
+  IServiceBehavior(const IServiceBehavior&) = default;
+  IServiceBehavior& operator=(const IServiceBehavior&) = default;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

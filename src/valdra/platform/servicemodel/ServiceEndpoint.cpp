@@ -1,0 +1,27 @@
+#include "valdra/platform/servicemodel/ServiceEndpoint.h"
+
+#include "valdra/platform/ArgumentException.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+namespace {
+
+void RequireInterface(const Type& type, const char* paramName) {
+  if (!type.IsDeclared() || !type.IsInterface()) {
+    throw ArgumentException("The contract type '" + type.FullName() + "' is not a declared interface.", paramName);
+  }
+}
+
+}  // namespace
+
+ServiceEndpoint::ServiceEndpoint(const Type& contractType, std::string address, MessageVersion version,
+                                 const Type* callbackContractType)
+    : contractType_(&contractType),
+      callbackContractType_(callbackContractType),
+      address_(std::move(address)),
+      version_(version) {
+  RequireInterface(contractType, "contractType");
+  if (callbackContractType != nullptr) RequireInterface(*callbackContractType, "callbackContractType");
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -1,0 +1,44 @@
+// ServiceEndpoint: one endpoint of a service or a client: its address, its
+// contract interface (and, for a duplex contract, the callback contract),
+// the message version its binding speaks, and its endpoint behaviours.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "valdra/platform/Type.h"
+#include "valdra/platform/servicemodel/IEndpointBehavior.h"
+#include "valdra/platform/servicemodel/MessageVersion.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+class ServiceEndpoint {
+ public:
+  // An endpoint at `address` for the contract interface `contractType`.
+  // ArgumentException when `contractType` (or `callbackContractType`) is not
+  // a declared interface.
+  ServiceEndpoint(const Type& contractType, std::string address,
+                  MessageVersion version = MessageVersion::Soap12WSAddressing10,
+                  const Type* callbackContractType = nullptr);
+
+  const Type& ContractType() const noexcept { return *contractType_; }
+  // CallbackContractType: the interface the client implements for a
+  // duplex contract, or null.
+  const Type* CallbackContractType() const noexcept { return callbackContractType_; }
+  const std::string& Address() const noexcept { return address_; }
+  const MessageVersion& Version() const noexcept { return version_; }
+
+  // Behaviors: applied in order when the host or client opens.
+  std::vector<std::shared_ptr<IEndpointBehavior>>& Behaviors() noexcept { return behaviors_; }
+  const std::vector<std::shared_ptr<IEndpointBehavior>>& Behaviors() const noexcept { return behaviors_; }
+
+ private:
+  const Type* contractType_;
+  const Type* callbackContractType_;
+  std::string address_;
+  MessageVersion version_;
+  std::vector<std::shared_ptr<IEndpointBehavior>> behaviors_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -1,0 +1,47 @@
+// ServiceHost: the host of one service class.
+//
+//   ServiceHost host(Type::Of<Shop::ShopService>());                  // instance made on Open
+//   ServiceHost host(std::make_shared<Shop::ShopService>(stock));     // a given instance
+//
+// Every attribute of the service class that is an IServiceBehavior (such as
+// an error-handler behaviour declared with
+// `.Attribute(WCFErrorHandlerBehaviorAttribute(type.DeclaredType()))`)
+// becomes a behaviour of the description when the host is made, before
+// those the application adds to Description().Behaviors(). One instance
+// serves every call (a singleton service); an operation that must be safe
+// for concurrent calls is the service's own concern.
+#pragma once
+
+#include <memory>
+
+#include "valdra/platform/Object.h"
+#include "valdra/platform/servicemodel/ServiceHostBase.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+class ServiceHost : public ServiceHostBase {
+ public:
+  // A host whose service object is made by Activator (the class's default
+  // constructor) when it opens.
+  explicit ServiceHost(const Type& serviceType);
+  // A host of `singletonInstance` (ArgumentNullException when null).
+  template <class TService>
+  explicit ServiceHost(std::shared_ptr<TService> singletonInstance)
+      : ServiceHost(Object::FromShared(std::move(singletonInstance)), 0) {}
+
+  // SingletonInstance: the service object; null before Open for a host
+  // made from the type.
+  const Object& SingletonInstance() const noexcept { return instance_; }
+
+ protected:
+  Object CreateServiceInstance() override;
+
+ private:
+  ServiceHost(Object singletonInstance, int);
+  static const Type& TypeOf(const Object& instance);
+  void AddAttributeBehaviors();
+
+  Object instance_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

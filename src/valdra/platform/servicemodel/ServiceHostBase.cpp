@@ -1,0 +1,101 @@
+#include "valdra/platform/servicemodel/ServiceHostBase.h"
+
+#include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/MethodInfo.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+namespace {
+
+bool HasOperation(const Type& contract, std::string_view operationName) {
+  std::vector<const Type*> contracts{&contract};
+  for (const Type* inherited : contract.GetInterfaces()) contracts.push_back(inherited);
+  for (const Type* each : contracts) {
+    for (const MethodInfo* method : each->GetMethods()) {
+      if (method->Name() == operationName) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+ServiceHostBase::ServiceHostBase(const Type& serviceType) : description_(serviceType) {}
+
+ServiceHostBase::~ServiceHostBase() = default;
+
+ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Type& contractType, std::string address,
+                                                     MessageVersion version) {
+  if (state_ != CommunicationState::Created) {
+    throw InvalidOperationException("Endpoints can only be added to a host that has not been opened.");
+  }
+  auto endpoint = std::make_shared<ServiceEndpoint>(contractType, std::move(address), version);
+  if (!contractType.IsAssignableFrom(description_.ServiceType())) {
+    throw ArgumentException("The service type '" + description_.ServiceType().FullName() +
+                                "' does not implement the contract '" + contractType.FullName() + "'.",
+                            "contractType");
+  }
+  description_.Endpoints().push_back(endpoint);
+  return *endpoint;
+}
+
+void ServiceHostBase::Open() {
+  if (state_ != CommunicationState::Created) {
+    throw InvalidOperationException("Only a host that has not been opened can be opened.");
+  }
+  if (description_.Endpoints().empty()) {
+    throw InvalidOperationException("The host of '" + description_.ServiceType().FullName() + "' has no endpoint.");
+  }
+  state_ = CommunicationState::Opening;
+  try {
+    const auto& behaviors = description_.Behaviors();
+    const auto& endpoints = description_.Endpoints();
+    for (const auto& behavior : behaviors) behavior->Validate(description_, *this);
+    for (const auto& endpoint : endpoints) {
+      for (const auto& behavior : endpoint->Behaviors()) behavior->Validate(*endpoint);
+    }
+    BindingParameterCollection parameters;
+    for (const auto& behavior : behaviors) behavior->AddBindingParameters(description_, *this, endpoints, parameters);
+    for (const auto& endpoint : endpoints) {
+      for (const auto& behavior : endpoint->Behaviors()) behavior->AddBindingParameters(*endpoint, parameters);
+    }
+    const Object instance = CreateServiceInstance();
+    for (const auto& endpoint : endpoints) {
+      auto dispatcher = std::make_shared<ChannelDispatcher>(endpoint->ContractType(), endpoint->Address(),
+                                                            endpoint->Version());
+      dispatcher->SetInstance(instance);
+      channelDispatchers_.push_back(std::move(dispatcher));
+    }
+    for (const auto& behavior : behaviors) behavior->ApplyDispatchBehavior(description_, *this);
+    for (std::size_t i = 0; i < endpoints.size(); ++i) {
+      for (const auto& behavior : endpoints[i]->Behaviors()) {
+        behavior->ApplyDispatchBehavior(*endpoints[i], channelDispatchers_[i]->EndpointDispatcher());
+      }
+    }
+  } catch (...) {
+    state_ = CommunicationState::Faulted;
+    throw;
+  }
+  state_ = CommunicationState::Opened;
+}
+
+void ServiceHostBase::Close() noexcept { state_ = CommunicationState::Closed; }
+
+Message ServiceHostBase::Dispatch(std::string_view operationName, std::span<const Object> arguments) const {
+  if (state_.load() != CommunicationState::Opened) {
+    throw InvalidOperationException("The host of '" + description_.ServiceType().FullName() + "' is not open.");
+  }
+  for (const auto& dispatcher : channelDispatchers_) {
+    if (HasOperation(dispatcher->ContractType(), operationName)) return dispatcher->Dispatch(operationName, arguments);
+  }
+  throw ArgumentException("No contract of the host of '" + description_.ServiceType().FullName() +
+                              "' has an operation '" + std::string(operationName) + "'.",
+                          "operationName");
+}
+
+Message ServiceHostBase::Dispatch(std::string_view operationName, std::initializer_list<Object> arguments) const {
+  return Dispatch(operationName, std::span<const Object>(arguments.begin(), arguments.size()));
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -1,0 +1,85 @@
+// ServiceHostBase: a service host: the description of a service, its
+// endpoints and, once open, one ChannelDispatcher per endpoint that
+// dispatches calls to the service object.
+//
+//   ServiceHost host(Type::Of<Shop::ShopService>());
+//   host.AddServiceEndpoint(Type::Of<Shop::IShopService>(), "urn:shop");
+//   host.Open();
+//   Message reply = host.Dispatch("Get", {42});   // the reply or a fault message
+//
+// Open, in this order (as .NET's host does):
+//   1. Validate of each service behaviour (Description().Behaviors(), in
+//      order), then of each endpoint's behaviours;
+//   2. AddBindingParameters of the same, in the same order;
+//   3. one ChannelDispatcher per endpoint, with the service instance;
+//   4. ApplyDispatchBehavior of each service behaviour, then of each
+//      endpoint behaviour (with its endpoint's dispatcher).
+// An exception of a behaviour leaves the host Faulted and passes through.
+//
+// The host owns its description, behaviours and dispatchers for its life.
+// Dispatch may be called from any number of threads once Open returned.
+#pragma once
+
+#include <atomic>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "valdra/platform/Object.h"
+#include "valdra/platform/servicemodel/ChannelDispatcher.h"
+#include "valdra/platform/servicemodel/CommunicationState.h"
+#include "valdra/platform/servicemodel/ServiceDescription.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+class ServiceHostBase {
+ public:
+  virtual ~ServiceHostBase();
+  ServiceHostBase(const ServiceHostBase&) = delete;
+  ServiceHostBase& operator=(const ServiceHostBase&) = delete;
+
+  ServiceDescription& Description() noexcept { return description_; }
+  const ServiceDescription& Description() const noexcept { return description_; }
+  CommunicationState State() const noexcept { return state_.load(); }
+
+  // ChannelDispatchers: one per endpoint, in endpoint order; empty until
+  // the host opens.
+  const std::vector<std::shared_ptr<ChannelDispatcher>>& ChannelDispatchers() const noexcept {
+    return channelDispatchers_;
+  }
+
+  // AddServiceEndpoint: an endpoint for `contractType`, an interface the
+  // service class implements (ArgumentException otherwise), at `address`.
+  // InvalidOperationException once the host has started to open.
+  ServiceEndpoint& AddServiceEndpoint(const Type& contractType, std::string address,
+                                      MessageVersion version = MessageVersion::Soap12WSAddressing10);
+
+  // Open: see above. InvalidOperationException when the host is not in
+  // the Created state or has no endpoint.
+  void Open();
+  // Close: the host takes no more calls.
+  void Close() noexcept;
+
+  // Dispatch: the call of `operationName` through the first dispatcher
+  // whose contract has that operation (ChannelDispatcher::Dispatch).
+  // InvalidOperationException unless Opened; ArgumentException when no
+  // contract of the host has the operation.
+  Message Dispatch(std::string_view operationName, std::span<const Object> arguments) const;
+  Message Dispatch(std::string_view operationName, std::initializer_list<Object> arguments = {}) const;
+
+ protected:
+  explicit ServiceHostBase(const Type& serviceType);
+
+  // CreateServiceInstance: the object the dispatchers invoke operations on.
+  virtual Object CreateServiceInstance() = 0;
+
+ private:
+  ServiceDescription description_;
+  std::atomic<CommunicationState> state_{CommunicationState::Created};
+  std::vector<std::shared_ptr<ChannelDispatcher>> channelDispatchers_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
