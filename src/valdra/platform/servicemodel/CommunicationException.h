@@ -22,6 +22,11 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 class CommunicationException : public Exception {
  public:
   using Exception::Exception;
+  CommunicationException(const CommunicationException&) = default;
+  CommunicationException& operator=(const CommunicationException&) = default;
+  CommunicationException(CommunicationException&&) noexcept = default;
+  CommunicationException& operator=(CommunicationException&&) noexcept = default;
+  ~CommunicationException() override;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -12,6 +12,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/PropertyInfo.h"
+#include "valdra/platform/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/DataContractAttribute.h"
 #include "valdra/platform/servicemodel/DataContractBuilder.h"
 #include "valdra/platform/servicemodel/DataContractNames.h"
@@ -311,3 +312,7 @@ void DataContractSerializer::ThrowNullRoot(const Type& type) {
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
+
+// The serializer's own error, declared beside its main user.
+VALDRA_TYPE(Valdra::Common::Toolkit::Platform::ServiceModel::SerializationException,
+            (Valdra::Common::Toolkit::Platform::Exception))

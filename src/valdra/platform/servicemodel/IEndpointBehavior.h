@@ -18,7 +18,7 @@ class ServiceEndpoint;
 
 class IEndpointBehavior {
  public:
-  virtual ~IEndpointBehavior() = default;
+  virtual ~IEndpointBehavior();
 
   virtual void AddBindingParameters(const ServiceEndpoint& serviceEndpoint,
                                     BindingParameterCollection& bindingParameters) = 0;

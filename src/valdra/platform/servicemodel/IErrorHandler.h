@@ -16,7 +16,7 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 class IErrorHandler {
  public:
-  virtual ~IErrorHandler() = default;
+  virtual ~IErrorHandler();
 
   // HandleError: does the handler's own work for `error` (logging, say);
   // true claims the error as handled, so later handlers are not asked.

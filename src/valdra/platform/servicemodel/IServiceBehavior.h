@@ -18,7 +18,7 @@ class ServiceHostBase;
 
 class IServiceBehavior {
  public:
-  virtual ~IServiceBehavior() = default;
+  virtual ~IServiceBehavior();
 
   // Validate: checks that the service can run with this behaviour; throws
   // to stop the host from opening.

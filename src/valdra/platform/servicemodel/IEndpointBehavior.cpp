@@ -1,0 +1,12 @@
+#include "valdra/platform/servicemodel/IEndpointBehavior.h"
+
+#include "valdra/platform/TypeDeclaration.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+// Out of line, so that every implementation links the declaration below.
+IEndpointBehavior::~IEndpointBehavior() = default;
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
+
+VALDRA_INTERFACE(Valdra::Common::Toolkit::Platform::ServiceModel::IEndpointBehavior, ())

@@ -1,0 +1,44 @@
+#include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
+
+#include "valdra/log/ValdraLogger.h"
+#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/servicemodel/ChannelDispatcher.h"
+#include "valdra/platform/servicemodel/ServiceDescription.h"
+#include "valdra/platform/servicemodel/ServiceHostBase.h"
+#include "valdra/wcf/WCFErrorHandlerHelper.h"
+
+namespace Valdra::Common::Toolkit::WCF {
+
+using namespace Platform::ServiceModel;
+
+WCFErrorHandlerBehaviorAttribute::~WCFErrorHandlerBehaviorAttribute() = default;
+
+void WCFErrorHandlerBehaviorAttribute::Validate(const ServiceDescription&, ServiceHostBase&) {}
+
+void WCFErrorHandlerBehaviorAttribute::AddBindingParameters(const ServiceDescription&, ServiceHostBase&,
+                                                            const std::vector<std::shared_ptr<ServiceEndpoint>>&,
+                                                            BindingParameterCollection&) {}
+
+void WCFErrorHandlerBehaviorAttribute::ApplyDispatchBehavior(const ServiceDescription& description,
+                                                             ServiceHostBase& serviceHostBase) {
+  SetServiceType(description.ServiceType());
+  for (const auto& dispatcher : serviceHostBase.ChannelDispatchers()) dispatcher->ErrorHandlers().push_back(this);
+}
+
+bool WCFErrorHandlerBehaviorAttribute::HandleError(const Platform::Exception& error) {
+  Log::ValdraLogger::WriteLog(HandleErrorMessage, &error, Log::LogLevel::Error);
+  return false;
+}
+
+void WCFErrorHandlerBehaviorAttribute::ProvideFault(const Platform::Exception& error, const MessageVersion& version,
+                                                    std::optional<Message>& fault) {
+  WCFErrorHandlerHelper::PromoteException(ServiceType(), error, version, fault);
+}
+
+}  // namespace Valdra::Common::Toolkit::WCF
+
+VALDRA_TYPE_DECLARATION(Valdra::Common::Toolkit::WCF::WCFErrorHandlerBehaviorAttribute, type) {
+  using namespace Valdra::Common::Toolkit;
+  type.Bases<Platform::ServiceModel::IErrorHandler, Platform::ServiceModel::IServiceBehavior>()
+      .Constructor<const WCF::WCFErrorHandlerBehaviorAttribute&>();
+}

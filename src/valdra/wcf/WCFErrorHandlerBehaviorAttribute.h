@@ -1,0 +1,82 @@
+// WCFErrorHandlerBehaviorAttribute: the service behaviour that logs every
+// exception escaping a service operation and answers it with the typed
+// fault the contract declares.
+//
+// Attach it to the service class in the class's type declaration - one
+// line:
+//
+//   VALDRA_TYPE_DECLARATION(Shop::ShopService, type) {
+//     type.Bases<Shop::IShopService>()
+//         .Attribute(WCFErrorHandlerBehaviorAttribute(type.DeclaredType()));
+//   }
+//
+// A ServiceHost of the class takes it as a service behaviour (a copy per
+// host). When the host opens, ApplyDispatchBehavior sets ServiceType to the
+// description's service class and adds the behaviour to the ErrorHandlers
+// of every channel dispatcher. Then, for each exception an operation lets
+// escape, ProvideFault promotes it (WCFErrorHandlerHelper::PromoteException
+// with ServiceType) and HandleError writes HandleErrorMessage and the
+// exception at Error to the logger
+// "Valdra.Common.Toolkit.WCF.WCFErrorHandlerBehaviorAttribute" (the class
+// that declares HandleError, also for the callback behaviour) and returns
+// false: the error is never claimed as handled.
+//
+// ProvideFault and HandleError only read ServiceType, so the framework may
+// call them on many threads at once.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "valdra/platform/Exception.h"
+#include "valdra/platform/Type.h"
+#include "valdra/platform/servicemodel/IErrorHandler.h"
+#include "valdra/platform/servicemodel/IServiceBehavior.h"
+#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/servicemodel/MessageVersion.h"
+
+namespace Valdra::Common::Toolkit::WCF {
+
+class WCFErrorHandlerBehaviorAttribute : public Platform::ServiceModel::IErrorHandler,
+                                         public Platform::ServiceModel::IServiceBehavior {
+ public:
+  // The fixed text HandleError logs with the exception.
+  static constexpr std::string_view HandleErrorMessage = "A service operation failed with an unhandled exception.";
+
+  explicit WCFErrorHandlerBehaviorAttribute(const Platform::Type& serviceType) noexcept : serviceType_(&serviceType) {}
+  WCFErrorHandlerBehaviorAttribute(const WCFErrorHandlerBehaviorAttribute&) = default;
+  WCFErrorHandlerBehaviorAttribute& operator=(const WCFErrorHandlerBehaviorAttribute&) = default;
+  ~WCFErrorHandlerBehaviorAttribute() override;
+
+  // ServiceType: the class whose contracts fault promotion searches.
+  const Platform::Type& ServiceType() const noexcept { return *serviceType_; }
+
+  // IServiceBehavior. Validate and AddBindingParameters do nothing.
+  void Validate(const Platform::ServiceModel::ServiceDescription& description,
+                Platform::ServiceModel::ServiceHostBase& serviceHostBase) override;
+  void AddBindingParameters(const Platform::ServiceModel::ServiceDescription& description,
+                            Platform::ServiceModel::ServiceHostBase& serviceHostBase,
+                            const std::vector<std::shared_ptr<Platform::ServiceModel::ServiceEndpoint>>& endpoints,
+                            Platform::ServiceModel::BindingParameterCollection& parameters) override;
+  // ApplyDispatchBehavior: ServiceType = description.ServiceType(); this
+  // object joins the ErrorHandlers of every channel dispatcher of the host.
+  void ApplyDispatchBehavior(const Platform::ServiceModel::ServiceDescription& description,
+                             Platform::ServiceModel::ServiceHostBase& serviceHostBase) override;
+
+  // IErrorHandler.
+  // HandleError: logs HandleErrorMessage with `error` at Error; false.
+  bool HandleError(const Platform::Exception& error) override;
+  // ProvideFault: WCFErrorHandlerHelper::PromoteException(ServiceType(),
+  // error, version, fault).
+  void ProvideFault(const Platform::Exception& error, const Platform::ServiceModel::MessageVersion& version,
+                    std::optional<Platform::ServiceModel::Message>& fault) override;
+
+ private:
+  void SetServiceType(const Platform::Type& serviceType) noexcept { serviceType_ = &serviceType; }
+
+  const Platform::Type* serviceType_;
+};
+
+}  // namespace Valdra::Common::Toolkit::WCF

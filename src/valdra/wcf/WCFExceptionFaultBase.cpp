@@ -1,0 +1,56 @@
+#include "valdra/wcf/WCFExceptionFaultBase.h"
+
+#include "valdra/platform/Type.h"
+#include "valdra/platform/servicemodel/DataContractAttribute.h"
+#include "valdra/platform/servicemodel/DataMemberAttribute.h"
+
+namespace Valdra::Common::Toolkit::WCF {
+
+using Platform::ServiceModel::DataContractAttribute;
+using Platform::ServiceModel::DataMemberAttribute;
+
+WCFExceptionFaultBase::WCFExceptionFaultBase() = default;
+
+WCFExceptionFaultBase::WCFExceptionFaultBase(const Platform::Exception& error) { CopyFromException(error); }
+
+WCFExceptionFaultBase::~WCFExceptionFaultBase() = default;
+
+void WCFExceptionFaultBase::CopyFromException(const Platform::Exception& error) {
+  // The chain is walked iteratively, so a long chain cannot exhaust the
+  // stack; each inner record is made with the parameterless constructor
+  // and then filled from its exception.
+  WCFExceptionFaultBase* record = this;
+  const Platform::Exception* current = &error;
+  while (true) {
+    record->message_ = current->Message();
+    record->stackTrace_ = current->StackTrace();
+    record->helpLink_ = current->HelpLink();
+    record->type_ = current->GetType().FullName();
+    const Platform::Exception* inner = current->InnerException().get();
+    if (inner == nullptr) {
+      record->innerException_ = nullptr;
+      break;
+    }
+    auto innerRecord = std::make_shared<WCFExceptionFaultBase>();
+    record->innerException_ = innerRecord;
+    record = innerRecord.get();
+    current = inner;
+  }
+}
+
+void WCFExceptionFaultBase::DeclareType(Platform::TypeDeclaration<WCFExceptionFaultBase>& type) {
+  type.Attribute(DataContractAttribute())
+      .Property("HelpLink", &WCFExceptionFaultBase::HelpLink, &WCFExceptionFaultBase::SetHelpLink,
+                DataMemberAttribute())
+      .Property("InnerException", &WCFExceptionFaultBase::InnerException, &WCFExceptionFaultBase::SetInnerException,
+                DataMemberAttribute())
+      .Property("Message", &WCFExceptionFaultBase::Message, &WCFExceptionFaultBase::SetMessage, DataMemberAttribute())
+      .Property("StackTrace", &WCFExceptionFaultBase::StackTrace, &WCFExceptionFaultBase::SetStackTrace,
+                DataMemberAttribute())
+      .Property("Type", &WCFExceptionFaultBase::Type, &WCFExceptionFaultBase::SetType, DataMemberAttribute())
+      .Constructor<const Platform::Exception&>();
+}
+
+}  // namespace Valdra::Common::Toolkit::WCF
+
+VALDRA_REGISTER_TYPE(Valdra::Common::Toolkit::WCF::WCFExceptionFaultBase);

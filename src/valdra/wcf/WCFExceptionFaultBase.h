@@ -1,0 +1,90 @@
+// WCFExceptionFaultBase: the base of the fault details built from
+// exceptions.
+//
+// A record copies what a person needs to diagnose an exception on the other
+// side of a service call - its message, stack-trace text, help link and the
+// full name of its run-time type - and, one record each, the exceptions of
+// its inner chain. It is a data contract named "WCFExceptionFaultBase" in
+// "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF" with
+// the data members HelpLink, InnerException, Message, StackTrace and Type
+// (written in that order; null as i:nil). Inner records are always plain
+// WCFExceptionFaultBase objects.
+//
+// An application derives one detail class per fault its contracts declare,
+// gives it a constructor from the exception, and marks it with the exception
+// type it stands for:
+//
+//   namespace Shop {
+//   class NotFoundFault : public WCF::WCFExceptionFaultBase {
+//    public:
+//     NotFoundFault() = default;
+//     explicit NotFoundFault(const Platform::Exception& error) : WCFExceptionFaultBase(error) {}
+//   };
+//   }
+//   VALDRA_TYPE_DECLARATION(Shop::NotFoundFault, type) {
+//     type.Bases<WCF::WCFExceptionFaultBase>()
+//         .Attribute(DataContractAttribute())
+//         .Attribute(WCF::WCFExceptionTypeAttribute::Of<Shop::NotFoundError>())
+//         .Constructor<const Platform::Exception&>();
+//   }
+//
+// The properties have public getters; their setters are private and used
+// by the constructor and by the data-contract reader only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "valdra/platform/Exception.h"
+#include "valdra/platform/TypeDeclaration.h"
+
+namespace Valdra::Common::Toolkit::WCF {
+
+class WCFExceptionFaultBase {
+ public:
+  // A record whose five properties are all null.
+  WCFExceptionFaultBase();
+  // A record of `error` and its inner chain. Runtime cost O(length of the
+  // chain and of its texts).
+  explicit WCFExceptionFaultBase(const Platform::Exception& error);
+  virtual ~WCFExceptionFaultBase();
+
+  WCFExceptionFaultBase(const WCFExceptionFaultBase&) = default;
+  WCFExceptionFaultBase& operator=(const WCFExceptionFaultBase&) = default;
+  WCFExceptionFaultBase(WCFExceptionFaultBase&&) noexcept = default;
+  WCFExceptionFaultBase& operator=(WCFExceptionFaultBase&&) noexcept = default;
+
+  // HelpLink: the exception's help link, or null.
+  const std::optional<std::string>& HelpLink() const noexcept { return helpLink_; }
+  // InnerException: the record of the inner exception, or null.
+  const std::shared_ptr<const WCFExceptionFaultBase>& InnerException() const noexcept { return innerException_; }
+  // Message: the exception's message (null only in an empty record).
+  const std::optional<std::string>& Message() const noexcept { return message_; }
+  // StackTrace: the exception's stack-trace text, or null.
+  const std::optional<std::string>& StackTrace() const noexcept { return stackTrace_; }
+  // Type: the full name of the exception's run-time type
+  // ("Shop.NotFoundError"; null only in an empty record).
+  const std::optional<std::string>& Type() const noexcept { return type_; }
+
+  // DeclareType: the type declaration (data contract, data members and
+  // their setters, constructors); run by the type registry.
+  static void DeclareType(Platform::TypeDeclaration<WCFExceptionFaultBase>& type);
+
+ private:
+  void CopyFromException(const Platform::Exception& error);
+
+  void SetHelpLink(std::optional<std::string> value) { helpLink_ = std::move(value); }
+  void SetInnerException(std::shared_ptr<const WCFExceptionFaultBase> value) { innerException_ = std::move(value); }
+  void SetMessage(std::optional<std::string> value) { message_ = std::move(value); }
+  void SetStackTrace(std::optional<std::string> value) { stackTrace_ = std::move(value); }
+  void SetType(std::optional<std::string> value) { type_ = std::move(value); }
+
+  std::optional<std::string> helpLink_;
+  std::shared_ptr<const WCFExceptionFaultBase> innerException_;
+  std::optional<std::string> message_;
+  std::optional<std::string> stackTrace_;
+  std::optional<std::string> type_;
+};
+
+}  // namespace Valdra::Common::Toolkit::WCF
