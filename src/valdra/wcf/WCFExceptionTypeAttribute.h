@@ -9,11 +9,12 @@
 //   .Attribute(WCFExceptionTypeAttribute::Of<Shop::NotFoundError>())
 //   .Attribute(WCFExceptionTypeAttribute(Type::Of<Shop::NotFoundError>()))
 //
-// Prefer Of<T>(): it is checked by the compiler and needs nothing at run
-// time. The constructor from a descriptor checks the type through the type
-// registry, so the exception class must already be declared when it runs:
-// in a declaration at static initialisation that means declared above, in
-// the same source file.
+// In type declarations use Of<T>(): it is checked by the compiler and needs
+// nothing at run time. The constructor from a descriptor checks the type
+// through the type registry, so the exception class and Platform::Exception
+// must be declared when it runs; declarations run at static
+// initialisation, in an order C++ leaves open across source files, so that
+// constructor belongs in code that runs after start-up (from main on).
 #pragma once
 
 #include <type_traits>
