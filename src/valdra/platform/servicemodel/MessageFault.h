@@ -14,12 +14,14 @@
 //   if (fault.HasDetail()) auto detail = fault.GetDetail<Shop::NotFoundFault>();
 //
 // GetDetail<T> maps the tree onto T through DataContractTraits<T> (see
+// DataContractSerializer for data contracts and exception classes, and
 // there); GetDetail<DataContractElement>() gives the tree itself.
 #pragma once
 
 #include <optional>
 
 #include "valdra/platform/servicemodel/DataContractElement.h"
+#include "valdra/platform/servicemodel/DataContractSerializer.h"
 #include "valdra/platform/servicemodel/DataContractTraits.h"
 #include "valdra/platform/servicemodel/FaultCode.h"
 #include "valdra/platform/servicemodel/FaultReason.h"

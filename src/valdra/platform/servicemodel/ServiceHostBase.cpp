@@ -8,12 +8,12 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 namespace {
 
-bool HasOperation(const Type& contract, std::string_view operationName) {
+bool HasOperation(const Type& contract, std::string_view operationName, std::size_t argumentCount) {
   std::vector<const Type*> contracts{&contract};
   for (const Type* inherited : contract.GetInterfaces()) contracts.push_back(inherited);
   for (const Type* each : contracts) {
     for (const MethodInfo* method : each->GetMethods()) {
-      if (method->Name() == operationName) return true;
+      if (method->Name() == operationName && method->GetParameters().size() == argumentCount) return true;
     }
   }
   return false;
@@ -87,10 +87,11 @@ Message ServiceHostBase::Dispatch(std::string_view operationName, std::span<cons
     throw InvalidOperationException("The host of '" + description_.ServiceType().FullName() + "' is not open.");
   }
   for (const auto& dispatcher : channelDispatchers_) {
-    if (HasOperation(dispatcher->ContractType(), operationName)) return dispatcher->Dispatch(operationName, arguments);
+    if (HasOperation(dispatcher->ContractType(), operationName, arguments.size())) return dispatcher->Dispatch(operationName, arguments);
   }
   throw ArgumentException("No contract of the host of '" + description_.ServiceType().FullName() +
-                              "' has an operation '" + std::string(operationName) + "'.",
+                              "' has an operation '" + std::string(operationName) + "' taking " +
+                              std::to_string(arguments.size()) + " argument(s).",
                           "operationName");
 }
 

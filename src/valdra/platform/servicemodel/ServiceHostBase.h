@@ -64,7 +64,8 @@ class ServiceHostBase {
   void Close() noexcept;
 
   // Dispatch: the call of `operationName` through the first dispatcher
-  // whose contract has that operation (ChannelDispatcher::Dispatch).
+  // whose contract has that operation with that many parameters
+  // (ChannelDispatcher::Dispatch).
   // InvalidOperationException unless Opened; ArgumentException when no
   // contract of the host has the operation.
   Message Dispatch(std::string_view operationName, std::span<const Object> arguments) const;
