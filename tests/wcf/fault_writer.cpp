@@ -7,56 +7,52 @@
 // soap12-exception: a Shop.NotFoundFault detail (the five members of
 // WCFExceptionFaultBase with a two-deep inner chain, nulls and text that
 // needs escaping, and one member of its own), or the exception detail of a
-// declared fault (a Shop.OtherError carrying only its message).
+// declared fault (a Shop.OtherError carrying only its message). Both are
+// exceptions raised in an operation and promoted by WCFErrorHandlerHelper
+// for the Shop service of the tests.
 // tests/wcf/mono/FaultReader.cs prints the same fields, in the same form,
 // from what Mono's MessageFault.CreateFault and GetDetail<T> read.
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "valdra/platform/servicemodel/DataContractBuilder.h"
-#include "valdra/platform/servicemodel/DataContractNames.h"
 #include "valdra/platform/servicemodel/ExceptionDataContract.h"
 #include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/Type.h"
+#include "valdra/wcf/WCFErrorHandlerHelper.h"
+#include "wcf/support/Shop.h"
 
 namespace {
 
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using Valdra::Common::Toolkit::Platform::Exception;
+using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::WCF::WCFErrorHandlerHelper;
 
-const std::string WcfNs = DataContractNames::NamespaceForClrNamespace("Valdra.Common.Toolkit.WCF");
-const std::string ShopNs = DataContractNames::NamespaceForClrNamespace("Shop");
+// The texts the writer puts in; the device's message holds a control
+// character, which XML cannot carry: it travels as U+FFFD.
+const std::string DeviceMessage = "device\x01 busy";
+const std::string DeviceMessageAsRead = "device\xEF\xBF\xBD busy";
+const std::string NotFoundMessage =
+    "Order 42 & <item> \"A\" not found\r\nsecond line caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+const std::string ItemKey = "42 > 41";
+const std::string LockedMessage = "Order 42 is locked & <busy>\r\n\xE2\x82\xAC";
 
-// A fault record as WCFExceptionFaultBase holds it.
-struct FaultRecord {
-  std::optional<std::string> HelpLink;
-  const FaultRecord* InnerException = nullptr;
-  std::string Message;
-  std::optional<std::string> StackTrace;
-  std::string Type;
-  // What a reader finds where the message holds what XML cannot carry.
-  std::optional<std::string> MessageAsRead = std::nullopt;
+// An operation named Get, as IShopService declares it, raising the
+// exceptions the shop's contract declares faults for.
+struct Writer {
+  static void Get(bool notFound) {
+    if (!notFound) throw Shop::OtherError(LockedMessage);
+    auto device = std::make_shared<Shop::DeviceError>(DeviceMessage);
+    device->SetHelpLink("https://help.example/device");
+    auto io = std::make_shared<Shop::IoError>("read failed:\tsector 7 < 8", device);
+    Shop::NotFoundError error(NotFoundMessage, ItemKey, io);
+    error.SetHelpLink("https://help.example/shop?id=42&lang=en");
+    throw error;
+  }
 };
-
-DataContractElement InnerRecordTree(const FaultRecord& record);
-
-// The members of WCFExceptionFaultBase, in its namespace.
-void AddBaseMembers(DataContractBuilder& builder, const FaultRecord& record) {
-  builder.BeginClass(WcfNs)
-      .AddText("HelpLink", record.HelpLink)
-      .AddElement("InnerException",
-                  record.InnerException ? std::optional(InnerRecordTree(*record.InnerException)) : std::nullopt)
-      .AddText("Message", record.Message)
-      .AddText("StackTrace", record.StackTrace)
-      .AddText("Type", record.Type);
-}
-
-// Inner records are always plain WCFExceptionFaultBase objects.
-DataContractElement InnerRecordTree(const FaultRecord& record) {
-  DataContractBuilder builder("WCFExceptionFaultBase", WcfNs);
-  AddBaseMembers(builder, record);
-  return builder.Build();
-}
 
 // The printed form both programs share: a quoted string with \\ \" \r \n \t
 // escaped and other control characters as \uXXXX, or null.
@@ -84,16 +80,16 @@ std::string Quote(const std::optional<std::string>& text) {
   return out + "\"";
 }
 
-void PrintRecord(std::ostream& out, const std::string& path, const FaultRecord* record) {
-  if (record == nullptr) {
+void PrintRecord(std::ostream& out, const std::string& path, const Exception* error) {
+  if (error == nullptr) {
     out << path << ": null\n";
     return;
   }
-  out << path << ".HelpLink: " << Quote(record->HelpLink) << "\n";
-  PrintRecord(out, path + ".InnerException", record->InnerException);
-  out << path << ".Message: " << Quote(record->MessageAsRead.value_or(record->Message)) << "\n";
-  out << path << ".StackTrace: " << Quote(record->StackTrace) << "\n";
-  out << path << ".Type: " << Quote(record->Type) << "\n";
+  out << path << ".HelpLink: " << Quote(error->HelpLink()) << "\n";
+  PrintRecord(out, path + ".InnerException", error->InnerException().get());
+  out << path << ".Message: " << Quote(error->Message() == DeviceMessage ? DeviceMessageAsRead : error->Message()) << "\n";
+  out << path << ".StackTrace: " << Quote(error->StackTrace()) << "\n";
+  out << path << ".Type: " << Quote(error->GetType().FullName()) << "\n";
 }
 
 int Run(const std::string& name, const std::string& xmlPath, const std::string& expectedPath) {
@@ -105,36 +101,24 @@ int Run(const std::string& name, const std::string& xmlPath, const std::string& 
   }
   const MessageVersion& version = soap11 ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10;
 
-  // The device's message holds a control character, which XML cannot carry:
-  // it travels as U+FFFD.
-  const FaultRecord device{"https://help.example/device", nullptr, "device\x01 busy", std::nullopt, "Shop.DeviceError",
-                           "device\xEF\xBF\xBD busy"};
-  const FaultRecord io{std::nullopt, &device, "read failed:\tsector 7 < 8", "   at Shop.Storage::Read() in storage.cpp:line 7",
-                       "Shop.IoError"};
-  const FaultRecord notFoundRecord{"https://help.example/shop?id=42&lang=en", &io,
-                                   "Order 42 & <item> \"A\" not found\r\nsecond line caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-                                   "   at Shop.ShopService::Get(int) in shop_service.cpp:line 42\n", "Shop.NotFoundError"};
-  const std::string itemKey = "42 > 41";
-  const std::string exceptionMessage = "Order 42 is locked & <busy>\r\n\xE2\x82\xAC";
-
-  std::optional<DataContractElement> detail;
-  std::string reason;
-  std::string action;
-  if (notFound) {
-    // The members of WCFExceptionFaultBase, then NotFoundFault's own.
-    DataContractBuilder builder("NotFoundFault", ShopNs);
-    AddBaseMembers(builder, notFoundRecord);
-    builder.BeginClass(ShopNs).AddText("ItemKey", itemKey);
-    detail = builder.Build();
-    reason = notFoundRecord.Message;
-    action = "http://tempuri.org/IShopService/GetNotFoundFaultFault";
-  } else {
-    detail = ExceptionDataContract("Shop.OtherError", exceptionMessage).ToElement();
-    reason = exceptionMessage;
-    action = "";  // the default fault action
+  // The real road: the exception raised in an operation named Get,
+  // promoted for the shop service.
+  std::optional<Message> promoted;
+  std::shared_ptr<const Exception> raised;
+  try {
+    Writer::Get(notFound);
+  } catch (const Shop::NotFoundError& error) {
+    raised = std::make_shared<Shop::NotFoundError>(error);
+  } catch (const Shop::OtherError& error) {
+    raised = std::make_shared<Shop::OtherError>(error);
   }
-  const Message message = Message::CreateMessage(
-      version, MessageFault::CreateFault(FaultCode::CreateSenderFaultCode(), FaultReason(reason), std::move(*detail)), action);
+  WCFErrorHandlerHelper::PromoteException(Type::Of<Shop::ShopService>(), *raised, version, promoted);
+  if (!promoted) {
+    std::cerr << "valdra_fault_writer: the exception was not promoted\n";
+    return 1;
+  }
+  const Message& message = *promoted;
+  const std::string reason = raised->Message();
 
   std::ofstream xml(xmlPath, std::ios::binary);
   xml << message.ToXml();
@@ -150,11 +134,11 @@ int Run(const std::string& name, const std::string& xmlPath, const std::string& 
   if (!soap11) expected << "Reason.XmlLang: " << Quote(std::string("en-US")) << "\n";
   if (notFound) {
     expected << "Detail: Shop.NotFoundFault\n";
-    PrintRecord(expected, "Detail", &notFoundRecord);
-    expected << "Detail.ItemKey: " << Quote(itemKey) << "\n";
+    PrintRecord(expected, "Detail", raised.get());
+    expected << "Detail.ItemKey: " << Quote(ItemKey) << "\n";
   } else {
     expected << "Detail: Shop.OtherError\n";
-    expected << "Detail.Message: " << Quote(exceptionMessage) << "\n";
+    expected << "Detail.Message: " << Quote(LockedMessage) << "\n";
     expected << "Detail.InnerException: null\n";
     expected << "Detail.HelpLink: null\n";
     expected << "Detail.HResult: " << ExceptionDataContract::DefaultHResult << "\n";
