@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <utility>
 #include <limits>
 #include <random>
 #include <set>
@@ -101,6 +104,22 @@ TEST(ByteArrayHelperArgumentTextTest, EachCheckSiteHasItsOwnMessage) {
   EXPECT_EQ(messages.size(), sites);
 }
 
+TEST(ByteArrayHelperArgumentTest, StackTraceNamesThePublicFunction) {
+  for (const auto& [call, name] : std::vector<std::pair<std::function<void()>, std::string>>{
+           {[] { ByteArrayHelper::SubByteArray(Abcd(), 9, 1); }, "ByteArrayHelper::SubByteArray("},
+           {[] { ByteArrayHelper::Remove(kNull, 0, 1); }, "ByteArrayHelper::Remove("},
+           {[] { ByteArrayHelper::PadRight(Abcd(), 0, -1); }, "ByteArrayHelper::PadRight("},
+           {[] { ByteArrayHelper::IndexOf(kNull, kNull); }, "ByteArrayHelper::IndexOf("}}) {
+    try {
+      call();
+      ADD_FAILURE() << name << " did not throw";
+    } catch (const Valdra::Common::Toolkit::Platform::ArgumentException& error) {
+      ASSERT_TRUE(error.StackTrace().has_value());
+      EXPECT_NE(error.StackTrace()->find(name), std::string::npos) << *error.StackTrace();
+    }
+  }
+}
+
 TEST(ByteArrayHelperArgumentTest, InputsAreUnchangedAfterAThrow) {
   const ByteArray target = Abcd();
   EXPECT_THROW(ByteArrayHelper::Remove(target, 2, 3), ArgumentOutOfRangeException);
@@ -186,6 +205,7 @@ TEST(ByteArrayHelperIndexOfSearchTest, EveryPathAgreesWithThePlainScan) {
     const std::int64_t expected = PlainScan(target, search);
     ASSERT_EQ(internal::FindFirstTwoWay(target, search), expected) << "round " << round;
     ASSERT_EQ(internal::FindFirstDirect(target, search), expected) << "round " << round;
+    ASSERT_EQ(internal::FindFirstLong(target, search), expected) << "round " << round;
     ASSERT_EQ(ByteArrayHelper::IndexOf(ByteArray(target), ByteArray(search)), expected) << "round " << round;
   }
 }
@@ -320,6 +340,21 @@ TEST(ByteArrayHelperToHexTextTest, EveryByteValue) {
     if (i != 255) {
       EXPECT_EQ(text[3 * i + 2], '-');
     }
+  }
+}
+
+TEST(ByteArrayHelperToHexTextTest, EveryLengthAroundTheFourByteStep) {
+  std::mt19937 random(5);
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::vector<std::uint8_t> bytes(n);
+    std::string expected;
+    for (std::size_t i = 0; i < n; ++i) {
+      bytes[i] = static_cast<std::uint8_t>(random());
+      char pair[4];
+      std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
+      expected += (i == 0 ? "" : "-") + std::string(pair);
+    }
+    EXPECT_EQ(ByteArrayHelper::ToHexText(ByteArray(bytes)), expected) << n;
   }
 }
 

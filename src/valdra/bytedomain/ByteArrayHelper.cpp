@@ -17,6 +17,20 @@ using Platform::ArgumentOutOfRangeException;
 
 namespace {
 
+// The throws live out of line so that the checks cost the fast paths only a
+// test and a branch; the raising site is still the checking function.
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowNull(
+    const char* paramName, const char* message,
+    Platform::SourceLocation raisedAt = Platform::SourceLocation::Current()) {
+  throw ArgumentNullException(paramName, message, raisedAt);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowOutOfRange(
+    const char* paramName, const char* message,
+    Platform::SourceLocation raisedAt = Platform::SourceLocation::Current()) {
+  throw ArgumentOutOfRangeException(paramName, message, raisedAt);
+}
+
 // The five range checks that SubByteArray and Remove share, with each
 // function's own texts.
 struct RangeTexts {
@@ -43,15 +57,16 @@ constexpr RangeTexts kRemoveTexts{
     "Remove cannot remove bytes past the end of the byte array.",
 };
 
+// `raisedAt` is the public function's call, so that the stack trace names it.
 void CheckRange(const ByteArray& targetByteArray, std::int64_t startIndex, std::int64_t length,
-                const RangeTexts& texts) {
-  if (targetByteArray.IsNull()) throw ArgumentNullException("targetByteArray", texts.nullTarget);
-  if (startIndex < 0) throw ArgumentOutOfRangeException("startIndex", texts.negativeStart);
-  if (startIndex >= targetByteArray.Length()) throw ArgumentOutOfRangeException("startIndex", texts.startPastEnd);
-  if (length <= 0) throw ArgumentOutOfRangeException("length", texts.nonPositiveLength);
+                const RangeTexts& texts, Platform::SourceLocation raisedAt = Platform::SourceLocation::Current()) {
+  if (targetByteArray.IsNull()) ThrowNull("targetByteArray", texts.nullTarget, raisedAt);
+  if (startIndex < 0) ThrowOutOfRange("startIndex", texts.negativeStart, raisedAt);
+  if (startIndex >= targetByteArray.Length()) ThrowOutOfRange("startIndex", texts.startPastEnd, raisedAt);
+  if (length <= 0) ThrowOutOfRange("length", texts.nonPositiveLength, raisedAt);
   // startIndex + length > Length, compared without forming the sum, which
   // could overflow: here 0 <= startIndex < Length.
-  if (length > targetByteArray.Length() - startIndex) throw ArgumentOutOfRangeException("length", texts.rangePastEnd);
+  if (length > targetByteArray.Length() - startIndex) ThrowOutOfRange("length", texts.rangePastEnd, raisedAt);
 }
 
 ByteArray Concatenate(const std::uint8_t* front, std::size_t frontLength, const std::uint8_t* back,
@@ -63,9 +78,10 @@ ByteArray Concatenate(const std::uint8_t* front, std::size_t frontLength, const 
 }
 
 ByteArray Pad(const ByteArray& inputValue, std::uint8_t padValue, std::int32_t totalWidth, bool inFront,
-              const char* nullText, const char* widthText) {
-  if (inputValue.IsNull()) throw ArgumentNullException("inputValue", nullText);
-  if (totalWidth <= 0) throw ArgumentOutOfRangeException("totalWidth", widthText);
+              const char* nullText, const char* widthText,
+              Platform::SourceLocation raisedAt = Platform::SourceLocation::Current()) {
+  if (inputValue.IsNull()) ThrowNull("inputValue", nullText, raisedAt);
+  if (totalWidth <= 0) ThrowOutOfRange("totalWidth", widthText, raisedAt);
   if (totalWidth <= inputValue.Length()) return inputValue;
   const std::size_t width = static_cast<std::size_t>(totalWidth);
   const std::size_t padLength = width - inputValue.size();
@@ -84,14 +100,14 @@ ByteArray Pad(const ByteArray& inputValue, std::uint8_t padValue, std::int32_t t
 }  // namespace
 
 ByteArray ByteArrayHelper::AppendByteArray(const ByteArray& frontByteArray, const ByteArray& backByteArray) {
-  if (frontByteArray.IsNull()) throw ArgumentNullException("frontByteArray", "AppendByteArray needs a front byte array.");
-  if (backByteArray.IsNull()) throw ArgumentNullException("backByteArray", "AppendByteArray needs a back byte array.");
+  if (frontByteArray.IsNull()) ThrowNull("frontByteArray", "AppendByteArray needs a front byte array.");
+  if (backByteArray.IsNull()) ThrowNull("backByteArray", "AppendByteArray needs a back byte array.");
   return Concatenate(frontByteArray.data(), frontByteArray.size(), backByteArray.data(), backByteArray.size());
 }
 
 std::int64_t ByteArrayHelper::IndexOf(const ByteArray& targetByteArray, const ByteArray& searchByteArray) {
-  if (targetByteArray.IsNull()) throw ArgumentNullException("targetByteArray", "IndexOf needs a byte array to search in.");
-  if (searchByteArray.IsNull()) throw ArgumentNullException("searchByteArray", "IndexOf needs a byte array to search for.");
+  if (targetByteArray.IsNull()) ThrowNull("targetByteArray", "IndexOf needs a byte array to search in.");
+  if (searchByteArray.IsNull()) ThrowNull("searchByteArray", "IndexOf needs a byte array to search for.");
   return internal::FindFirst(targetByteArray.Span(), searchByteArray.Span());
 }
 
@@ -109,15 +125,15 @@ ByteArray ByteArrayHelper::SubByteArray(const ByteArray& targetByteArray, std::i
 }
 
 bool ByteArrayHelper::AreEqual(const ByteArray& compareByteArray1, const ByteArray& compareByteArray2) {
-  if (compareByteArray1.IsNull()) throw ArgumentNullException("compareByteArray1", "AreEqual needs a first byte array.");
-  if (compareByteArray2.IsNull()) throw ArgumentNullException("compareByteArray2", "AreEqual needs a second byte array.");
+  if (compareByteArray1.IsNull()) ThrowNull("compareByteArray1", "AreEqual needs a first byte array.");
+  if (compareByteArray2.IsNull()) ThrowNull("compareByteArray2", "AreEqual needs a second byte array.");
   // Equal only with at least one equal byte: two empty arrays are unequal.
   if (compareByteArray1.size() != compareByteArray2.size() || compareByteArray1.empty()) return false;
   return std::memcmp(compareByteArray1.data(), compareByteArray2.data(), compareByteArray1.size()) == 0;
 }
 
 bool ByteArrayHelper::IsPositiveLongInteger(const ByteArray& inputValue) {
-  if (inputValue.IsNull()) throw ArgumentNullException("inputValue", "IsPositiveLongInteger needs a byte array.");
+  if (inputValue.IsNull()) ThrowNull("inputValue", "IsPositiveLongInteger needs a byte array.");
   for (const std::uint8_t b : inputValue) {
     if (b < '0' || b > '9') return false;
   }
@@ -141,7 +157,7 @@ ByteArray ByteArrayHelper::PadRight(const ByteArray& inputValue, std::uint8_t pa
 }
 
 std::string ByteArrayHelper::ToHexText(const ByteArray& inputValue) {
-  if (inputValue.IsNull()) throw ArgumentNullException("inputValue", "ToHexText needs a byte array.");
+  if (inputValue.IsNull()) ThrowNull("inputValue", "ToHexText needs a byte array.");
   std::string text(internal::HexTextLength(inputValue.size()), '\0');
   internal::WriteHexText(inputValue.data(), inputValue.size(), text.data());
   return text;

@@ -14,6 +14,14 @@ using Platform::ArgumentOutOfRangeException;
 
 namespace {
 
+// A new two-byte array, written in place.
+ByteArray TwoBytes(std::uint8_t first, std::uint8_t second) {
+  ByteArray bytes = ByteArrayFactory::Uninitialised(2);
+  bytes[0] = first;
+  bytes[1] = second;
+  return bytes;
+}
+
 std::uint8_t Xor(const ByteArray& bytes) noexcept {
   // Eight bytes at a time, folded to one at the end.
   const std::uint8_t* p = bytes.data();
@@ -41,13 +49,13 @@ ByteArray PayloadOf(const ByteArray& frame, std::int64_t checkLength) {
 ByteArray FrameCheckHelper::CalculateCrc16(const ByteArray& buffer) {
   if (buffer.IsNull()) throw ArgumentNullException("buffer");
   const std::uint16_t crc = internal::Crc16Modbus(internal::kModbusInitialValue, buffer.Span());
-  return ByteArray{static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8)};
+  return TwoBytes(static_cast<std::uint8_t>(crc & 0xFF), static_cast<std::uint8_t>(crc >> 8));
 }
 
 ByteArray FrameCheckHelper::CalculateCrc16ForKorvelAxleIndicator(const ByteArray& buffer) {
   if (buffer.IsNull()) throw ArgumentNullException("buffer");
   const std::uint16_t crc = internal::Crc16Xmodem(internal::kXmodemInitialValue, buffer.Span());
-  return ByteArray{static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc & 0xFF)};
+  return TwoBytes(static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc & 0xFF));
 }
 
 ByteArray FrameCheckHelper::AssemblyFrameByCrc16(const ByteArray& buffer) {

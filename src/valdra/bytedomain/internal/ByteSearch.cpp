@@ -8,10 +8,6 @@ namespace Valdra::Common::Toolkit::ByteDomain::internal {
 
 namespace {
 
-// Above this many byte comparisons in the worst case the direct scan gives
-// way to Two-Way, whose set-up costs O(m) but whose search is linear.
-constexpr std::size_t kDirectScanWork = 512;
-
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The critical factorisation of the needle: the position that splits it into
@@ -82,19 +78,6 @@ std::size_t CriticalFactorisation(const std::uint8_t* needle, std::size_t m, std
 
 }  // namespace
 
-std::int64_t FindFirstDirect(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept {
-  const std::size_t n = haystack.size();
-  const std::size_t m = needle.size();
-  if (m == 0 || m > n) return -1;
-  const std::uint8_t* hay = haystack.data();
-  const std::uint8_t* ne = needle.data();
-  const std::uint8_t first = ne[0];
-  for (std::size_t i = 0; i + m <= n; ++i) {
-    if (hay[i] == first && std::memcmp(hay + i + 1, ne + 1, m - 1) == 0) return static_cast<std::int64_t>(i);
-  }
-  return -1;
-}
-
 std::int64_t FindFirstTwoWay(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept {
   const std::size_t n = haystack.size();
   const std::size_t m = needle.size();
@@ -146,7 +129,7 @@ std::int64_t FindFirstTwoWay(std::span<const std::uint8_t> haystack, std::span<c
   return -1;
 }
 
-std::int64_t FindFirst(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept {
+std::int64_t FindFirstLong(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept {
   const std::size_t n = haystack.size();
   const std::size_t m = needle.size();
   if (m == 0 || m > n) return -1;
@@ -154,8 +137,6 @@ std::int64_t FindFirst(std::span<const std::uint8_t> haystack, std::span<const s
     const void* hit = std::memchr(haystack.data(), needle[0], n);
     return hit == nullptr ? -1 : static_cast<const std::uint8_t*>(hit) - haystack.data();
   }
-  // (n - m + 1) * (m - 1) <= kDirectScanWork, written so that it cannot overflow.
-  if (n - m + 1 <= kDirectScanWork / (m - 1)) return FindFirstDirect(haystack, needle);
   return FindFirstTwoWay(haystack, needle);
 }
 

@@ -12,7 +12,7 @@ constexpr std::size_t HexTextLength(std::size_t count) noexcept { return count =
 
 // WriteHexText: writes the `count` bytes at `bytes` to `out` as two uppercase
 // digits each, joined by '-'; `out` holds HexTextLength(count) characters.
-// One table lookup and one four-byte store per byte.
+// One table lookup per byte; four bytes a step where the machine is little-endian.
 void WriteHexText(const std::uint8_t* bytes, std::size_t count, char* out) noexcept;
 
 }  // namespace Valdra::Common::Toolkit::ByteDomain::internal
