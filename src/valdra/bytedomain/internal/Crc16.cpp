@@ -39,6 +39,18 @@ std::uint16_t Crc16ModbusSliced(std::uint16_t crc, std::span<const std::uint8_t>
     p += 16;
     n -= 16;
   }
+  // The tail: eight, then four independent lookups a step, then single bytes.
+  if (n >= 8) {
+    crc = static_cast<std::uint16_t>(t[7][p[0] ^ (crc & 0xFF)] ^ t[6][p[1] ^ (crc >> 8)] ^ t[5][p[2]] ^ t[4][p[3]] ^
+                                     t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    p += 8;
+    n -= 8;
+  }
+  if (n >= 4) {
+    crc = static_cast<std::uint16_t>(t[3][p[0] ^ (crc & 0xFF)] ^ t[2][p[1] ^ (crc >> 8)] ^ t[1][p[2]] ^ t[0][p[3]]);
+    p += 4;
+    n -= 4;
+  }
   for (; n != 0; --n, ++p) crc = static_cast<std::uint16_t>((crc >> 8) ^ t[0][(crc ^ *p) & 0xFF]);
   return crc;
 }
@@ -61,6 +73,17 @@ std::uint16_t Crc16XmodemSliced(std::uint16_t crc, std::span<const std::uint8_t>
         t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]]);
     p += 16;
     n -= 16;
+  }
+  if (n >= 8) {
+    crc = static_cast<std::uint16_t>(t[7][p[0] ^ (crc >> 8)] ^ t[6][p[1] ^ (crc & 0xFF)] ^ t[5][p[2]] ^ t[4][p[3]] ^
+                                     t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    p += 8;
+    n -= 8;
+  }
+  if (n >= 4) {
+    crc = static_cast<std::uint16_t>(t[3][p[0] ^ (crc >> 8)] ^ t[2][p[1] ^ (crc & 0xFF)] ^ t[1][p[2]] ^ t[0][p[3]]);
+    p += 4;
+    n -= 4;
   }
   for (; n != 0; --n, ++p) crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *p]);
   return crc;

@@ -3,7 +3,8 @@
 // Each CRC has three paths that give the same register for every input:
 // - Bytewise: the table-driven byte-at-a-time routine, one lookup per byte;
 // - Sliced: slicing-by-16, still one lookup per byte but sixteen independent
-//   lookups per step (portable, the default path);
+//   lookups per step, and eight and four a step in the tail (portable, the
+//   default path);
 // - Folded: carry-less multiplication (PCLMULQDQ) folds the buffer 64 bytes
 //   at a time, then the sliced path finishes the last block; only where
 //   HasCarrylessMultiply() is true.
