@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace Valdra::Common::Toolkit::ByteDomain::internal {
@@ -29,8 +30,21 @@ inline std::int64_t FindFirstDirect(std::span<const std::uint8_t> haystack,
   if (m == 0 || m > n) return -1;
   const std::uint8_t* hay = haystack.data();
   const std::uint8_t* ne = needle.data();
+  if (m == 1) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (hay[i] == ne[0]) return static_cast<std::int64_t>(i);
+    }
+    return -1;
+  }
+  // Compare the first two bytes as one 16-bit word: most positions fail
+  // there, on a branch that is easy to predict.
+  std::uint16_t head;
+  std::memcpy(&head, ne, 2);
   for (std::size_t i = 0; i + m <= n; ++i) {
-    std::size_t j = 0;
+    std::uint16_t word;
+    std::memcpy(&word, hay + i, 2);
+    if (word != head) continue;
+    std::size_t j = 2;
     while (j < m && hay[i + j] == ne[j]) ++j;
     if (j == m) return static_cast<std::int64_t>(i);
   }
