@@ -2,10 +2,14 @@
 #include <iostream>
 
 #include <valdra/bytedomain/ByteArray.h>
+#include <valdra/bytedomain/ByteArrayHelper.h>
+#include <valdra/bytedomain/FrameCheckHelper.h>
 
 int main() {
   using Valdra::Common::Toolkit::ByteDomain::ByteArray;
-  const ByteArray frame{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
-  std::cout << frame << "\n";
+  using Valdra::Common::Toolkit::ByteDomain::ByteArrayHelper;
+  using Valdra::Common::Toolkit::ByteDomain::FrameCheckHelper;
+  const ByteArray frame = FrameCheckHelper::AssemblyFrameByCrc16({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
+  std::cout << frame << "\n" << ByteArrayHelper::ToHexText(frame) << "\n";
   return 0;
 }

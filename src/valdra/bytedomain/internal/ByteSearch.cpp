@@ -1,0 +1,143 @@
+#include "valdra/bytedomain/internal/ByteSearch.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace Valdra::Common::Toolkit::ByteDomain::internal {
+
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// The critical factorisation of the needle: the position that splits it into
+// a left and a right part such that the local period at that position equals
+// the needle's period, found as the later of the two maximal suffixes (under
+// the byte order and under its reverse). Sets `period` to the period of the
+// right part.
+std::size_t CriticalFactorisation(const std::uint8_t* needle, std::size_t m, std::size_t& period) noexcept {
+  // Maximal suffix under the natural order. `maxSuffix` starts one before the
+  // needle (kNone + 1 wraps to 0).
+  std::size_t maxSuffix = kNone;
+  std::size_t j = 0;
+  std::size_t k = 1;
+  std::size_t p = 1;
+  while (j + k < m) {
+    const std::uint8_t a = needle[j + k];
+    const std::uint8_t b = needle[maxSuffix + k];
+    if (a < b) {
+      j += k;
+      k = 1;
+      p = j - maxSuffix;
+    } else if (a == b) {
+      if (k != p) {
+        ++k;
+      } else {
+        j += p;
+        k = 1;
+      }
+    } else {
+      maxSuffix = j++;
+      k = p = 1;
+    }
+  }
+  const std::size_t forwardPeriod = p;
+
+  // Maximal suffix under the reverse order.
+  std::size_t maxSuffixReverse = kNone;
+  j = 0;
+  k = p = 1;
+  while (j + k < m) {
+    const std::uint8_t a = needle[j + k];
+    const std::uint8_t b = needle[maxSuffixReverse + k];
+    if (b < a) {
+      j += k;
+      k = 1;
+      p = j - maxSuffixReverse;
+    } else if (a == b) {
+      if (k != p) {
+        ++k;
+      } else {
+        j += p;
+        k = 1;
+      }
+    } else {
+      maxSuffixReverse = j++;
+      k = p = 1;
+    }
+  }
+
+  // The later of the two (compared as maxSuffix + 1 so that kNone is lowest).
+  if (maxSuffixReverse + 1 < maxSuffix + 1) {
+    period = forwardPeriod;
+    return maxSuffix + 1;
+  }
+  period = p;
+  return maxSuffixReverse + 1;
+}
+
+}  // namespace
+
+std::int64_t FindFirstTwoWay(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept {
+  const std::size_t n = haystack.size();
+  const std::size_t m = needle.size();
+  if (m == 0 || m > n) return -1;
+  const std::uint8_t* hay = haystack.data();
+  const std::uint8_t* ne = needle.data();
+
+  std::size_t period = 0;
+  const std::size_t suffix = CriticalFactorisation(ne, m, period);
+
+  if (std::memcmp(ne, ne + period, suffix) == 0) {
+    // The needle is periodic: after a full match of the right part shift by
+    // the period and remember how much of the needle is known to match.
+    std::size_t memory = 0;
+    std::size_t j = 0;
+    while (j <= n - m) {
+      std::size_t i = std::max(suffix, memory);
+      while (i < m && ne[i] == hay[i + j]) ++i;
+      if (i >= m) {
+        // Right part matched: check the left part from right to left, down
+        // to what is already known (kNone + 1 wraps to 0).
+        i = suffix - 1;
+        while (memory < i + 1 && ne[i] == hay[i + j]) --i;
+        if (i + 1 < memory + 1) return static_cast<std::int64_t>(j);
+        j += period;
+        memory = m - period;
+      } else {
+        j += i - suffix + 1;
+        memory = 0;
+      }
+    }
+  } else {
+    // Not periodic: a shift past the larger part is always safe.
+    period = std::max(suffix, m - suffix) + 1;
+    std::size_t j = 0;
+    while (j <= n - m) {
+      std::size_t i = suffix;
+      while (i < m && ne[i] == hay[i + j]) ++i;
+      if (i >= m) {
+        i = suffix - 1;
+        while (i != kNone && ne[i] == hay[i + j]) --i;
+        if (i == kNone) return static_cast<std::int64_t>(j);
+        j += period;
+      } else {
+        j += i - suffix + 1;
+      }
+    }
+  }
+  return -1;
+}
+
+std::int64_t FindFirstLong(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept {
+  const std::size_t n = haystack.size();
+  const std::size_t m = needle.size();
+  if (m == 0 || m > n) return -1;
+  if (m == 1) {
+    const void* hit = std::memchr(haystack.data(), needle[0], n);
+    return hit == nullptr ? -1 : static_cast<const std::uint8_t*>(hit) - haystack.data();
+  }
+  return FindFirstTwoWay(haystack, needle);
+}
+
+}  // namespace Valdra::Common::Toolkit::ByteDomain::internal
