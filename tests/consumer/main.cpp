@@ -2,10 +2,13 @@
 #include <iostream>
 
 #include <valdra/bytedomain/ByteArray.h>
+#include <valdra/log/ValdraLogger.h>
 
 int main() {
   using Valdra::Common::Toolkit::ByteDomain::ByteArray;
   const ByteArray frame{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
   std::cout << frame << "\n";
+  // Links the logging back end too; level OFF writes nothing.
+  Valdra::Common::Toolkit::Log::ValdraLogger::WriteLog("Consumer", "linked", Valdra::Common::Toolkit::Log::LogLevel::OFF);
   return 0;
 }
