@@ -5,5 +5,6 @@ namespace ValdraTour {
 
 void ByteDomainSection();
 void SundrySection();
+void LogSection();
 
 }  // namespace ValdraTour

@@ -8,6 +8,7 @@ int main() {
   try {
     ValdraTour::ByteDomainSection();
     ValdraTour::SundrySection();
+    ValdraTour::LogSection();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "valdra-tour: %s\n", error.what());
     return 1;
