@@ -36,8 +36,14 @@ void WriteElement(const DataContractElement& element, const std::string* parentN
   std::string typePrefix;
   if (element.XsiType()) {
     const XmlQualifiedName& type = *element.XsiType();
-    typePrefix = type.Namespace() == DataContractNames::XmlSchemaNamespace ? std::string("x")
-                                                                            : "d" + std::to_string(depth) + "p1";
+    if (type.Namespace() == DataContractNames::XmlSchemaNamespace) {
+      typePrefix = "x";
+    } else {
+      // The prefix .NET generates: d<depth>p1.
+      typePrefix = 'd';
+      typePrefix += std::to_string(depth);
+      typePrefix += "p1";
+    }
     out += " i:type=\"";
     out += typePrefix;
     out += ':';

@@ -6,18 +6,18 @@
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
 
 namespace {
-constexpr std::string_view XmlNamespace = "http://www.w3.org/XML/1998/namespace";
-}
+const std::string XmlNamespace = "http://www.w3.org/XML/1998/namespace";
+const std::string NoNamespace;
+}  // namespace
 
-std::optional<std::string> NamespaceScope::Lookup(std::string_view prefix) const {
-  if (prefix == "xml") return std::string(XmlNamespace);
+const std::string* NamespaceScope::Lookup(std::string_view prefix) const {
+  if (prefix == "xml") return &XmlNamespace;
   for (const NamespaceScope* scope = this; scope != nullptr; scope = scope->parent_.get()) {
     for (const Binding& binding : scope->bindings_) {
-      if (binding.Prefix == prefix) return binding.Namespace;
+      if (binding.Prefix == prefix) return &binding.Namespace;
     }
   }
-  if (prefix.empty()) return std::string();
-  return std::nullopt;
+  return prefix.empty() ? &NoNamespace : nullptr;
 }
 
 const XmlAttributeNode* XmlNode::FindAttribute(std::string_view ns, std::string_view localName) const noexcept {
@@ -37,8 +37,8 @@ XmlQualifiedName XmlNode::ResolveQualifiedName(std::string_view value) const {
   if ((colon != std::string_view::npos && !XmlText::IsNcName(prefix)) || !XmlText::IsNcName(local)) {
     throw XmlReadException("\"" + std::string(trimmed.substr(0, 128)) + "\" is not a qualified name.", Offset);
   }
-  const std::optional<std::string> ns = Scope ? Scope->Lookup(prefix) : std::optional<std::string>(std::string());
-  if (!ns) {
+  const std::string* ns = Scope ? Scope->Lookup(prefix) : &NoNamespace;
+  if (ns == nullptr) {
     throw XmlReadException("The prefix \"" + std::string(prefix) + "\" is not declared.", Offset);
   }
   return XmlQualifiedName(std::string(local), *ns);

@@ -29,9 +29,9 @@ class NamespaceScope {
   NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std::vector<Binding> bindings)
       : parent_(std::move(parent)), bindings_(std::move(bindings)) {}
 
-  // Lookup: the namespace bound to `prefix`, or none. "xml" is always bound;
+  // Lookup: the namespace bound to `prefix`, or null. "xml" is always bound;
   // the default namespace, undeclared, is the empty one.
-  std::optional<std::string> Lookup(std::string_view prefix) const;
+  const std::string* Lookup(std::string_view prefix) const;
 
  private:
   std::shared_ptr<const NamespaceScope> parent_;

@@ -146,6 +146,15 @@ bool XmlText::IsNcName(std::string_view name) noexcept {
   std::size_t index = 0;
   bool first = true;
   while (index < name.size()) {
+    const unsigned char byte = static_cast<unsigned char>(name[index]);
+    if (byte < 0x80) {
+      // The common, ASCII case without decoding.
+      const bool start = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_';
+      if (!(start || (!first && ((byte >= '0' && byte <= '9') || byte == '-' || byte == '.')))) return false;
+      ++index;
+      first = false;
+      continue;
+    }
     const char32_t c = DecodeUtf8(name, index);
     if (c == Invalid || c == ':') return false;
     if (first ? !IsNameStartChar(c) : !IsNameChar(c)) return false;

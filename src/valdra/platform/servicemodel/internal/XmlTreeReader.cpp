@@ -84,6 +84,8 @@ class TreeBuilder {
       node.Attributes.push_back({std::move(qualified), XmlText::DecodeReferences(attribute.value(), true, offset)});
     }
 
+    node.Children.reserve(static_cast<std::size_t>(
+        std::count_if(element.begin(), element.end(), [](const pugi::xml_node& child) { return child.type() == pugi::node_element; })));
     for (const pugi::xml_node& child : element.children()) {
       switch (child.type()) {
         case pugi::node_element:
@@ -131,10 +133,10 @@ class TreeBuilder {
     return result;
   }
 
-  static std::string Resolve(const NamespaceScope& scope, std::string_view prefix, std::int64_t offset) {
-    std::optional<std::string> ns = scope.Lookup(prefix);
-    if (!ns) throw XmlReadException("The prefix \"" + std::string(prefix) + "\" is not declared.", offset);
-    return std::move(*ns);
+  static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, std::int64_t offset) {
+    const std::string* ns = scope.Lookup(prefix);
+    if (ns == nullptr) throw XmlReadException("The prefix \"" + std::string(prefix) + "\" is not declared.", offset);
+    return *ns;
   }
 
   static void CheckBinding(std::string_view prefix, std::string_view ns, std::int64_t offset) {
