@@ -4,5 +4,6 @@
 namespace ValdraTour {
 
 void ByteDomainSection();
+void WireSection();
 
 }  // namespace ValdraTour
