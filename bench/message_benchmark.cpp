@@ -4,8 +4,8 @@
 // pugixml leaves out) and printing the parsed document (the reference for
 // the writer).
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 
@@ -24,8 +24,8 @@ DataContractElement Record(int depth, const std::string& name, const std::string
   DataContractBuilder builder(name, ns);
   builder.BeginClass(WcfNs)
       .AddText("HelpLink", std::nullopt)
-      .AddElement("InnerException", depth > 0 ? std::optional(Record(depth - 1, "WCFExceptionFaultBase", WcfNs))
-                                              : std::nullopt)
+      .AddElement("InnerException",
+                  depth > 0 ? std::optional(Record(depth - 1, "WCFExceptionFaultBase", WcfNs)) : std::nullopt)
       .AddText("Message", "Order 42 & <item> not found\r\nsecond line")
       .AddText("StackTrace", "   at Shop.ShopService::Get(int) in shop_service.cpp:line 42")
       .AddText("Type", "Shop.NotFoundError");

@@ -34,9 +34,8 @@ struct Valdra::Common::Toolkit::Platform::ServiceModel::DataContractTraits<NotFo
 
 std::string SendFault() {
   const NotFoundDetail detail{"order 42 & more not found", "42"};
-  const MessageFault fault = MessageFault::CreateFault(
-      FaultCode::CreateSenderFaultCode(), FaultReason(detail.Message),
-      DataContractTraits<NotFoundDetail>::ToElement(detail));
+  const MessageFault fault = MessageFault::CreateFault(FaultCode::CreateSenderFaultCode(), FaultReason(detail.Message),
+                                                       DataContractTraits<NotFoundDetail>::ToElement(detail));
   // An empty action is the default fault action in SOAP 1.2.
   return Message::CreateMessage(MessageVersion::Soap12WSAddressing10, fault, "").ToXml();
 }
@@ -46,7 +45,7 @@ std::string ReceiveFault(const std::string& xml) {
     const Message message = Message::ReadFrom(xml);
     const MessageFault fault = MessageFault::CreateFault(message);  // ProtocolException if not a fault
     return fault.GetDetail<NotFoundDetail>().ItemKey;               // "42"
-  } catch (const CommunicationException& error) {  // unreadable, too large, not a SOAP fault
+  } catch (const CommunicationException& error) {                   // unreadable, too large, not a SOAP fault
     return "unreadable: " + error.Message();
   } catch (const SerializationException& error) {  // no detail, or another detail
     return "other fault: " + error.Message();
@@ -62,10 +61,10 @@ TEST(WireDocExampleTest, SendsAndReceivesATypedFault) {
       << xml;
   EXPECT_EQ(ReceiveFault(xml), "42");
   EXPECT_TRUE(ReceiveFault("<oops").starts_with("unreadable: "));
-  EXPECT_TRUE(ReceiveFault(Message::CreateMessage(MessageVersion::Soap11,
-                                                  MessageFault::CreateFault(FaultCode::CreateSenderFaultCode(),
-                                                                            FaultReason("no detail")),
-                                                  "")
-                               .ToXml())
-                  .starts_with("other fault: "));
+  EXPECT_TRUE(
+      ReceiveFault(Message::CreateMessage(
+                       MessageVersion::Soap11,
+                       MessageFault::CreateFault(FaultCode::CreateSenderFaultCode(), FaultReason("no detail")), "")
+                       .ToXml())
+          .starts_with("other fault: "));
 }

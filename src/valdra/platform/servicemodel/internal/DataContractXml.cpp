@@ -79,14 +79,17 @@ void WriteElement(const DataContractElement& element, const std::string* parentN
   out += '>';
 }
 
+// The element's name for an error message, cut short if a document makes
+// it long.
+std::string Named(const XmlNode& node) { return XmlText::Excerpt(node.Name.ToString(), 128); }
+
 bool ReadNil(const XmlNode& node) {
   const XmlAttributeNode* nil = node.FindAttribute(DataContractNames::XmlSchemaInstanceNamespace, "nil");
   if (nil == nullptr) return false;
   const std::string_view value = XmlText::Trim(nil->Value);
   if (value == "true" || value == "1") return true;
   if (value == "false" || value == "0") return false;
-  throw XmlReadException("The element \"" + node.Name.ToString() + "\" has an i:nil that is not a boolean.",
-                         node.Offset);
+  throw XmlReadException("The element \"" + Named(node) + "\" has an i:nil that is not a boolean.", node.Offset);
 }
 
 }  // namespace
@@ -100,8 +103,7 @@ DataContractElement DataContractXml::FromNode(const XmlNode& node) {
   if (const XmlAttributeNode* attribute = node.FindAttribute(DataContractNames::XmlSchemaInstanceNamespace, "type")) {
     type = node.ResolveQualifiedName(attribute->Value);
     if (type->Namespace().empty()) {
-      throw XmlReadException("The element \"" + node.Name.ToString() + "\" has an i:type in no namespace.",
-                             node.Offset);
+      throw XmlReadException("The element \"" + Named(node) + "\" has an i:type in no namespace.", node.Offset);
     }
   }
 
@@ -110,12 +112,12 @@ DataContractElement DataContractXml::FromNode(const XmlNode& node) {
   std::optional<DataContractElement> element;
   if (ReadNil(node)) {
     if (!node.Children.empty() || node.HasText()) {
-      throw XmlReadException("The element \"" + node.Name.ToString() + "\" is nil but has content.", node.Offset);
+      throw XmlReadException("The element \"" + Named(node) + "\" is nil but has content.", node.Offset);
     }
     element = DataContractElement::Nil(localName, ns);
   } else if (!node.Children.empty()) {
     if (node.HasText()) {
-      throw XmlReadException("The element \"" + node.Name.ToString() + "\" mixes text with elements.", node.Offset);
+      throw XmlReadException("The element \"" + Named(node) + "\" mixes text with elements.", node.Offset);
     }
     std::vector<DataContractElement> children;
     children.reserve(node.Children.size());

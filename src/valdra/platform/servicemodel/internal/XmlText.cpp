@@ -40,18 +40,26 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
     }
     ++index;
     switch (byte) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#xD;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#xD;";
+        break;
       case '"':
-        if (inAttribute) out += "&quot;"; else out += '"';
+        out += inAttribute ? "&quot;" : "\"";
         break;
       case '\n':
-        if (inAttribute) out += "&#xA;"; else out += '\n';
+        out += inAttribute ? "&#xA;" : "\n";
         break;
       case '\t':
-        if (inAttribute) out += "&#x9;"; else out += '\t';
+        out += inAttribute ? "&#x9;" : "\t";
         break;
       default:
         if (byte < 0x20) {
@@ -174,6 +182,13 @@ std::string_view XmlText::Trim(std::string_view text) noexcept {
   return text.substr(first, last - first + 1);
 }
 
+std::string XmlText::Excerpt(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t end = limit;
+  while (end > 0 && IsContinuation(static_cast<unsigned char>(text[end]))) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
+
 std::size_t XmlText::FindInvalid(std::string_view text) noexcept {
   std::size_t index = 0;
   while (index < text.size()) {
@@ -226,15 +241,13 @@ std::string XmlText::DecodeReferences(std::string_view raw, bool inAttribute, st
     } else if (!name.empty() && name.front() == '#') {
       const char32_t c = DecodeCharacterReference(name.substr(1));
       if (c == Invalid) {
-        throw XmlReadException("The character reference \"&" + std::string(name.substr(0, 16)) +
-                                   ";\" names no character XML can carry.",
-                               offset);
+        throw XmlReadException(
+            "The character reference \"&" + Excerpt(name, 16) + ";\" names no character XML can carry.", offset);
       }
       AppendUtf8(out, c);
     } else if (IsNcName(name)) {
-      throw XmlReadException("The entity \"&" + std::string(name.substr(0, 64)) +
-                                 ";\" is not defined; only the five predefined entities are read.",
-                             offset);
+      throw XmlReadException(
+          "The entity \"&" + Excerpt(name) + ";\" is not defined; only the five predefined entities are read.", offset);
     } else {
       throw XmlReadException("A '&' does not start a reference.", offset);
     }
