@@ -6,5 +6,6 @@ namespace ValdraTour {
 void ByteDomainSection();
 void SundrySection();
 void LogSection();
+void WireSection();
 
 }  // namespace ValdraTour

@@ -9,6 +9,7 @@ int main() {
     ValdraTour::ByteDomainSection();
     ValdraTour::SundrySection();
     ValdraTour::LogSection();
+    ValdraTour::WireSection();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "valdra-tour: %s\n", error.what());
     return 1;

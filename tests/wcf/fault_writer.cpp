@@ -65,11 +65,21 @@ std::string Quote(const std::optional<std::string>& text) {
   std::string out = "\"";
   for (const char c : *text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           static const char* digits = "0123456789ABCDEF";
@@ -109,11 +119,12 @@ int Run(const std::string& name, const std::string& xmlPath, const std::string& 
   // it travels as U+FFFD.
   const FaultRecord device{"https://help.example/device", nullptr, "device\x01 busy", std::nullopt, "Shop.DeviceError",
                            "device\xEF\xBF\xBD busy"};
-  const FaultRecord io{std::nullopt, &device, "read failed:\tsector 7 < 8", "   at Shop.Storage::Read() in storage.cpp:line 7",
-                       "Shop.IoError"};
-  const FaultRecord notFoundRecord{"https://help.example/shop?id=42&lang=en", &io,
-                                   "Order 42 & <item> \"A\" not found\r\nsecond line caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-                                   "   at Shop.ShopService::Get(int) in shop_service.cpp:line 42\n", "Shop.NotFoundError"};
+  const FaultRecord io{std::nullopt, &device, "read failed:\tsector 7 < 8",
+                       "   at Shop.Storage::Read() in storage.cpp:line 7", "Shop.IoError"};
+  const FaultRecord notFoundRecord{
+      "https://help.example/shop?id=42&lang=en", &io,
+      "Order 42 & <item> \"A\" not found\r\nsecond line caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+      "   at Shop.ShopService::Get(int) in shop_service.cpp:line 42\n", "Shop.NotFoundError"};
   const std::string itemKey = "42 > 41";
   const std::string exceptionMessage = "Order 42 is locked & <busy>\r\n\xE2\x82\xAC";
 
@@ -134,7 +145,8 @@ int Run(const std::string& name, const std::string& xmlPath, const std::string& 
     action = "";  // the default fault action
   }
   const Message message = Message::CreateMessage(
-      version, MessageFault::CreateFault(FaultCode::CreateSenderFaultCode(), FaultReason(reason), std::move(*detail)), action);
+      version, MessageFault::CreateFault(FaultCode::CreateSenderFaultCode(), FaultReason(reason), std::move(*detail)),
+      action);
 
   std::ofstream xml(xmlPath, std::ios::binary);
   xml << message.ToXml();
@@ -143,8 +155,9 @@ int Run(const std::string& name, const std::string& xmlPath, const std::string& 
   expected << "IsFault: True\n";
   // SOAP 1.1 carries no action in the envelope.
   expected << "Action: " << Quote(soap11 ? std::string() : message.Headers().Action()) << "\n";
-  expected << "Code: " << Quote(soap11 ? "{" + std::string(version.EnvelopeNamespace()) + "}Client"
-                                       : "{" + std::string(version.EnvelopeNamespace()) + "}Sender")
+  expected << "Code: "
+           << Quote(soap11 ? "{" + std::string(version.EnvelopeNamespace()) + "}Client"
+                           : "{" + std::string(version.EnvelopeNamespace()) + "}Sender")
            << "\n";
   expected << "Reason: " << Quote(reason) << "\n";
   if (!soap11) expected << "Reason.XmlLang: " << Quote(std::string("en-US")) << "\n";
