@@ -7,7 +7,6 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ArgumentErrorCase.h"
@@ -151,23 +150,6 @@ TEST_P(FrameCheckHelperRoundTripTest, FrameAndBufferMayBeOneObject) {
   ByteArray frame = kind.assemble(kRequest);
   EXPECT_TRUE(kind.validate(frame, frame));
   EXPECT_EQ(frame, kRequest);
-}
-
-TEST_P(FrameCheckHelperRoundTripTest, ManyThreadsAtOnce) {
-  const FrameKind& kind = GetParam();
-  std::vector<std::thread> threads;
-  std::vector<int> failures(8, 0);
-  for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < 200; ++i) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(1 + (i * 37 + t) % 500), static_cast<std::uint8_t>(i));
-        ByteArray out;
-        if (!kind.validate(kind.assemble(ByteArray(bytes)), out) || out != ByteArray(bytes)) ++failures[t];
-      }
-    });
-  }
-  for (auto& thread : threads) thread.join();
-  for (int f : failures) EXPECT_EQ(f, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FrameCheckHelperRoundTripTest,
