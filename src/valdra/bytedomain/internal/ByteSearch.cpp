@@ -10,14 +10,11 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// The critical factorisation of the needle: the position that splits it into
-// a left and a right part such that the local period at that position equals
-// the needle's period, found as the later of the two maximal suffixes (under
-// the byte order and under its reverse). Sets `period` to the period of the
-// right part.
-std::size_t CriticalFactorisation(const std::uint8_t* needle, std::size_t m, std::size_t& period) noexcept {
-  // Maximal suffix under the natural order. `maxSuffix` starts one before the
-  // needle (kNone + 1 wraps to 0).
+// The maximal suffix of the needle under the byte order `less`: returns the
+// position one before it (kNone + 1 wraps to 0) and sets `period` to the
+// suffix's period.
+template <class Less>
+std::size_t MaximalSuffix(const std::uint8_t* needle, std::size_t m, Less less, std::size_t& period) noexcept {
   std::size_t maxSuffix = kNone;
   std::size_t j = 0;
   std::size_t k = 1;
@@ -25,7 +22,7 @@ std::size_t CriticalFactorisation(const std::uint8_t* needle, std::size_t m, std
   while (j + k < m) {
     const std::uint8_t a = needle[j + k];
     const std::uint8_t b = needle[maxSuffix + k];
-    if (a < b) {
+    if (less(a, b)) {
       j += k;
       k = 1;
       p = j - maxSuffix;
@@ -41,39 +38,29 @@ std::size_t CriticalFactorisation(const std::uint8_t* needle, std::size_t m, std
       k = p = 1;
     }
   }
-  const std::size_t forwardPeriod = p;
-
-  // Maximal suffix under the reverse order.
-  std::size_t maxSuffixReverse = kNone;
-  j = 0;
-  k = p = 1;
-  while (j + k < m) {
-    const std::uint8_t a = needle[j + k];
-    const std::uint8_t b = needle[maxSuffixReverse + k];
-    if (b < a) {
-      j += k;
-      k = 1;
-      p = j - maxSuffixReverse;
-    } else if (a == b) {
-      if (k != p) {
-        ++k;
-      } else {
-        j += p;
-        k = 1;
-      }
-    } else {
-      maxSuffixReverse = j++;
-      k = p = 1;
-    }
-  }
-
-  // The later of the two (compared as maxSuffix + 1 so that kNone is lowest).
-  if (maxSuffixReverse + 1 < maxSuffix + 1) {
-    period = forwardPeriod;
-    return maxSuffix + 1;
-  }
   period = p;
-  return maxSuffixReverse + 1;
+  return maxSuffix;
+}
+
+// The critical factorisation of the needle: the position that splits it into
+// a left and a right part such that the local period at that position equals
+// the needle's period, found as the later of the two maximal suffixes (under
+// the byte order and under its reverse). Sets `period` to the period of the
+// right part.
+std::size_t CriticalFactorisation(const std::uint8_t* needle, std::size_t m, std::size_t& period) noexcept {
+  std::size_t forwardPeriod = 0;
+  std::size_t reversePeriod = 0;
+  const std::size_t forward =
+      MaximalSuffix(needle, m, [](std::uint8_t a, std::uint8_t b) { return a < b; }, forwardPeriod);
+  const std::size_t reverse =
+      MaximalSuffix(needle, m, [](std::uint8_t a, std::uint8_t b) { return b < a; }, reversePeriod);
+  // The later of the two (compared as position + 1 so that kNone is lowest).
+  if (reverse + 1 < forward + 1) {
+    period = forwardPeriod;
+    return forward + 1;
+  }
+  period = reversePeriod;
+  return reverse + 1;
 }
 
 }  // namespace
