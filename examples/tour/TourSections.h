@@ -5,6 +5,8 @@ namespace ValdraTour {
 
 void ByteDomainSection();
 void SundrySection();
+void LogSection();
+void WireSection();
 void WcfSection();
 
 }  // namespace ValdraTour

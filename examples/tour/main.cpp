@@ -8,6 +8,8 @@ int main() {
   try {
     ValdraTour::ByteDomainSection();
     ValdraTour::SundrySection();
+    ValdraTour::LogSection();
+    ValdraTour::WireSection();
     ValdraTour::WcfSection();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "valdra-tour: %s\n", error.what());

@@ -16,7 +16,7 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/build -G Nin
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/consumer)
-if(NOT last_output MATCHES "01 03 00 00 00 01 84 0A")
+if(NOT last_output MATCHES "01 03 00 00 00 01 84 0A" OR NOT last_output MATCHES "01-03-00-00-00-01-84-0A")
   message(FATAL_ERROR "consumer printed an unexpected frame: ${last_output}")
 endif()
 message(STATUS "consumer output: ${last_output}")

@@ -193,6 +193,28 @@ TEST_F(ValdraLoggerTest, FollowsTheLoggersLevelAsTheConfigurationChangesIt) {
   EXPECT_THAT(messages, ElementsAre("before", "warning", "all"));
 }
 
+TEST_F(ValdraLoggerTest, ReadsTheLoggerNameAfreshWhenABufferIsReused) {
+  std::string name = "LogTests.Reuse.A";
+  ValdraLogger::WriteLog(name, "first");
+  name.back() = 'B';  // same address, same length, other name
+  ValdraLogger::WriteLog(name, "second");
+  const std::vector<KeptEvent> events = Events();
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events[0].logger, "LogTests.Reuse.A");
+  EXPECT_EQ(events[1].logger, "LogTests.Reuse.B");
+}
+
+TEST_F(ValdraLoggerTest, KeepsManyLoggersApart) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("LogTests.Many.L" + std::to_string(i));
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) ValdraLogger::WriteLog(name, name);
+  }
+  const std::vector<KeptEvent> events = Events();
+  ASSERT_EQ(events.size(), 2 * names.size());
+  for (const KeptEvent& event : events) EXPECT_EQ(event.logger, event.message);
+}
+
 // ---------------------------------------------------------------------------
 // The nine overloads
 

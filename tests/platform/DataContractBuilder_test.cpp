@@ -27,9 +27,9 @@ TEST(DataContractBuilderTest, BaseMembersFirstEachClassInOrdinalOrder) {
   const DataContractElement built = builder.Build();
   EXPECT_EQ(built.Name(), XmlQualifiedName("Derived", "urn:derived"));
   // Ordinal: upper case before '_' before lower case.
-  EXPECT_EQ(Names(built), (std::vector<std::string>{"{urn:base}B", "{urn:base}_z", "{urn:base}a", "{urn:base}b",
-                                                    "{urn:middle}Alpha", "{urn:middle}Zeta", "{urn:derived}A",
-                                                    "{urn:derived}Own"}));
+  EXPECT_EQ(Names(built),
+            (std::vector<std::string>{"{urn:base}B", "{urn:base}_z", "{urn:base}a", "{urn:base}b", "{urn:middle}Alpha",
+                                      "{urn:middle}Zeta", "{urn:derived}A", "{urn:derived}Own"}));
   EXPECT_TRUE(built.Children()[5].IsNil());
 }
 

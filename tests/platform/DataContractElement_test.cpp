@@ -37,28 +37,30 @@ DataContractElement FaultRecord(const std::string& localName, const std::string&
 
 TEST(DataContractElementTest, NotFoundFaultHasTheSerializersExactForm) {
   const DataContractElement inner = FaultRecord("WCFExceptionFaultBase", WcfNs, "inner", "Shop.IoError", std::nullopt);
-  const DataContractElement detail =
-      FaultRecord("NotFoundFault", ShopNs, "M & <x>", "Shop.NotFoundError", inner, "   at Shop.ShopService::Get(int)\r\n");
-  EXPECT_EQ(detail.ToXml(),
-            "<NotFoundFault xmlns=\"http://schemas.datacontract.org/2004/07/Shop\" "
-            "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">"
-            "<HelpLink i:nil=\"true\" xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\"/>"
-            "<InnerException xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\">"
-            "<HelpLink i:nil=\"true\"/><InnerException i:nil=\"true\"/><Message>inner</Message>"
-            "<StackTrace i:nil=\"true\"/><Type>Shop.IoError</Type></InnerException>"
-            "<Message xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\">M &amp; &lt;x&gt;</Message>"
-            "<StackTrace xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\">"
-            "   at Shop.ShopService::Get(int)&#xD;\n</StackTrace>"
-            "<Type xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\">Shop.NotFoundError</Type>"
-            "</NotFoundFault>");
+  const DataContractElement detail = FaultRecord("NotFoundFault", ShopNs, "M & <x>", "Shop.NotFoundError", inner,
+                                                 "   at Shop.ShopService::Get(int)\r\n");
+  EXPECT_EQ(
+      detail.ToXml(),
+      "<NotFoundFault xmlns=\"http://schemas.datacontract.org/2004/07/Shop\" "
+      "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">"
+      "<HelpLink i:nil=\"true\" xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\"/>"
+      "<InnerException xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\">"
+      "<HelpLink i:nil=\"true\"/><InnerException i:nil=\"true\"/><Message>inner</Message>"
+      "<StackTrace i:nil=\"true\"/><Type>Shop.IoError</Type></InnerException>"
+      "<Message xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\">M &amp; &lt;x&gt;</Message>"
+      "<StackTrace xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\">"
+      "   at Shop.ShopService::Get(int)&#xD;\n</StackTrace>"
+      "<Type xmlns=\"http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF\">Shop.NotFoundError</Type>"
+      "</NotFoundFault>");
 }
 
 TEST(DataContractElementTest, EveryElementResolvesToItsOwnNamespace) {
   const DataContractElement detail = DataContractElement::WithChildren(
       "Root", "urn:a",
       {DataContractElement::WithChildren("Same", "urn:a", {DataContractElement::WithText("Deeper", "urn:a", "1")}),
-       DataContractElement::WithChildren("Other", "urn:b", {DataContractElement::Nil("Inherited", "urn:b"),
-                                                            DataContractElement::WithText("Back", "urn:a", "2")}),
+       DataContractElement::WithChildren(
+           "Other", "urn:b",
+           {DataContractElement::Nil("Inherited", "urn:b"), DataContractElement::WithText("Back", "urn:a", "2")}),
        DataContractElement::WithText("None", "", "3")});
   const std::string xml = detail.ToXml();
   XmlInspection::Document document(xml);
@@ -68,10 +70,11 @@ TEST(DataContractElementTest, EveryElementResolvesToItsOwnNamespace) {
   EXPECT_TRUE(document.Path({{"urn:a", "Root"}, {"urn:b", "Other"}, {"urn:b", "Inherited"}}));
   EXPECT_TRUE(document.Path({{"urn:a", "Root"}, {"urn:b", "Other"}, {"urn:a", "Back"}}));
   // Declarations only where the namespace changes.
-  EXPECT_EQ(xml,
-            "<Root xmlns=\"urn:a\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><Same><Deeper>1</Deeper></Same>"
-            "<Other xmlns=\"urn:b\"><Inherited i:nil=\"true\"/><Back xmlns=\"urn:a\">2</Back></Other>"
-            "<None xmlns=\"\">3</None></Root>");
+  EXPECT_EQ(
+      xml,
+      "<Root xmlns=\"urn:a\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><Same><Deeper>1</Deeper></Same>"
+      "<Other xmlns=\"urn:b\"><Inherited i:nil=\"true\"/><Back xmlns=\"urn:a\">2</Back></Other>"
+      "<None xmlns=\"\">3</None></Root>");
   EXPECT_EQ(DataContractElement::ReadFrom(xml), detail);
 }
 
@@ -103,10 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"quotes", "\"q\" 'a'", "\"q\" 'a'", "\"q\" 'a'"},
                     EscapeCase{"carriage_return", "l1\r\nl2\rl3", "l1&#xD;\nl2&#xD;l3", "l1\r\nl2\rl3"},
                     EscapeCase{"tab_and_line_feed", "a\tb\nc", "a\tb\nc", "a\tb\nc"},
-                    EscapeCase{"non_ascii", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                    EscapeCase{"non_ascii", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                               "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
                                "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
                     EscapeCase{"delete_is_a_character", "a\x7F", "a\x7F", "a\x7F"},
-                    EscapeCase{"control_character", std::string("a\x01z\x1B[0m"), "a" + Replacement + "z" + Replacement + "[0m",
+                    EscapeCase{"control_character", std::string("a\x01z\x1B[0m"),
+                               "a" + Replacement + "z" + Replacement + "[0m",
                                "a" + Replacement + "z" + Replacement + "[0m"},
                     EscapeCase{"nul", std::string("a\0b", 3), "a" + Replacement + "b", "a" + Replacement + "b"},
                     EscapeCase{"non_character", "a\xEF\xBF\xBE", "a" + Replacement, "a" + Replacement},
@@ -119,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DataContractElementTest, NamespacesAreEscapedAsAttributes) {
   const std::string ns = "urn:a\"&<>\t\n\r'";
-  const DataContractElement element = DataContractElement::WithChildren("R", ns, {DataContractElement::Nil("C", "urn:b")});
+  const DataContractElement element =
+      DataContractElement::WithChildren("R", ns, {DataContractElement::Nil("C", "urn:b")});
   const std::string xml = element.ToXml();
   EXPECT_NE(xml.find("xmlns=\"urn:a&quot;&amp;&lt;&gt;&#x9;&#xA;&#xD;'\""), std::string::npos) << xml;
   XmlInspection::Document document(xml);
@@ -148,10 +154,11 @@ TEST(DataContractElementTest, XsiTypesDeclareTheirPrefixes) {
   custom.SetXsiType(XmlQualifiedName("IoError", ShopNs));
   const DataContractElement root = DataContractElement::WithChildren("R", ShopNs, {typed, custom});
   const std::string xml = root.ToXml();
-  EXPECT_EQ(xml,
-            "<R xmlns=\"http://schemas.datacontract.org/2004/07/Shop\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" "
-            "xmlns:x=\"http://www.w3.org/2001/XMLSchema\"><Count i:type=\"x:int\" xmlns=\"\">7</Count>"
-            "<Inner i:type=\"d2p1:IoError\" xmlns=\"\" xmlns:d2p1=\"http://schemas.datacontract.org/2004/07/Shop\"/></R>");
+  EXPECT_EQ(
+      xml,
+      "<R xmlns=\"http://schemas.datacontract.org/2004/07/Shop\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:x=\"http://www.w3.org/2001/XMLSchema\"><Count i:type=\"x:int\" xmlns=\"\">7</Count>"
+      "<Inner i:type=\"d2p1:IoError\" xmlns=\"\" xmlns:d2p1=\"http://schemas.datacontract.org/2004/07/Shop\"/></R>");
   const DataContractElement read = DataContractElement::ReadFrom(xml);
   EXPECT_EQ(read, root);
   EXPECT_EQ(read.Children()[1].XsiType(), XmlQualifiedName("IoError", ShopNs));

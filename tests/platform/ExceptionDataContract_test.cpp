@@ -21,7 +21,8 @@ const std::string SerialisedOtherError =
     "<Message i:type=\"x:string\" xmlns=\"\">M &amp; &lt;x&gt;</Message>"
     "<Data i:nil=\"true\" xmlns=\"\"/><InnerException i:nil=\"true\" xmlns=\"\"/>"
     "<HelpURL i:nil=\"true\" xmlns=\"\"/><StackTraceString i:nil=\"true\" xmlns=\"\"/>"
-    "<RemoteStackTraceString i:nil=\"true\" xmlns=\"\"/><RemoteStackIndex i:type=\"x:int\" xmlns=\"\">0</RemoteStackIndex>"
+    "<RemoteStackTraceString i:nil=\"true\" xmlns=\"\"/><RemoteStackIndex i:type=\"x:int\" "
+    "xmlns=\"\">0</RemoteStackIndex>"
     "<ExceptionMethod i:nil=\"true\" xmlns=\"\"/><HResult i:type=\"x:int\" xmlns=\"\">-2146233088</HResult>"
     "<Source i:nil=\"true\" xmlns=\"\"/></OtherError>";
 
@@ -29,7 +30,8 @@ TEST(ExceptionDataContractTest, WritesTheFormDotNetSerialisesAnExceptionIn) {
   const ExceptionDataContract error("Shop.OtherError", "M & <x>");
   EXPECT_EQ(error.ToElement().ToXml(), SerialisedOtherError);
   XmlInspection::Document document(SerialisedOtherError);
-  const pugi::xml_node message = document.Path({{"http://schemas.datacontract.org/2004/07/Shop", "OtherError"}, {"", "Message"}});
+  const pugi::xml_node message =
+      document.Path({{"http://schemas.datacontract.org/2004/07/Shop", "OtherError"}, {"", "Message"}});
   ASSERT_TRUE(message);
   EXPECT_STREQ(message.text().get(), "M & <x>");
 }
@@ -96,8 +98,9 @@ TEST(ExceptionDataContractTest, RejectsWhatTheSerialisationConstructorWouldRefus
     }
     return DataContractElement::WithChildren(good.LocalName(), good.Namespace(), children);
   };
-  EXPECT_THROW(ExceptionDataContract::FromElement(replaced("HResult", DataContractElement::WithText("HResult", "", "x1"))),
-               SerializationException);
+  EXPECT_THROW(
+      ExceptionDataContract::FromElement(replaced("HResult", DataContractElement::WithText("HResult", "", "x1"))),
+      SerializationException);
   EXPECT_THROW(ExceptionDataContract::FromElement(
                    replaced("HResult", DataContractElement::WithText("HResult", "", "4294967296"))),
                SerializationException);

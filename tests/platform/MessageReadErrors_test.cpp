@@ -32,9 +32,15 @@ const std::string End = "</s:Envelope>";
 const std::string Reason12 = "<s:Reason><s:Text xml:lang=\"en\">r</s:Text></s:Reason>";
 const std::string Code12 = "<s:Code><s:Value>s:Sender</s:Value></s:Code>";
 
-std::string Fault12(const std::string& inner) { return Env12 + "<s:Body><s:Fault>" + inner + "</s:Fault></s:Body>" + End; }
-std::string Fault11(const std::string& inner) { return Env11 + "<s:Body><s:Fault>" + inner + "</s:Fault></s:Body>" + End; }
-std::string WithDetail12(const std::string& detail) { return Fault12(Code12 + Reason12 + "<s:Detail>" + detail + "</s:Detail>"); }
+std::string Fault12(const std::string& inner) {
+  return Env12 + "<s:Body><s:Fault>" + inner + "</s:Fault></s:Body>" + End;
+}
+std::string Fault11(const std::string& inner) {
+  return Env11 + "<s:Body><s:Fault>" + inner + "</s:Fault></s:Body>" + End;
+}
+std::string WithDetail12(const std::string& detail) {
+  return Fault12(Code12 + Reason12 + "<s:Detail>" + detail + "</s:Detail>");
+}
 
 class MessageReaderBadInputTest : public testing::TestWithParam<BadInput> {};
 
@@ -63,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"two_roots", Env12 + "<s:Body/>" + End + "<x/>", Expect::Xml},
         BadInput{"text_after_root", Env12 + "<s:Body/>" + End + "tail", Expect::Xml},
         BadInput{"duplicate_attribute", "<s:Envelope xmlns:s=\"a\" xmlns:s=\"b\"/>", Expect::Xml},
-        BadInput{"duplicate_expanded_attribute", "<e xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:a=\"1\" q:a=\"2\"/>", Expect::Xml},
+        BadInput{"duplicate_expanded_attribute", "<e xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:a=\"1\" q:a=\"2\"/>",
+                 Expect::Xml},
         BadInput{"less_than_in_attribute", "<e a=\"<\"/>", Expect::Xml},
         BadInput{"bare_ampersand", "<e>a & b</e>", Expect::Xml},
         BadInput{"cdata_end_in_text", "<e>a ]]> b</e>", Expect::Xml},
@@ -91,12 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + Env12 + "<s:Body>&x;</s:Body>" + End,
                  Expect::Xml},
         BadInput{"network_entity", "<!DOCTYPE e SYSTEM \"http://example.invalid/e.dtd\"><e/>", Expect::Xml},
-        BadInput{"entity_expansion",
-                 "<!DOCTYPE e [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><e>&b;</e>", Expect::Xml},
+        BadInput{"entity_expansion", "<!DOCTYPE e [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><e>&b;</e>",
+                 Expect::Xml},
         BadInput{"undefined_entity", "<e>&nbsp;</e>", Expect::Xml},
         // Well-formed, but not a SOAP fault message.
         BadInput{"not_an_envelope", "<Fault xmlns=\"http://www.w3.org/2003/05/soap-envelope\"/>", Expect::Protocol},
-        BadInput{"unknown_envelope_version", "<s:Envelope xmlns:s=\"urn:soap-3\"><s:Body/></s:Envelope>", Expect::Protocol},
+        BadInput{"unknown_envelope_version", "<s:Envelope xmlns:s=\"urn:soap-3\"><s:Body/></s:Envelope>",
+                 Expect::Protocol},
         BadInput{"unqualified_envelope", "<Envelope><Body/></Envelope>", Expect::Protocol},
         BadInput{"no_body", Env12 + End, Expect::Protocol},
         BadInput{"two_bodies", Env12 + "<s:Body/><s:Body/>" + End, Expect::Protocol},
@@ -118,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"fault11_without_faultstring", Fault11("<faultcode>s:Client</faultcode>"), Expect::Protocol},
         BadInput{"fault11_qualified_children",
                  Fault11("<s:faultcode>s:Client</s:faultcode><s:faultstring>r</s:faultstring>"), Expect::Protocol},
-        BadInput{"fault11_code_with_undeclared_prefix", Fault11("<faultcode>q:Client</faultcode><faultstring>r</faultstring>"),
-                 Expect::Xml},
+        BadInput{"fault11_code_with_undeclared_prefix",
+                 Fault11("<faultcode>q:Client</faultcode><faultstring>r</faultstring>"), Expect::Xml},
         BadInput{"fault11_code_not_a_name", Fault11("<faultcode>not a name</faultcode><faultstring>r</faultstring>"),
                  Expect::Xml},
         BadInput{"two_detail_elements", WithDetail12("<a/><b/>"), Expect::Protocol},
@@ -127,11 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A detail a data contract cannot hold.
         BadInput{"mixed_content_detail", WithDetail12("<D>text<E/></D>"), Expect::Xml},
         BadInput{"nil_with_content",
-                 WithDetail12("<D xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"true\">x</D>"), Expect::Xml},
+                 WithDetail12("<D xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"true\">x</D>"),
+                 Expect::Xml},
         BadInput{"nil_not_boolean",
                  WithDetail12("<D xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"yes\"/>"), Expect::Xml},
         BadInput{"type_with_undeclared_prefix",
-                 WithDetail12("<D xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:type=\"q:T\"/>"), Expect::Xml},
+                 WithDetail12("<D xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:type=\"q:T\"/>"),
+                 Expect::Xml},
         BadInput{"type_in_no_namespace",
                  WithDetail12("<D xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:type=\"T\"/>"), Expect::Xml}),
     [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.Name); });
@@ -140,7 +150,8 @@ const std::string& GoodMessage() {
   static const std::string xml = [] {
     DataContractElement detail = DataContractElement::WithChildren(
         "NotFoundFault", "urn:shop",
-        {DataContractElement::Nil("HelpLink", "urn:wcf"), DataContractElement::WithText("Message", "urn:wcf", "a & b\r\n"),
+        {DataContractElement::Nil("HelpLink", "urn:wcf"),
+         DataContractElement::WithText("Message", "urn:wcf", "a & b\r\n"),
          DataContractElement::WithChildren("InnerException", "urn:wcf",
                                            {DataContractElement::WithText("Message", "urn:wcf", "inner")})});
     return Message::CreateMessage(MessageVersion::Soap12WSAddressing10,
@@ -206,6 +217,15 @@ TEST(MessageReaderTest, DepthQuota) {
   EXPECT_NO_THROW(DataContractElement::ReadFrom(nested(1024), {.MaxDepth = XmlReaderQuotas::MaxDepthLimit}));
 }
 
+TEST(MessageReaderTest, DuplicatesAmongVeryManyAttributesAndPrefixes) {
+  std::string many = "<e xmlns:p=\"urn:x\" xmlns:q=\"urn:x\"";
+  for (int i = 0; i < 20000; ++i) many += " a" + std::to_string(i) + "=\"\"";
+  for (int i = 0; i < 20000; ++i) many += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
+  EXPECT_NO_THROW(DataContractElement::ReadFrom(many + " n19999:b=\"1\"/>"));
+  EXPECT_THROW(DataContractElement::ReadFrom(many + " a7=\"\"/>"), XmlReadException);
+  EXPECT_THROW(DataContractElement::ReadFrom(many + " p:b=\"1\" q:b=\"2\"/>"), XmlReadException);
+}
+
 TEST(MessageReaderTest, QuotasOutOfRange) {
   EXPECT_THROW(Message::ReadFrom(GoodMessage(), {.MaxDocumentSize = 0}), ArgumentOutOfRangeException);
   EXPECT_THROW(Message::ReadFrom(GoodMessage(), {.MaxDepth = 0}), ArgumentOutOfRangeException);
@@ -224,7 +244,8 @@ TEST(MessageReaderTest, UnknownOrMissingDetailIsASerializationError) {
   const MessageFault fault = MessageFault::CreateFault(Message::ReadFrom(GoodMessage()));
   EXPECT_EQ(readContract(*fault.Detail()).Message, "a & b\r\n");
 
-  const MessageFault unknown = MessageFault::CreateFault(Message::ReadFrom(WithDetail12("<Other xmlns=\"urn:shop\"/>")));
+  const MessageFault unknown =
+      MessageFault::CreateFault(Message::ReadFrom(WithDetail12("<Other xmlns=\"urn:shop\"/>")));
   EXPECT_THROW(readContract(*unknown.Detail()), SerializationException);
 
   const MessageFault none = MessageFault::CreateFault(Message::ReadFrom(WithDetail12("")));

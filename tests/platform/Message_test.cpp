@@ -21,15 +21,17 @@ const std::string AddressingNs = "http://www.w3.org/2005/08/addressing";
 const std::string DefaultFaultAction = "http://www.w3.org/2005/08/addressing/soap/fault";
 
 const DataContractElement& Detail() {
-  static const DataContractElement detail = DataContractElement::WithChildren(
-      "NotFoundFault", "urn:shop",
-      {DataContractElement::Nil("HelpLink", "urn:wcf"), DataContractElement::WithText("Message", "urn:wcf", "M & <x>")});
+  static const DataContractElement detail =
+      DataContractElement::WithChildren("NotFoundFault", "urn:shop",
+                                        {DataContractElement::Nil("HelpLink", "urn:wcf"),
+                                         DataContractElement::WithText("Message", "urn:wcf", "M & <x>")});
   return detail;
 }
 
 const std::string DetailXml =
     "<NotFoundFault xmlns=\"urn:shop\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">"
-    "<HelpLink i:nil=\"true\" xmlns=\"urn:wcf\"/><Message xmlns=\"urn:wcf\">M &amp; &lt;x&gt;</Message></NotFoundFault>";
+    "<HelpLink i:nil=\"true\" xmlns=\"urn:wcf\"/><Message xmlns=\"urn:wcf\">M &amp; "
+    "&lt;x&gt;</Message></NotFoundFault>";
 
 MessageFault SenderFault() {
   return MessageFault::CreateFault(FaultCode::CreateSenderFaultCode(), FaultReason("M & <x>"), Detail());
@@ -40,34 +42,46 @@ TEST(MessageTest, Soap11FaultHasTheExactEnvelope) {
   EXPECT_EQ(message.ToXml(),
             "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
             "<faultcode>s:Client</faultcode><faultstring xml:lang=\"en-US\">M &amp; &lt;x&gt;</faultstring>"
-            "<detail>" + DetailXml + "</detail></s:Fault></s:Body></s:Envelope>");
+            "<detail>" +
+                DetailXml + "</detail></s:Fault></s:Body></s:Envelope>");
   // The action stays with the message, for the transport's SOAPAction.
   EXPECT_EQ(message.Headers().Action(), "urn:shop/GetNotFoundFault");
   EXPECT_TRUE(message.IsFault());
   EXPECT_EQ(message.Version(), MessageVersion::Soap11);
 
   XmlInspection::Document document(message.ToXml());
-  const pugi::xml_node code = document.Path({{Soap11Ns, "Envelope"}, {Soap11Ns, "Body"}, {Soap11Ns, "Fault"}, {"", "faultcode"}});
+  const pugi::xml_node code =
+      document.Path({{Soap11Ns, "Envelope"}, {Soap11Ns, "Body"}, {Soap11Ns, "Fault"}, {"", "faultcode"}});
   ASSERT_TRUE(code);
   EXPECT_EQ(XmlInspection::NamespaceOf(code, "s"), Soap11Ns);
-  EXPECT_TRUE(document.Path({{Soap11Ns, "Envelope"}, {Soap11Ns, "Body"}, {Soap11Ns, "Fault"}, {"", "detail"},
-                             {"urn:shop", "NotFoundFault"}, {"urn:wcf", "Message"}}));
+  EXPECT_TRUE(document.Path({{Soap11Ns, "Envelope"},
+                             {Soap11Ns, "Body"},
+                             {Soap11Ns, "Fault"},
+                             {"", "detail"},
+                             {"urn:shop", "NotFoundFault"},
+                             {"urn:wcf", "Message"}}));
 }
 
 TEST(MessageTest, Soap12FaultHasTheExactEnvelopeWithTheDefaultFaultAction) {
   const Message message = Message::CreateMessage(MessageVersion::Soap12WSAddressing10, SenderFault(), "");
   EXPECT_EQ(message.Headers().Action(), DefaultFaultAction);
-  EXPECT_EQ(message.ToXml(),
-            "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:a=\"http://www.w3.org/2005/08/addressing\">"
-            "<s:Header><a:Action s:mustUnderstand=\"1\">http://www.w3.org/2005/08/addressing/soap/fault</a:Action></s:Header>"
-            "<s:Body><s:Fault><s:Code><s:Value>s:Sender</s:Value></s:Code><s:Reason><s:Text xml:lang=\"en-US\">"
-            "M &amp; &lt;x&gt;</s:Text></s:Reason><s:Detail>" + DetailXml + "</s:Detail></s:Fault></s:Body></s:Envelope>");
+  EXPECT_EQ(
+      message.ToXml(),
+      "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+      "xmlns:a=\"http://www.w3.org/2005/08/addressing\">"
+      "<s:Header><a:Action s:mustUnderstand=\"1\">http://www.w3.org/2005/08/addressing/soap/fault</a:Action></s:Header>"
+      "<s:Body><s:Fault><s:Code><s:Value>s:Sender</s:Value></s:Code><s:Reason><s:Text xml:lang=\"en-US\">"
+      "M &amp; &lt;x&gt;</s:Text></s:Reason><s:Detail>" +
+          DetailXml + "</s:Detail></s:Fault></s:Body></s:Envelope>");
 
   XmlInspection::Document document(message.ToXml());
   const pugi::xml_node action = document.Path({{Soap12Ns, "Envelope"}, {Soap12Ns, "Header"}, {AddressingNs, "Action"}});
   ASSERT_TRUE(action);
   EXPECT_STREQ(action.text().get(), DefaultFaultAction.c_str());
-  EXPECT_TRUE(document.Path({{Soap12Ns, "Envelope"}, {Soap12Ns, "Body"}, {Soap12Ns, "Fault"}, {Soap12Ns, "Detail"},
+  EXPECT_TRUE(document.Path({{Soap12Ns, "Envelope"},
+                             {Soap12Ns, "Body"},
+                             {Soap12Ns, "Fault"},
+                             {Soap12Ns, "Detail"},
                              {"urn:shop", "NotFoundFault"}}));
 }
 
@@ -102,9 +116,9 @@ TEST_P(RoundTripTest, AFaultReadsBackWithCodeReasonAndDetail) {
 TEST_P(RoundTripTest, CodesWithSubcodesAndReceiverCodes) {
   const MessageVersion version = GetParam();
   const FaultCode receiver = FaultCode::CreateReceiverFaultCode();
-  EXPECT_EQ(MessageFault::CreateFault(Message::ReadFrom(
-                                          Message::CreateMessage(version, MessageFault::CreateFault(receiver, FaultReason("r")), "")
-                                              .ToXml()))
+  EXPECT_EQ(MessageFault::CreateFault(
+                Message::ReadFrom(
+                    Message::CreateMessage(version, MessageFault::CreateFault(receiver, FaultReason("r")), "").ToXml()))
                 .Code(),
             receiver);
 
@@ -192,7 +206,8 @@ TEST(MessageTest, ReadsOtherStacksForms) {
   EXPECT_EQ(fault11.Detail()->Text(), "detail text");
 
   const Message mono12 = Message::ReadFrom(
-      "<s:Envelope xmlns:a=\"http://www.w3.org/2005/08/addressing\" xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">"
+      "<s:Envelope xmlns:a=\"http://www.w3.org/2005/08/addressing\" "
+      "xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\">"
       "<s:Header><a:Action s:mustUnderstand=\"1\">urn:act</a:Action></s:Header><s:Body><s:Fault><s:Code><s:Value>Sender"
       "</s:Value><s:Subcode><s:Value xmlns:a=\"urn:sub\">a:Sub</s:Value></s:Subcode></s:Code><s:Reason><s:Text "
       "xml:lang=\"\">R</s:Text></s:Reason></s:Fault></s:Body></s:Envelope>");

@@ -3,10 +3,9 @@
 // declarations of each element.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +37,8 @@ inline std::string NamespaceOf(pugi::xml_node node) {
 class Document {
  public:
   explicit Document(const std::string& xml) {
-    const pugi::xml_parse_result result = document_.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
+    const pugi::xml_parse_result result =
+        document_.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
     EXPECT_TRUE(result) << result.description() << " at " << result.offset << " in\n" << xml;
   }
 

@@ -30,12 +30,12 @@ void BackEndConfiguration::EnsureConfigured() {
     // error at every start.
     if (!IsRegularFile(hostFile)) return;
     log4cxx::xml::DOMConfigurator::configureAndWatch(hostFile.string(), ValdraLogger::ConfigWatchDelay.count());
-    // log4cxx 1.0 stops its watchdog thread only while its own statics are
-    // being destroyed, and that thread then waits on one of them that is
-    // already gone: without this the process hangs at exit. Shutting the
-    // back end down from an exit handler, registered after log4cxx's
-    // statics exist and so run before they go, stops the watchdog in time
-    // and flushes the appenders.
+    // log4cxx 1.0 stops its watchdog thread only from the destructor of its
+    // own static state, and the thread, on its way out, uses log4cxx's
+    // internal logging, which by then is no longer usable: the process
+    // hangs at exit. Shutting the back end down from an exit handler,
+    // registered after log4cxx's static state exists and so run before it
+    // goes, stops the watchdog in time and flushes the appenders.
     std::atexit(ShutDownAtExit);
   });
 }
@@ -52,7 +52,7 @@ void BackEndConfiguration::ShutDownAtExit() noexcept {
 }
 
 void BackEndConfiguration::ConfigureOnce(const std::filesystem::path& path) {
-  if (!IsRegularFile(path)) return;
+  if (IsShutDown() || !IsRegularFile(path)) return;
   EnsureConfigured();
   log4cxx::xml::DOMConfigurator::configure(path.string());
 }

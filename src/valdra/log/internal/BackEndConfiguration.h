@@ -20,7 +20,7 @@ class BackEndConfiguration {
 
   // ConfigureOnce: if a regular file exists at path, configures log4cxx
   // from it as XML, after the first-use configuration, without watching it;
-  // otherwise does nothing.
+  // otherwise, or once the back end has been shut down, does nothing.
   static void ConfigureOnce(const std::filesystem::path& path);
 
   // HostConfigFile: the running executable's path with ".config" appended,

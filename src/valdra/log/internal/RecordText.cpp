@@ -1,12 +1,11 @@
 #include "valdra/log/internal/RecordText.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
 #include "valdra/platform/Exception.h"
+#include "valdra/platform/Type.h"
 
 namespace Valdra::Common::Toolkit::Log::internal {
 namespace {
@@ -63,28 +62,14 @@ std::string RecordText::Compose(std::string_view logMsg, const std::exception* e
 }
 
 std::string RecordText::TypeName(const std::exception& ex) {
-  const char* const mangled = typeid(ex).name();
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                              &std::free);
-  std::string name = status == 0 && demangled != nullptr ? demangled.get() : mangled;
-
-  constexpr std::string_view kNestedWrapper = "std::_Nested_exception<";
+  // The same name the fault details carry: the type registry's FullName.
+  std::string name = Platform::Type::FromTypeInfo(typeid(ex)).FullName();
+  // std::throw_with_nested wraps the thrown type; name the type itself.
+  constexpr std::string_view kNestedWrapper = "std._Nested_exception<";
   if (name.starts_with(kNestedWrapper) && name.ends_with('>')) {
     name = name.substr(kNestedWrapper.size(), name.size() - kNestedWrapper.size() - 1);
   }
-
-  std::string dotted;
-  dotted.reserve(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-      dotted.push_back('.');
-      ++i;
-    } else {
-      dotted.push_back(name[i]);
-    }
-  }
-  return dotted;
+  return name;
 }
 
 }  // namespace Valdra::Common::Toolkit::Log::internal

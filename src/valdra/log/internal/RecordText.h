@@ -30,7 +30,7 @@ class RecordText {
   // Cost: O(length of the text).
   static std::string Compose(std::string_view logMsg, const std::exception* ex);
 
-  // TypeName: the dotted name of the exception's dynamic type
+  // TypeName: the type registry's FullName of the exception's dynamic type
   // ("Shop.NotFoundError"); for an exception thrown by std::throw_with_nested,
   // the type that was thrown.
   static std::string TypeName(const std::exception& ex);

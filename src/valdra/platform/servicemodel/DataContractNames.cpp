@@ -19,8 +19,7 @@ XmlQualifiedName DataContractNames::ForTypeFullName(std::string_view fullName) {
   std::string name(dot == std::string_view::npos ? fullName : fullName.substr(dot + 1));
   std::replace(name.begin(), name.end(), '+', '.');
   if (!internal::XmlText::IsNcName(name)) {
-    throw ArgumentException("The type name \"" + std::string(fullName) + "\" gives no data-contract name.",
-                            "fullName");
+    throw ArgumentException("The type name \"" + std::string(fullName) + "\" gives no data-contract name.", "fullName");
   }
   return XmlQualifiedName(std::move(name), NamespaceForClrNamespace(clrNamespace));
 }

@@ -45,7 +45,8 @@ std::int32_t ReadInt(const DataContractElement& element, std::string_view name) 
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    throw SerializationException("The entry '" + std::string(name) + "' of a serialised exception is not a 32-bit integer.");
+    throw SerializationException("The entry '" + std::string(name) +
+                                 "' of a serialised exception is not a 32-bit integer.");
   }
   return value;
 }

@@ -18,7 +18,8 @@ FaultCode::FaultCode(std::string name, std::string ns, std::shared_ptr<const Fau
 FaultCode FaultCode::CreateSenderFaultCode() { return FaultCode("Sender"); }
 
 FaultCode FaultCode::CreateSenderFaultCode(std::string subCodeName, std::string subCodeNamespace) {
-  return FaultCode("Sender", "", std::make_shared<const FaultCode>(std::move(subCodeName), std::move(subCodeNamespace)));
+  return FaultCode("Sender", "",
+                   std::make_shared<const FaultCode>(std::move(subCodeName), std::move(subCodeNamespace)));
 }
 
 FaultCode FaultCode::CreateReceiverFaultCode() { return FaultCode("Receiver"); }

@@ -19,9 +19,9 @@ MessageFault MessageFault::CreateFault(FaultCode code, FaultReason reason, DataC
 
 MessageFault MessageFault::CreateFault(const Message& message) {
   if (!message.fault_) {
+    const std::string& action = message.Headers().Action();
     throw ProtocolException("The message is not a fault" +
-                            (message.Headers().Action().empty() ? std::string(".")
-                                                                : " (its action is " + message.Headers().Action() + ")."));
+                            (action.empty() ? std::string(".") : " (its action is " + action + ")."));
   }
   return *message.fault_;
 }

@@ -36,8 +36,14 @@ void WriteElement(const DataContractElement& element, const std::string* parentN
   std::string typePrefix;
   if (element.XsiType()) {
     const XmlQualifiedName& type = *element.XsiType();
-    typePrefix = type.Namespace() == DataContractNames::XmlSchemaNamespace ? std::string("x")
-                                                                            : "d" + std::to_string(depth) + "p1";
+    if (type.Namespace() == DataContractNames::XmlSchemaNamespace) {
+      typePrefix = "x";
+    } else {
+      // The prefix .NET generates: d<depth>p1.
+      typePrefix = 'd';
+      typePrefix += std::to_string(depth);
+      typePrefix += "p1";
+    }
     out += " i:type=\"";
     out += typePrefix;
     out += ':';
@@ -73,14 +79,17 @@ void WriteElement(const DataContractElement& element, const std::string* parentN
   out += '>';
 }
 
+// The element's name for an error message, cut short if a document makes
+// it long.
+std::string Named(const XmlNode& node) { return XmlText::Excerpt(node.Name.ToString(), 128); }
+
 bool ReadNil(const XmlNode& node) {
   const XmlAttributeNode* nil = node.FindAttribute(DataContractNames::XmlSchemaInstanceNamespace, "nil");
   if (nil == nullptr) return false;
   const std::string_view value = XmlText::Trim(nil->Value);
   if (value == "true" || value == "1") return true;
   if (value == "false" || value == "0") return false;
-  throw XmlReadException("The element \"" + node.Name.ToString() + "\" has an i:nil that is not a boolean.",
-                         node.Offset);
+  throw XmlReadException("The element \"" + Named(node) + "\" has an i:nil that is not a boolean.", node.Offset);
 }
 
 }  // namespace
@@ -94,8 +103,7 @@ DataContractElement DataContractXml::FromNode(const XmlNode& node) {
   if (const XmlAttributeNode* attribute = node.FindAttribute(DataContractNames::XmlSchemaInstanceNamespace, "type")) {
     type = node.ResolveQualifiedName(attribute->Value);
     if (type->Namespace().empty()) {
-      throw XmlReadException("The element \"" + node.Name.ToString() + "\" has an i:type in no namespace.",
-                             node.Offset);
+      throw XmlReadException("The element \"" + Named(node) + "\" has an i:type in no namespace.", node.Offset);
     }
   }
 
@@ -104,12 +112,12 @@ DataContractElement DataContractXml::FromNode(const XmlNode& node) {
   std::optional<DataContractElement> element;
   if (ReadNil(node)) {
     if (!node.Children.empty() || node.HasText()) {
-      throw XmlReadException("The element \"" + node.Name.ToString() + "\" is nil but has content.", node.Offset);
+      throw XmlReadException("The element \"" + Named(node) + "\" is nil but has content.", node.Offset);
     }
     element = DataContractElement::Nil(localName, ns);
   } else if (!node.Children.empty()) {
     if (node.HasText()) {
-      throw XmlReadException("The element \"" + node.Name.ToString() + "\" mixes text with elements.", node.Offset);
+      throw XmlReadException("The element \"" + Named(node) + "\" mixes text with elements.", node.Offset);
     }
     std::vector<DataContractElement> children;
     children.reserve(node.Children.size());

@@ -38,8 +38,7 @@ std::string CodeText(const MessageVersion& version, const std::string& name, con
   return "a:" + name;
 }
 
-void AppendCodeValue(const MessageVersion& version, const FaultCode& code, std::string_view element,
-                     std::string& out) {
+void AppendCodeValue(const MessageVersion& version, const FaultCode& code, std::string_view element, std::string& out) {
   std::string declaration;
   const std::string text = CodeText(version, code.Name(), code.Namespace(), declaration);
   out += '<';
@@ -109,16 +108,20 @@ void WriteFault12(const MessageVersion& version, const MessageFault& fault, std:
 
 // ---- reading -------------------------------------------------------------
 
+// The element's name for an error message, cut short if a document makes
+// it long.
+std::string Named(const XmlNode& node) { return XmlText::Excerpt(node.Name.ToString(), 128); }
+
 [[noreturn]] void Fail(const std::string& message, const XmlNode& node) {
   throw ProtocolException(node.Offset >= 0 ? message + " (at byte " + std::to_string(node.Offset) + ")" : message);
 }
 
 void RequireNoText(const XmlNode& node) {
-  if (node.HasText()) Fail("The element " + node.Name.ToString() + " holds text where only elements belong.", node);
+  if (node.HasText()) Fail("The element " + Named(node) + " holds text where only elements belong.", node);
 }
 
 const std::string& RequireTextOnly(const XmlNode& node) {
-  if (!node.Children.empty()) Fail("The element " + node.Name.ToString() + " holds elements where text belongs.", node);
+  if (!node.Children.empty()) Fail("The element " + Named(node) + " holds elements where text belongs.", node);
   return node.Text;
 }
 
@@ -127,14 +130,14 @@ const std::string& RequireTextOnly(const XmlNode& node) {
 const XmlNode* SingleChild(const XmlNode& node) {
   RequireNoText(node);
   if (node.Children.size() > 1) {
-    Fail("The element " + node.Name.ToString() + " holds more than one element.", node);
+    Fail("The element " + Named(node) + " holds more than one element.", node);
   }
   return node.Children.empty() ? nullptr : &node.Children.front();
 }
 
 // Assigns `child` to `slot` unless the slot is taken.
 void Take(const XmlNode*& slot, const XmlNode& child) {
-  if (slot != nullptr) Fail("The fault has more than one " + child.Name.ToString() + ".", child);
+  if (slot != nullptr) Fail("The fault has more than one " + Named(child) + ".", child);
   slot = &child;
 }
 
@@ -153,8 +156,7 @@ std::string ReadLang(const XmlNode& node) {
 // A code read from the wire: the envelope's own codes (qualified with the
 // envelope namespace, or unqualified as Mono writes them) lose their
 // namespace, and SOAP 1.1's Client and Server become Sender and Receiver.
-FaultCode ReadCodeValue(const MessageVersion& version, const XmlNode& value,
-                        std::shared_ptr<const FaultCode> subCode) {
+FaultCode ReadCodeValue(const MessageVersion& version, const XmlNode& value, std::shared_ptr<const FaultCode> subCode) {
   const XmlQualifiedName name = value.ResolveQualifiedName(RequireTextOnly(value));
   if (name.Namespace().empty() || name.Namespace() == version.EnvelopeNamespace()) {
     std::string predefined = name.Name();
@@ -190,7 +192,7 @@ MessageFault ReadFault11(const MessageVersion& version, const XmlNode& fault) {
     } else if (unqualified && local == "detail") {
       Take(detail, child);
     } else {
-      Fail("The SOAP 1.1 fault holds the unexpected element " + child.Name.ToString() + ".", child);
+      Fail("The SOAP 1.1 fault holds the unexpected element " + Named(child) + ".", child);
     }
   }
   if (code == nullptr) Fail("The SOAP 1.1 fault has no faultcode.", fault);
@@ -210,7 +212,7 @@ FaultCode ReadCode12(const MessageVersion& version, const XmlNode& code) {
     } else if (child.Name.Namespace() == version.EnvelopeNamespace() && child.Name.Name() == "Subcode") {
       Take(subcode, child);
     } else {
-      Fail("The fault code holds the unexpected element " + child.Name.ToString() + ".", child);
+      Fail("The fault code holds the unexpected element " + Named(child) + ".", child);
     }
   }
   if (value == nullptr) Fail("The fault code has no Value.", code);
@@ -224,7 +226,7 @@ FaultReason ReadReason12(const MessageVersion& version, const XmlNode& reason) {
   std::vector<FaultReasonText> translations;
   for (const XmlNode& child : reason.Children) {
     if (child.Name.Namespace() != version.EnvelopeNamespace() || child.Name.Name() != "Text") {
-      Fail("The fault reason holds the unexpected element " + child.Name.ToString() + ".", child);
+      Fail("The fault reason holds the unexpected element " + Named(child) + ".", child);
     }
     translations.emplace_back(RequireTextOnly(child), ReadLang(child));
   }
@@ -253,7 +255,7 @@ MessageFault ReadFault12(const MessageVersion& version, const XmlNode& fault) {
     } else if (ours && local == "Detail") {
       Take(detail, child);
     } else {
-      Fail("The SOAP 1.2 fault holds the unexpected element " + child.Name.ToString() + ".", child);
+      Fail("The SOAP 1.2 fault holds the unexpected element " + Named(child) + ".", child);
     }
   }
   if (code == nullptr) Fail("The SOAP 1.2 fault has no Code.", fault);
@@ -314,14 +316,15 @@ SoapEnvelope::Content SoapEnvelope::Read(std::string_view xml, const XmlReaderQu
   const XmlNode envelope = XmlTreeReader::Read(xml, quotas);
   Content content;
   if (envelope.Name.Name() != "Envelope") {
-    Fail("The document is not a SOAP envelope; its root is " + envelope.Name.ToString() + ".", envelope);
+    Fail("The document is not a SOAP envelope; its root is " + Named(envelope) + ".", envelope);
   }
   if (envelope.Name.Namespace() == SoapNames::Soap11Namespace) {
     content.Version = MessageVersion::Soap11;
   } else if (envelope.Name.Namespace() == SoapNames::Soap12Namespace) {
     content.Version = MessageVersion::Soap12WSAddressing10;
   } else {
-    Fail("The envelope's namespace \"" + envelope.Name.Namespace() + "\" is neither SOAP 1.1 nor SOAP 1.2.",
+    Fail("The envelope's namespace \"" + XmlText::Excerpt(envelope.Name.Namespace()) +
+             "\" is neither SOAP 1.1 nor SOAP 1.2.",
          envelope);
   }
   const std::string_view ns = content.Version.EnvelopeNamespace();
@@ -336,7 +339,7 @@ SoapEnvelope::Content SoapEnvelope::Read(std::string_view xml, const XmlReaderQu
     } else if (ours && child.Name.Name() == "Body" && body == nullptr) {
       body = &child;
     } else {
-      Fail("The envelope holds the unexpected element " + child.Name.ToString() + ".", child);
+      Fail("The envelope holds the unexpected element " + Named(child) + ".", child);
     }
   }
   if (body == nullptr) Fail("The envelope has no Body.", envelope);
@@ -346,7 +349,7 @@ SoapEnvelope::Content SoapEnvelope::Read(std::string_view xml, const XmlReaderQu
   if (payload == nullptr) return content;
   if (payload->Name.Namespace() == ns && payload->Name.Name() == "Fault") {
     content.Fault = content.Version.Envelope() == EnvelopeVersion::Soap11 ? ReadFault11(content.Version, *payload)
-                                                                           : ReadFault12(content.Version, *payload);
+                                                                          : ReadFault12(content.Version, *payload);
   } else {
     content.Body = DataContractXml::FromNode(*payload);
   }

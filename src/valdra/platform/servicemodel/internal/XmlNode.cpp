@@ -1,23 +1,33 @@
 #include "valdra/platform/servicemodel/internal/XmlNode.h"
 
+#include <algorithm>
+
 #include "valdra/platform/servicemodel/XmlReadException.h"
 #include "valdra/platform/servicemodel/internal/XmlText.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
 
 namespace {
-constexpr std::string_view XmlNamespace = "http://www.w3.org/XML/1998/namespace";
+const std::string XmlNamespace = "http://www.w3.org/XML/1998/namespace";
+const std::string NoNamespace;
+}  // namespace
+
+NamespaceScope::NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std::vector<Binding> bindings)
+    : parent_(std::move(parent)), bindings_(std::move(bindings)) {
+  // Sorted for a binary search: an element may declare very many prefixes.
+  std::sort(bindings_.begin(), bindings_.end(),
+            [](const Binding& left, const Binding& right) { return left.Prefix < right.Prefix; });
 }
 
-std::optional<std::string> NamespaceScope::Lookup(std::string_view prefix) const {
-  if (prefix == "xml") return std::string(XmlNamespace);
+const std::string* NamespaceScope::Lookup(std::string_view prefix) const {
+  if (prefix == "xml") return &XmlNamespace;
   for (const NamespaceScope* scope = this; scope != nullptr; scope = scope->parent_.get()) {
-    for (const Binding& binding : scope->bindings_) {
-      if (binding.Prefix == prefix) return binding.Namespace;
-    }
+    const auto found =
+        std::lower_bound(scope->bindings_.begin(), scope->bindings_.end(), prefix,
+                         [](const Binding& binding, std::string_view key) { return binding.Prefix < key; });
+    if (found != scope->bindings_.end() && found->Prefix == prefix) return &found->Namespace;
   }
-  if (prefix.empty()) return std::string();
-  return std::nullopt;
+  return prefix.empty() ? &NoNamespace : nullptr;
 }
 
 const XmlAttributeNode* XmlNode::FindAttribute(std::string_view ns, std::string_view localName) const noexcept {
@@ -35,11 +45,11 @@ XmlQualifiedName XmlNode::ResolveQualifiedName(std::string_view value) const {
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : trimmed.substr(0, colon);
   const std::string_view local = colon == std::string_view::npos ? trimmed : trimmed.substr(colon + 1);
   if ((colon != std::string_view::npos && !XmlText::IsNcName(prefix)) || !XmlText::IsNcName(local)) {
-    throw XmlReadException("\"" + std::string(trimmed.substr(0, 128)) + "\" is not a qualified name.", Offset);
+    throw XmlReadException("\"" + XmlText::Excerpt(trimmed) + "\" is not a qualified name.", Offset);
   }
-  const std::optional<std::string> ns = Scope ? Scope->Lookup(prefix) : std::optional<std::string>(std::string());
-  if (!ns) {
-    throw XmlReadException("The prefix \"" + std::string(prefix) + "\" is not declared.", Offset);
+  const std::string* ns = Scope ? Scope->Lookup(prefix) : &NoNamespace;
+  if (ns == nullptr) {
+    throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" is not declared.", Offset);
   }
   return XmlQualifiedName(std::string(local), *ns);
 }

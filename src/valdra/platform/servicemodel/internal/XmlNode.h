@@ -26,12 +26,14 @@ class NamespaceScope {
     std::string Namespace;
   };
 
-  NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std::vector<Binding> bindings)
-      : parent_(std::move(parent)), bindings_(std::move(bindings)) {}
+  // The bindings' prefixes are unique (the reader refuses a repeated
+  // declaration before it gets here).
+  NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std::vector<Binding> bindings);
 
-  // Lookup: the namespace bound to `prefix`, or none. "xml" is always bound;
+  // Lookup: the namespace bound to `prefix`, or null. O(log b) per
+  // declaring ancestor. "xml" is always bound;
   // the default namespace, undeclared, is the empty one.
-  std::optional<std::string> Lookup(std::string_view prefix) const;
+  const std::string* Lookup(std::string_view prefix) const;
 
  private:
   std::shared_ptr<const NamespaceScope> parent_;

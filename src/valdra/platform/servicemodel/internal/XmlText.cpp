@@ -40,18 +40,26 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
     }
     ++index;
     switch (byte) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#xD;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#xD;";
+        break;
       case '"':
-        if (inAttribute) out += "&quot;"; else out += '"';
+        out += inAttribute ? "&quot;" : "\"";
         break;
       case '\n':
-        if (inAttribute) out += "&#xA;"; else out += '\n';
+        out += inAttribute ? "&#xA;" : "\n";
         break;
       case '\t':
-        if (inAttribute) out += "&#x9;"; else out += '\t';
+        out += inAttribute ? "&#x9;" : "\t";
         break;
       default:
         if (byte < 0x20) {
@@ -146,6 +154,15 @@ bool XmlText::IsNcName(std::string_view name) noexcept {
   std::size_t index = 0;
   bool first = true;
   while (index < name.size()) {
+    const unsigned char byte = static_cast<unsigned char>(name[index]);
+    if (byte < 0x80) {
+      // The common, ASCII case without decoding.
+      const bool start = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_';
+      if (!(start || (!first && ((byte >= '0' && byte <= '9') || byte == '-' || byte == '.')))) return false;
+      ++index;
+      first = false;
+      continue;
+    }
     const char32_t c = DecodeUtf8(name, index);
     if (c == Invalid || c == ':') return false;
     if (first ? !IsNameStartChar(c) : !IsNameChar(c)) return false;
@@ -163,6 +180,13 @@ std::string_view XmlText::Trim(std::string_view text) noexcept {
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(" \t\n\r");
   return text.substr(first, last - first + 1);
+}
+
+std::string XmlText::Excerpt(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t end = limit;
+  while (end > 0 && IsContinuation(static_cast<unsigned char>(text[end]))) --end;
+  return std::string(text.substr(0, end)) + "...";
 }
 
 std::size_t XmlText::FindInvalid(std::string_view text) noexcept {
@@ -217,15 +241,13 @@ std::string XmlText::DecodeReferences(std::string_view raw, bool inAttribute, st
     } else if (!name.empty() && name.front() == '#') {
       const char32_t c = DecodeCharacterReference(name.substr(1));
       if (c == Invalid) {
-        throw XmlReadException("The character reference \"&" + std::string(name.substr(0, 16)) +
-                                   ";\" names no character XML can carry.",
-                               offset);
+        throw XmlReadException(
+            "The character reference \"&" + Excerpt(name, 16) + ";\" names no character XML can carry.", offset);
       }
       AppendUtf8(out, c);
     } else if (IsNcName(name)) {
-      throw XmlReadException("The entity \"&" + std::string(name.substr(0, 64)) +
-                                 ";\" is not defined; only the five predefined entities are read.",
-                             offset);
+      throw XmlReadException(
+          "The entity \"&" + Excerpt(name) + ";\" is not defined; only the five predefined entities are read.", offset);
     } else {
       throw XmlReadException("A '&' does not start a reference.", offset);
     }

@@ -36,6 +36,11 @@ class XmlText {
   // Trim: the text without leading and trailing XML white space.
   static std::string_view Trim(std::string_view text) noexcept;
 
+  // Excerpt: `text` for an error message: at most `limit` bytes, cut at a
+  // character boundary and marked with "..." when cut, so that a hostile
+  // document cannot make a message as large as itself.
+  static std::string Excerpt(std::string_view text, std::size_t limit = 64);
+
   // FindInvalid: the byte offset of the first ill-formed UTF-8 sequence or
   // character XML cannot carry, or npos when there is none. Cost O(n).
   static std::size_t FindInvalid(std::string_view text) noexcept;

@@ -1,10 +1,10 @@
 #include "valdra/platform/servicemodel/internal/XmlTreeReader.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cctype>
+#include <pugixml.hpp>
 #include <string>
+#include <tuple>
 
 #include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
@@ -42,8 +42,7 @@ class TreeBuilder {
     const std::int64_t offset = OffsetOf(element);
     if (depth > quotas_.MaxDepth) {
       throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
-                                   std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset) +
-                                   ").");
+                                   std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset) + ").");
     }
     XmlNode node;
     node.Offset = offset;
@@ -51,21 +50,24 @@ class TreeBuilder {
     // Namespace declarations first: they apply to the element's own name
     // and attributes.
     std::vector<NamespaceScope::Binding> bindings;
-    std::vector<std::string_view> seen;
+    std::vector<std::string_view> rawNames;
     for (const pugi::xml_attribute& attribute : element.attributes()) {
       const std::string_view name = attribute.name();
-      if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-        throw XmlReadException("The attribute \"" + std::string(name) + "\" appears twice.", offset);
-      }
-      seen.push_back(name);
+      rawNames.push_back(name);
       if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
       std::string value = XmlText::DecodeReferences(attribute.value(), true, offset);
       std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
       CheckBinding(prefix, value, offset);
       bindings.push_back({std::move(prefix), std::move(value)});
     }
-    node.Scope = bindings.empty() ? parentScope
-                                  : std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
+    // Sorting finds duplicates in O(a log a), however many attributes a
+    // hostile document gives one element.
+    std::sort(rawNames.begin(), rawNames.end());
+    if (const auto twice = std::adjacent_find(rawNames.begin(), rawNames.end()); twice != rawNames.end()) {
+      throw XmlReadException("The attribute \"" + XmlText::Excerpt(*twice) + "\" appears twice.", offset);
+    }
+    node.Scope =
+        bindings.empty() ? parentScope : std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
 
     const QName elementName = Split(element.name(), offset);
     node.Name = XmlQualifiedName(std::string(elementName.Local), Resolve(*node.Scope, elementName.Prefix, offset));
@@ -75,15 +77,31 @@ class TreeBuilder {
       if (name == "xmlns" || name.starts_with("xmlns:")) continue;
       const QName attributeName = Split(name, offset);
       // An unprefixed attribute is in no namespace.
-      XmlQualifiedName qualified(std::string(attributeName.Local),
-                                 attributeName.Prefix.empty() ? std::string()
-                                                              : Resolve(*node.Scope, attributeName.Prefix, offset));
-      if (node.FindAttribute(qualified.Namespace(), qualified.Name()) != nullptr) {
-        throw XmlReadException("The attribute \"" + qualified.ToString() + "\" appears twice.", offset);
-      }
+      XmlQualifiedName qualified(
+          std::string(attributeName.Local),
+          attributeName.Prefix.empty() ? std::string() : Resolve(*node.Scope, attributeName.Prefix, offset));
       node.Attributes.push_back({std::move(qualified), XmlText::DecodeReferences(attribute.value(), true, offset)});
     }
+    // Two prefixes for one namespace may still name the same attribute.
+    if (node.Attributes.size() > 1) {
+      std::vector<const XmlQualifiedName*> expanded;
+      expanded.reserve(node.Attributes.size());
+      for (const XmlAttributeNode& attribute : node.Attributes) expanded.push_back(&attribute.Name);
+      const auto order = [](const XmlQualifiedName* left, const XmlQualifiedName* right) {
+        return std::tie(left->Namespace(), left->Name()) < std::tie(right->Namespace(), right->Name());
+      };
+      std::sort(expanded.begin(), expanded.end(), order);
+      const auto twice = std::adjacent_find(
+          expanded.begin(), expanded.end(),
+          [](const XmlQualifiedName* left, const XmlQualifiedName* right) { return *left == *right; });
+      if (twice != expanded.end()) {
+        throw XmlReadException("The attribute \"" + XmlText::Excerpt((*twice)->ToString()) + "\" appears twice.",
+                               offset);
+      }
+    }
 
+    const auto isElement = [](const pugi::xml_node& child) { return child.type() == pugi::node_element; };
+    node.Children.reserve(static_cast<std::size_t>(std::count_if(element.begin(), element.end(), isElement)));
     for (const pugi::xml_node& child : element.children()) {
       switch (child.type()) {
         case pugi::node_element:
@@ -119,11 +137,11 @@ class TreeBuilder {
       result.Prefix = name.substr(0, colon);
       result.Local = name.substr(colon + 1);
       if (!XmlText::IsNcName(result.Prefix)) {
-        throw XmlReadException("\"" + std::string(name) + "\" is not a qualified name.", offset);
+        throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", offset);
       }
     }
     if (!XmlText::IsNcName(result.Local)) {
-      throw XmlReadException("\"" + std::string(name) + "\" is not a qualified name.", offset);
+      throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", offset);
     }
     if (result.Prefix == "xmlns") {
       throw XmlReadException("The prefix \"xmlns\" names no element or attribute.", offset);
@@ -131,15 +149,17 @@ class TreeBuilder {
     return result;
   }
 
-  static std::string Resolve(const NamespaceScope& scope, std::string_view prefix, std::int64_t offset) {
-    std::optional<std::string> ns = scope.Lookup(prefix);
-    if (!ns) throw XmlReadException("The prefix \"" + std::string(prefix) + "\" is not declared.", offset);
-    return std::move(*ns);
+  static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, std::int64_t offset) {
+    const std::string* ns = scope.Lookup(prefix);
+    if (ns == nullptr) {
+      throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" is not declared.", offset);
+    }
+    return *ns;
   }
 
   static void CheckBinding(std::string_view prefix, std::string_view ns, std::int64_t offset) {
     if (!prefix.empty() && !XmlText::IsNcName(prefix)) {
-      throw XmlReadException("\"xmlns:" + std::string(prefix) + "\" is not a namespace declaration.", offset);
+      throw XmlReadException("\"xmlns:" + XmlText::Excerpt(prefix) + "\" is not a namespace declaration.", offset);
     }
     if (prefix == "xmlns") throw XmlReadException("The prefix \"xmlns\" cannot be declared.", offset);
     if (prefix == "xml" ? ns != XmlNamespace : ns == XmlNamespace) {
@@ -147,7 +167,8 @@ class TreeBuilder {
     }
     if (ns == XmlnsNamespace) throw XmlReadException("The xmlns namespace cannot be declared.", offset);
     if (!prefix.empty() && ns.empty()) {
-      throw XmlReadException("The prefix \"" + std::string(prefix) + "\" cannot be bound to no namespace.", offset);
+      throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" cannot be bound to no namespace.",
+                             offset);
     }
   }
 
@@ -160,8 +181,8 @@ void CheckQuotas(const XmlReaderQuotas& quotas) {
     throw ArgumentOutOfRangeException("quotas", "MaxDocumentSize must be at least 1.");
   }
   if (quotas.MaxDepth == 0 || quotas.MaxDepth > XmlReaderQuotas::MaxDepthLimit) {
-    throw ArgumentOutOfRangeException("quotas", "MaxDepth must be between 1 and " +
-                                                    std::to_string(XmlReaderQuotas::MaxDepthLimit) + ".");
+    throw ArgumentOutOfRangeException(
+        "quotas", "MaxDepth must be between 1 and " + std::to_string(XmlReaderQuotas::MaxDepthLimit) + ".");
   }
 }
 
@@ -175,9 +196,9 @@ void CheckDeclaration(const pugi::xml_node& declaration, std::int64_t offset) {
     std::string name = encoding.value();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name != "utf-8" && name != "utf8") {
-      throw XmlReadException("The document declares the encoding \"" + std::string(encoding.value()) +
-                                 "\"; only UTF-8 is read.",
-                             offset);
+      throw XmlReadException(
+          "The document declares the encoding \"" + XmlText::Excerpt(encoding.value()) + "\"; only UTF-8 is read.",
+          offset);
     }
   }
 }
@@ -202,7 +223,8 @@ XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas
   }
 
   pugi::xml_document document;
-  const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
+  const pugi::xml_parse_result result =
+      document.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
   if (!result) {
     throw XmlReadException(std::string("The document is not well-formed XML: ") + result.description() + ".",
                            base + static_cast<std::int64_t>(result.offset));

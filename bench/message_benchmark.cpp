@@ -1,0 +1,97 @@
+// The cost of writing and reading a fault message, against pugixml doing the
+// bare work on the same text in the same run: parsing it (the reference for
+// the reader, which parses with pugixml and then checks and resolves what
+// pugixml leaves out) and printing the parsed document (the reference for
+// the writer).
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+
+#include "valdra/platform/servicemodel/DataContractBuilder.h"
+#include "valdra/platform/servicemodel/Message.h"
+
+namespace {
+
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+
+const std::string WcfNs = "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF";
+const std::string ShopNs = "http://schemas.datacontract.org/2004/07/Shop";
+
+// A NotFoundFault with an inner chain `depth` records long.
+DataContractElement Record(int depth, const std::string& name, const std::string& ns) {
+  DataContractBuilder builder(name, ns);
+  builder.BeginClass(WcfNs)
+      .AddText("HelpLink", std::nullopt)
+      .AddElement("InnerException",
+                  depth > 0 ? std::optional(Record(depth - 1, "WCFExceptionFaultBase", WcfNs)) : std::nullopt)
+      .AddText("Message", "Order 42 & <item> not found\r\nsecond line")
+      .AddText("StackTrace", "   at Shop.ShopService::Get(int) in shop_service.cpp:line 42")
+      .AddText("Type", "Shop.NotFoundError");
+  return builder.Build();
+}
+
+Message FaultMessage(int depth) {
+  return Message::CreateMessage(
+      MessageVersion::Soap12WSAddressing10,
+      MessageFault::CreateFault(FaultCode::CreateSenderFaultCode(), FaultReason("Order 42 not found"),
+                                Record(depth, "NotFoundFault", ShopNs)),
+      "");
+}
+
+void BM_WriteMessage(benchmark::State& state) {
+  const Message message = FaultMessage(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string xml = message.ToXml();
+    bytes += xml.size();
+    benchmark::DoNotOptimize(xml);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_PugixmlPrint(benchmark::State& state) {
+  const std::string xml = FaultMessage(static_cast<int>(state.range(0))).ToXml();
+  pugi::xml_document document;
+  document.load_buffer(xml.data(), xml.size());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration);
+    bytes += xml.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_ReadMessage(benchmark::State& state) {
+  const std::string xml = FaultMessage(static_cast<int>(state.range(0))).ToXml();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Message message = Message::ReadFrom(xml);
+    bytes += xml.size();
+    benchmark::DoNotOptimize(message);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_PugixmlParse(benchmark::State& state) {
+  const std::string xml = FaultMessage(static_cast<int>(state.range(0))).ToXml();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_buffer(xml.data(), xml.size()));
+    bytes += xml.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteMessage)->Arg(2)->Arg(20);
+BENCHMARK(BM_PugixmlPrint)->Arg(2)->Arg(20);
+BENCHMARK(BM_ReadMessage)->Arg(2)->Arg(20);
+BENCHMARK(BM_PugixmlParse)->Arg(2)->Arg(20);
+
+BENCHMARK_MAIN();
