@@ -43,8 +43,17 @@ class IShopService {
 class ShopService : public IShopService {
  public:
   std::string Get(int id) override {
-    auto cause = std::make_shared<StorageError>("the index of shelf 7 is unreadable");
-    throw NotFoundError("Order " + std::to_string(id) + " was not found", cause);
+    try {
+      ReadShelfIndex(7);
+    } catch (const StorageError&) {
+      throw NotFoundError("Order " + std::to_string(id) + " was not found", Platform::Exception::CaptureCurrent());
+    }
+    return {};
+  }
+
+ private:
+  static void ReadShelfIndex(int shelf) {
+    throw StorageError("the index of shelf " + std::to_string(shelf) + " is unreadable");
   }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/ArgumentOutOfRangeException.h"
@@ -60,6 +61,35 @@ TEST(ExceptionTest, ArgumentErrorsKeepParameterNameAndMessage) {
   EXPECT_EQ(range.Message(), "Start index must not be negative.");
   const ArgumentException& asBase = range;
   EXPECT_EQ(asBase.ParamName(), "startIndex");
+}
+
+}  // namespace ExceptionTests
+
+namespace ExceptionTests {
+
+TEST(ExceptionTest, CaptureCurrentSharesTheCaughtExceptionWithItsTypeAndSite) {
+  std::shared_ptr<const Exception> captured;
+  const Exception* thrownAddress = nullptr;
+  try {
+    throw DerivedError("caught");
+  } catch (const Exception& error) {
+    thrownAddress = &error;
+    captured = Exception::CaptureCurrent();
+  }
+  ASSERT_NE(captured, nullptr);
+  EXPECT_EQ(captured.get(), thrownAddress);
+  EXPECT_NE(dynamic_cast<const DerivedError*>(captured.get()), nullptr);
+  EXPECT_EQ(captured->Message(), "caught");
+  EXPECT_NE(captured->StackTrace()->find("TestBody"), std::string::npos) << *captured->StackTrace();
+}
+
+TEST(ExceptionTest, CaptureCurrentIsNullOutsideAHandlerAndForOtherExceptions) {
+  EXPECT_EQ(Exception::CaptureCurrent(), nullptr);
+  try {
+    throw std::runtime_error("not ours");
+  } catch (...) {
+    EXPECT_EQ(Exception::CaptureCurrent(), nullptr);
+  }
 }
 
 }  // namespace ExceptionTests

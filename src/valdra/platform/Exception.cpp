@@ -24,6 +24,20 @@ const char* Exception::what() const noexcept { return message_.c_str(); }
 
 const Type& Exception::GetType() const { return Platform::GetType(*this); }
 
+std::shared_ptr<const Exception> Exception::CaptureCurrent() {
+  auto current = std::make_shared<std::exception_ptr>(std::current_exception());
+  if (!*current) return nullptr;
+  try {
+    std::rethrow_exception(*current);
+  } catch (const Exception& error) {
+    // The rethrown object is the one the exception_ptr holds; the aliasing
+    // pointer keeps that holder alive.
+    return std::shared_ptr<const Exception>(current, &error);
+  } catch (...) {
+  }
+  return nullptr;
+}
+
 std::optional<std::string> Exception::FormatStackTrace(const SourceLocation& location) {
   if (!location.IsKnown()) return std::nullopt;
   const FunctionSignature signature = FunctionSignature::Parse(location.FunctionName());

@@ -18,7 +18,16 @@
 // Derived classes forward a SourceLocation as their last constructor
 // parameter, defaulted to SourceLocation::Current(), so that the location is
 // the caller's and not the constructor's; `using Exception::Exception;`
-// does this for free. An exception constructed by Activator (from a type and
+// does this for free.
+//
+// An inner exception is best the one that was caught:
+//
+//   try { ReadShelf(7); }
+//   catch (const StorageError&) { throw NotFoundError("order 42", Exception::CaptureCurrent()); }
+//
+// keeps the caught object itself, with its dynamic type and its own raising
+// site. (`std::make_shared<E>(...)` constructs E inside the standard library,
+// so the site it records is the library's, not the caller's.) An exception constructed by Activator (from a type and
 // a message) has no stack-trace text.
 //
 // The platform exception classes are declared types (see TypeDeclaration.h),
@@ -63,6 +72,11 @@ class Exception : public std::exception {
   // GetType: the exact run-time type of the exception (its dynamic type),
   // from the type registry; see Type.h. Runtime cost O(1).
   const Type& GetType() const;
+
+  // CaptureCurrent: the exception being handled in the enclosing catch
+  // block, shared without a copy, or null when none is being handled or it
+  // is not an Exception. Cost: one rethrow of the current exception.
+  static std::shared_ptr<const Exception> CaptureCurrent();
 
   // FormatStackTrace: the one-line stack-trace text of a location; none for
   // an unknown location.
