@@ -104,8 +104,9 @@ class Object {
 
   // Equals: equality by the type's own rules: two nulls are equal; objects
   // of different run-time types are not; `operator==` where the type has
-  // one; otherwise reference objects are equal when they are the same
-  // object, and values when every readable declared property is Equals.
+  // one; otherwise objects of a reference type are equal when they are the
+  // same object, and objects of a value type when every readable declared
+  // property is Equals (whether held directly or through a pointer).
   bool Equals(const Object& other) const;
   // ReferenceEquals: both null, or both the same object.
   bool ReferenceEquals(const Object& other) const noexcept;

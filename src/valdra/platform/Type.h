@@ -149,6 +149,10 @@ class Type final : public MemberInfo {
   const Type& MakeGenericType(std::span<const Type* const> typeArguments) const;
   const Type& MakeGenericType(const Type& typeArgument) const;
 
+  // HasEqualityOperator: the type has an operator== that Object::Equals
+  // uses (containers and wrappers when their elements have one too).
+  bool HasEqualityOperator() const noexcept;
+
   // GetElementType: the element type of an enumerable type, the value type
   // of a nullable one, the underlying type of an enum; null otherwise.
   const Type* GetElementType() const noexcept { return elementType_; }

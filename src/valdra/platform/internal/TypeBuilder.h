@@ -350,6 +350,18 @@ struct ObjectAccess {
     }
   }
 
+  static const std::shared_ptr<void>& Owner(const Object& object) noexcept { return object.owner_; }
+  // Rebuild: an Object from the parts of one, at the complete object.
+  static Object Rebuild(std::shared_ptr<void> owner, void* address, const Type* type, bool reference) {
+    Object object;
+    object.owner_ = std::move(owner);
+    object.address_ = address;
+    object.type_ = type;
+    object.viewAddress_ = address;
+    object.viewType_ = type;
+    object.reference_ = reference;
+    return object;
+  }
   static void* ViewAddress(const Object& object) noexcept { return object.viewAddress_; }
   static const Type* ViewType(const Object& object) noexcept { return object.viewType_; }
   static void* MutableAddress(const Object& object) noexcept { return object.address_; }
