@@ -9,9 +9,11 @@
 //
 // At each node, in this order:
 //   1. null-ness: a null side passes only when both are null;
-//   2. cycles: an object already on the path from the root (by identity) is
-//      not followed again. An object reached twice without a cycle is
-//      compared both times;
+//   2. cycles: a reference object (reached through a pointer) already on the
+//      path from the root, by identity, is not followed again. An object
+//      reached twice without a cycle is compared both times. Values held
+//      directly and text are not tracked: value containment cannot form a
+//      cycle;
 //   3. run-time type: both sides must have the identical type;
 //   4. unless the value is simple (primitive, enum, text, date-time): every
 //      public property with a public, non-static, parameterless getter, in

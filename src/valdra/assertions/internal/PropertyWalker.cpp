@@ -19,14 +19,11 @@ bool IsComplex(const Type& type) {
   return !(type.IsPrimitive() || type.IsEnum() || type.IsString() || type.IsDateTime());
 }
 
-// A value: held directly and of a value type. Values and text are never
-// tracked for cycles; everything else (reference objects, containers and
-// polymorphic objects) is, by identity.
-bool IsTracked(const Object& object) {
-  const Type& type = object.GetType();
-  if (type.IsString()) return false;
-  return object.IsReference() || !type.IsValueType();
-}
+// Reference objects (reached through a pointer) are tracked for cycles, by
+// identity; a value held directly is a value and is not, nor is text. Value
+// containment cannot form a cycle, so every cycle passes through a pointer
+// and meets a tracked object.
+bool IsTracked(const Object& object) { return object.IsReference() && !object.GetType().IsString(); }
 
 // The property can be read as the walk reads it: a public getter that is
 // neither static nor an indexer.
@@ -41,7 +38,19 @@ PropertyWalker::PropertyWalker(std::string_view message, const IgnoreProperties*
     : message_(message),
       ignoreProperties_(ignoreProperties),
       useExclusions_(ignoreProperties != nullptr && !ignoreProperties->empty()),
-      visitedObjects_(&pool_) {}
+      visitedObjects_() {}
+
+PropertyWalker::~PropertyWalker() {
+  while (!enumerators_.empty()) PopEnumerators();
+}
+
+void PropertyWalker::PopEnumerators() noexcept {
+  const Enumerators entry = enumerators_.back();
+  enumerators_.pop_back();
+  entry.expected->~Enumerator();
+  entry.actual->~Enumerator();
+  pool_.deallocate(entry.storage, 2 * entry.size, alignof(std::max_align_t));
+}
 
 void PropertyWalker::AssertPublicPropertiesEqualCore(const Object& expected, const Object& actual, std::string_view name) {
   rootName_ = name.empty() ? std::string(AssertionTexts::Root) : std::string(name);
@@ -69,28 +78,45 @@ void PropertyWalker::Visit(const Object& expected, const Object& actual, Segment
   }
 
   if (!complex) {
-    if (!expected.Equals(actual)) Assert::AreEqual(expected, actual, NodeText(&segment));
+    const Platform::internal::TypeOperations* operations = Platform::internal::TypeAccess::Operations(type);
+    const bool equal = operations != nullptr && operations->equals != nullptr
+                           ? operations->equals(expected.Address(), actual.Address())
+                           : expected.Equals(actual);
+    if (!equal) Assert::AreEqual(expected, actual, NodeText(&segment));
     return;
   }
 
-  Frame frame{Side{ObjectAccess::Owner(expected), const_cast<void*>(expected.Address()), expected.IsReference()},
-              Side{ObjectAccess::Owner(actual), const_cast<void*>(actual.Address()), actual.IsReference()},
-              &type,
-              nullptr,
-              0,
-              segment,
-              Phase::Properties,
-              pushed,
-              type.IsValueType()};
+  const Plan* plan;
   try {
-    frame.properties = &type.GetProperties();
+    plan = &PlanOf(type);
   } catch (...) {
-    if (pushed) UnmarkVisited(frame);
+    if (pushed) visitedObjects_.Erase(expected.Address(), &type);
     throw;
   }
+  frames_.emplace_back(expected, actual, type, *plan, segment, pushed);
+}
+
+const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type) {
+  CachedPlan& cached = planCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(planCache_)];
+  if (cached.type == &type) return *cached.plan;
+  const auto found = plans_.find(&type);
+  if (found != plans_.end()) {
+    cached = CachedPlan{&type, &found->second};
+    return found->second;
+  }
+  Plan plan;
   // All-value runs over every property, the skipped ones included.
-  for (const PropertyInfo* property : *frame.properties) frame.allValue = frame.allValue && property->IsValueTyped();
-  frames_.push_back(std::move(frame));
+  plan.allValue = type.IsValueType();
+  for (const PropertyInfo* property : type.GetProperties()) {
+    plan.allValue = plan.allValue && property->IsValueTyped();
+    if (!IsReadable(*property)) continue;
+    // The exclusions ask about the object's run-time type, which is `type`.
+    if (useExclusions_ && ignoreProperties_->IgnoreProperty(type, property->Name())) continue;
+    plan.steps.push_back(Plan::Step{property, &property->DeclaringType() == &type});
+  }
+  const Plan& added = plans_.emplace(&type, std::move(plan)).first->second;
+  cached = CachedPlan{&type, &added};
+  return added;
 }
 
 void PropertyWalker::Advance() {
@@ -108,14 +134,15 @@ void PropertyWalker::Advance() {
 }
 
 bool PropertyWalker::AdvanceProperties(Frame& frame) {
-  const std::vector<const PropertyInfo*>& properties = *frame.properties;
-  while (frame.next < static_cast<std::int64_t>(properties.size())) {
-    const PropertyInfo& property = *properties[static_cast<std::size_t>(frame.next++)];
-    if (!IsReadable(property)) continue;
-    if (useExclusions_ && ignoreProperties_->IgnoreProperty(*frame.type, property.Name())) continue;
+  const std::vector<Plan::Step>& steps = frame.plan->steps;
+  while (frame.next < static_cast<std::int64_t>(steps.size())) {
+    const Plan::Step& step = steps[static_cast<std::size_t>(frame.next++)];
+    const PropertyInfo& property = *step.property;
     const Type& declaring = property.DeclaringType();
-    const Object expected = property.GetValueAt(frame.type->CastTo(frame.expected.address, declaring));
-    const Object actual = property.GetValueAt(frame.type->CastTo(frame.actual.address, declaring));
+    const Object expected = property.GetValueAt(
+        step.own ? frame.expected.address : frame.type->CastTo(frame.expected.address, declaring));
+    const Object actual =
+        property.GetValueAt(step.own ? frame.actual.address : frame.type->CastTo(frame.actual.address, declaring));
     const std::size_t depth = frames_.size();
     Visit(expected, actual, Segment{&property.Name(), -1});
     if (frames_.size() != depth) return true;  // `frame` may have moved: continue with the child
@@ -125,16 +152,37 @@ bool PropertyWalker::AdvanceProperties(Frame& frame) {
 
 bool PropertyWalker::AdvanceElements(Frame& frame) {
   if (frame.next < 0) {
+    // Sequences of simple values held directly: when all elements are equal
+    // in order, the element walk would pass without a word, so it is
+    // skipped; otherwise it runs to report the first difference.
+    const Platform::internal::TypeOperations* fast = Platform::internal::TypeAccess::Operations(*frame.type);
+    if (fast != nullptr && fast->simpleElementsEqual != nullptr &&
+        fast->simpleElementsEqual(frame.expected.address, frame.actual.address)) {
+      return false;
+    }
     const Object expected = ObjectAccess::Rebuild(frame.expected.owner, frame.expected.address, frame.type,
                                                   frame.expected.reference);
     const Object actual = ObjectAccess::Rebuild(frame.actual.owner, frame.actual.address, frame.type,
                                                 frame.actual.reference);
-    auto expectedElements = expected.GetEnumerator();
-    auto actualElements = actual.GetEnumerator();
-    enumerators_.emplace_back(std::move(expectedElements), std::move(actualElements));
+    const Platform::internal::TypeOperations* operations = Platform::internal::TypeAccess::Operations(*frame.type);
+    if (operations == nullptr || operations->enumerateAt == nullptr) (void)expected.GetEnumerator();  // throws
+    Enumerators entry;
+    entry.size = (operations->enumeratorSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                 alignof(std::max_align_t);
+    entry.storage = pool_.allocate(2 * entry.size, alignof(std::max_align_t));
+    try {
+      entry.expected = operations->enumerateAt(expected, entry.storage);
+      entry.actual = operations->enumerateAt(actual, static_cast<char*>(entry.storage) + entry.size);
+    } catch (...) {
+      if (entry.expected != nullptr) entry.expected->~Enumerator();
+      pool_.deallocate(entry.storage, 2 * entry.size, alignof(std::max_align_t));
+      throw;
+    }
+    enumerators_.push_back(entry);
     frame.next = 0;
   }
-  auto& [expectedElements, actualElements] = enumerators_.back();
+  Platform::Enumerator* const expectedElements = enumerators_.back().expected;
+  Platform::Enumerator* const actualElements = enumerators_.back().actual;
   while (true) {
     if (expectedElements->MoveNext()) {
       if (!actualElements->MoveNext()) {
@@ -152,7 +200,7 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
         Assert::IsFalse(true, AssertionTexts::Format(AssertionTexts::ExtraElement, std::to_string(frame.next),
                                                      NodeText(nullptr)));
       }
-      enumerators_.pop_back();
+      PopEnumerators();
       return false;
     }
   }
@@ -176,14 +224,12 @@ void PropertyWalker::Finish(Frame& frame) {
 bool PropertyWalker::MarkVisited(const Object& object, bool& pushed) {
   pushed = false;
   if (!IsTracked(object)) return false;
-  const auto [position, inserted] = visitedObjects_.insert(Identity{object.Address(), &object.GetType()});
-  (void)position;
-  if (!inserted) return true;
+  if (!visitedObjects_.Insert(object.Address(), &object.GetType())) return true;
   pushed = true;
   return false;
 }
 
-void PropertyWalker::UnmarkVisited(const Frame& frame) { visitedObjects_.erase(Identity{frame.expected.address, frame.type}); }
+void PropertyWalker::UnmarkVisited(const Frame& frame) { visitedObjects_.Erase(frame.expected.address, frame.type); }
 
 std::string PropertyWalker::NodeName(const Segment* pending) const {
   // Appends in place: a name a million segments deep is built in linear time.

@@ -5,7 +5,9 @@
 // element) runs on an explicit stack of frames, one per complex node on the
 // current path, so graph depth costs heap memory instead of call stack. The
 // visited-object stack is the set of frames that pushed their object, with a
-// hash set beside it for the identity look-up. Node names are built only
+// hash set beside it for the identity look-up. What the walk reads of each
+// type (its readable, not excluded properties) is worked out once per
+// comparison. Node names are built only
 // when an assertion fails.
 #pragma once
 
@@ -15,11 +17,12 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "valdra/assertions/IgnoreProperties.h"
+#include "valdra/assertions/internal/IdentitySet.h"
 #include "valdra/platform/Object.h"
 
 namespace Valdra::Common::Toolkit::UnitTest::internal {
@@ -28,6 +31,9 @@ class PropertyWalker {
  public:
   // `ignoreProperties` may be null (no exclusions).
   PropertyWalker(std::string_view message, const IgnoreProperties* ignoreProperties);
+  PropertyWalker(const PropertyWalker&) = delete;
+  PropertyWalker& operator=(const PropertyWalker&) = delete;
+  ~PropertyWalker();
 
   // AssertPublicPropertiesEqualCore: compares `expected` and `actual` as the
   // node named `name` (the root name when empty), with everything below it.
@@ -41,31 +47,56 @@ class PropertyWalker {
     std::int64_t index = -1;
   };
   struct Side {
+    Side(const Platform::Object& object)
+        : owner(Platform::internal::ObjectAccess::Owner(object)),
+          address(const_cast<void*>(object.Address())),
+          reference(object.IsReference()) {}
     std::shared_ptr<void> owner;
     void* address;
     bool reference;
   };
   enum class Phase : std::uint8_t { Properties, Elements, Finish };
+  // What the walk reads of a type, worked out once per comparison.
+  struct Plan {
+    struct Step {
+      const Platform::PropertyInfo* property;
+      bool own;  // declared by the type itself, no cast needed
+    };
+    std::vector<Step> steps;  // readable and not excluded, in order
+    bool allValue = false;
+  };
+
   struct Frame {
+    Frame(const Platform::Object& expectedObject, const Platform::Object& actualObject, const Platform::Type& nodeType,
+          const Plan& nodePlan, Segment nodeSegment, bool wasPushed)
+        : expected(expectedObject),
+          actual(actualObject),
+          type(&nodeType),
+          plan(&nodePlan),
+          next(0),
+          segment(nodeSegment),
+          phase(Phase::Properties),
+          pushed(wasPushed),
+          allValue(nodePlan.allValue) {}
     Side expected;
     Side actual;
     const Platform::Type* type;
-    const std::vector<const Platform::PropertyInfo*>* properties;
+    const Plan* plan;
     std::int64_t next;  // the next property's position, then the element index
     Segment segment;
     Phase phase;
     bool pushed;
     bool allValue;
   };
-  struct Identity {
-    const void* address;
-    const Platform::Type* type;
-    bool operator==(const Identity&) const = default;
-  };
-  struct IdentityHash {
-    std::size_t operator()(const Identity& identity) const noexcept {
-      return std::hash<const void*>()(identity.address) ^ (std::hash<const void*>()(identity.type) << 1);
-    }
+  const Plan& PlanOf(const Platform::Type& type);
+
+  // The two enumerators of the element walk of one frame, in storage from
+  // the walker's pool.
+  struct Enumerators {
+    Platform::Enumerator* expected = nullptr;
+    Platform::Enumerator* actual = nullptr;
+    void* storage = nullptr;
+    std::size_t size = 0;
   };
 
   // Steps 1 to 6 for one node; a simple node is finished here, a complex one
@@ -91,9 +122,18 @@ class PropertyWalker {
   bool useExclusions_;
   std::string rootName_;
   std::vector<Frame> frames_;
-  std::vector<std::pair<std::unique_ptr<Platform::Enumerator>, std::unique_ptr<Platform::Enumerator>>> enumerators_;
+  void PopEnumerators() noexcept;
+
   std::pmr::unsynchronized_pool_resource pool_;
-  std::pmr::unordered_set<Identity, IdentityHash> visitedObjects_;
+  std::vector<Enumerators> enumerators_;
+  IdentitySet visitedObjects_;
+  std::unordered_map<const Platform::Type*, Plan> plans_;
+  // A direct-mapped cache in front of plans_: a walk meets few types, many times.
+  struct CachedPlan {
+    const Platform::Type* type = nullptr;
+    const Plan* plan = nullptr;
+  };
+  CachedPlan planCache_[64];
 };
 
 }  // namespace Valdra::Common::Toolkit::UnitTest::internal

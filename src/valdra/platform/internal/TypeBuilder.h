@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <concepts>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <ranges>
@@ -179,6 +181,15 @@ struct TypeOperations {
   bool (*equals)(const void*, const void*) = nullptr;
   std::string (*toString)(const void*) = nullptr;
   std::unique_ptr<Enumerator> (*enumerate)(const Object&) = nullptr;
+  // The same, built in caller-provided storage of `enumeratorSize` bytes
+  // aligned for std::max_align_t; the caller destroys it and keeps the
+  // container alive meanwhile.
+  Enumerator* (*enumerateAt)(const Object&, void* storage) = nullptr;
+  std::size_t enumeratorSize = 0;
+  // For a sequence of simple values held directly (numbers, enums, text,
+  // date-times): whether two sequences have equal elements in order, as the
+  // element walk would find them. Null for other types.
+  bool (*simpleElementsEqual)(const void*, const void*) = nullptr;
 };
 
 template <class T>
@@ -332,10 +343,22 @@ struct ObjectAccess {
     } else if constexpr (IsOptional<D>::value) {
       if (!value.has_value()) return Object();
       return FromRvalue(std::move(*value));
+    } else if constexpr (FitsInline<D>) {
+      Object object;
+      std::memcpy(object.inline_, std::addressof(value), sizeof(D));
+      object.address_ = object.inline_;
+      object.viewAddress_ = object.inline_;
+      object.type_ = &Type::Of<D>();
+      object.viewType_ = object.type_;
+      return object;
     } else {
       return Owning(std::make_shared<D>(std::move(value)), false);
     }
   }
+
+  template <class D>
+  static constexpr bool FitsInline = std::is_trivially_copyable_v<D> && !std::is_array_v<D> &&
+                                     sizeof(D) <= Object::kInlineSize && alignof(D) <= 8;
 
   // A function's result: a reference result is viewed, a value is owned.
   template <class R, class F>
@@ -416,13 +439,13 @@ std::vector<ParameterInfo> MakeParameters() {
 // ---------------------------------------------------------------------------
 // Enumeration of ranges.
 
-template <class C>
+template <class C, bool Keep = true>
 class RangeEnumerator final : public Enumerator {
  public:
   using Range = typename RangeOf<C>::Range;
 
-  RangeEnumerator(Object keep, Range& range)
-      : keep_(std::move(keep)), range_(&range), current_(std::ranges::begin(range)), end_(std::ranges::end(range)) {}
+  RangeEnumerator(const Object& keep, Range& range)
+      : keep_(Keep ? keep : Object()), range_(&range), current_(std::ranges::begin(range)), end_(std::ranges::end(range)) {}
 
   bool MoveNext() override {
     if (started_) {
@@ -756,12 +779,46 @@ struct OperationsOf {
     auto& range = *static_cast<Range*>(ObjectAccess::MutableAddress(container));
     return std::make_unique<RangeEnumerator<T>>(container, range);
   }
+  static Enumerator* EnumerateAt(const Object& container, void* storage) {
+    using Range = typename RangeOf<T>::Range;
+    auto& range = *static_cast<Range*>(ObjectAccess::MutableAddress(container));
+    return ::new (storage) RangeEnumerator<T, false>(container, range);
+  }
+  static bool SimpleElementsEqual(const void* a, const void* b) {
+    using Range = typename RangeOf<T>::Range;
+    auto& left = *static_cast<Range*>(const_cast<void*>(a));
+    auto& right = *static_cast<Range*>(const_cast<void*>(b));
+    auto l = std::ranges::begin(left);
+    auto r = std::ranges::begin(right);
+    const auto lEnd = std::ranges::end(left);
+    const auto rEnd = std::ranges::end(right);
+    for (; l != lEnd && r != rEnd; ++l, ++r) {
+      if (!(*l == *r)) return false;
+    }
+    return l == lEnd && r == rEnd;
+  }
+  static constexpr bool HasSimpleElements() {
+    if constexpr (Enumerable<T>) {
+      using Reference = typename RangeOf<T>::Reference;
+      using E = std::remove_cvref_t<Reference>;
+      return (std::is_arithmetic_v<E> || std::is_enum_v<E> || std::is_same_v<E, std::string> ||
+              std::is_same_v<E, std::string_view> || IsTimePoint<E>::value || IsDuration<E>::value) &&
+             HasEquality<E>();
+    } else {
+      return false;
+    }
+  }
 
   static constexpr TypeOperations Make() {
     TypeOperations operations;
     if constexpr (HasEquality<T>()) operations.equals = &Equals;
     if constexpr (HasValueText<T>()) operations.toString = &ToText;
-    if constexpr (Enumerable<T>) operations.enumerate = &Enumerate;
+    if constexpr (Enumerable<T>) {
+      operations.enumerate = &Enumerate;
+      operations.enumerateAt = &EnumerateAt;
+      operations.enumeratorSize = sizeof(RangeEnumerator<T, false>);
+      if constexpr (HasSimpleElements()) operations.simpleElementsEqual = &SimpleElementsEqual;
+    }
     return operations;
   }
 
@@ -1057,6 +1114,7 @@ template <class T>
 std::shared_ptr<T> Object::Share() const {
   if (type_ == nullptr) return nullptr;
   T* address = const_cast<T*>(&As<std::remove_cv_t<T>>());
+  if (IsInline()) return std::make_shared<std::remove_cv_t<T>>(*address);
   return std::shared_ptr<T>(owner_, address);
 }
 
