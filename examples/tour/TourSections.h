@@ -4,5 +4,6 @@
 namespace ValdraTour {
 
 void ByteDomainSection();
+void TypeInfoSection();
 
 }  // namespace ValdraTour

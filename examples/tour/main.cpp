@@ -7,6 +7,7 @@
 int main() {
   try {
     ValdraTour::ByteDomainSection();
+    ValdraTour::TypeInfoSection();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "valdra-tour: %s\n", error.what());
     return 1;
