@@ -213,17 +213,18 @@ TEST(CycleTest, AMillionDeepListComparesWithoutExhaustingTheStack) {
     while (node != nullptr) node = std::exchange(node->Next, nullptr);
   };
   auto expected = build(kLength - 1);
-  auto same = build(kLength - 1);
-  auto different = build(-1);
-  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, same); }), "");
-  const std::string failure = Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, different); });
+  auto actual = build(kLength - 1);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }), "");
+  ListNode* last = actual.get();
+  while (last->Next != nullptr) last = last->Next.get();
+  last->Value = -1;
+  const std::string failure = Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); });
   EXPECT_TRUE(failure.starts_with("Assert.AreEqual failed. Expected:<999999>. Actual:<-1>. Node 'Root.Next.Next."));
   EXPECT_TRUE(failure.ends_with(".Next.Value'"));
   EXPECT_EQ(failure.size(), std::string("Assert.AreEqual failed. Expected:<999999>. Actual:<-1>. Node 'Root.Value'").size() +
                                 5U * (kLength - 1));
   release(std::move(expected));
-  release(std::move(same));
-  release(std::move(different));
+  release(std::move(actual));
 }
 
 // --- exclusions -----------------------------------------------------------

@@ -23,9 +23,10 @@
 // `Type::Of<T>()`.
 //
 // A class type that was never declared still has a descriptor with its name
-// and flags, but asking it for its properties, methods, interfaces or
-// constructors throws InvalidOperationException naming the type, so a missing
-// declaration is never mistaken for an empty one.
+// and flags, but asking it for its properties, methods or interfaces throws
+// InvalidOperationException naming the type, so a missing declaration is
+// never mistaken for an empty one. (Its constructors that exist without
+// declaration stay usable; its BaseType is null.)
 //
 // Thread safety: descriptors may be read from any number of threads.
 // Declarations are meant to run during static initialisation (the

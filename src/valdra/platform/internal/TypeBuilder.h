@@ -130,7 +130,11 @@ template <class T>
 struct RangeOf {
   using Range = std::conditional_t<std::ranges::range<const T>, const T, T>;
   using Reference = std::ranges::range_reference_t<Range>;
-  using Element = Canonical<Reference>;
+  // A range whose iterators yield values rather than references (a view, or
+  // a proxy such as std::vector<bool>'s) is enumerated as its value type.
+  using Value = std::ranges::range_value_t<Range>;
+  static constexpr bool YieldsReferences = std::is_reference_v<Reference>;
+  using Element = Canonical<std::conditional_t<YieldsReferences, Reference, Value>>;
 };
 
 // Generic instances: class templates over types only.
@@ -163,7 +167,8 @@ constexpr bool HasEquality() {
     return HasEquality<std::remove_cv_t<typename T::first_type>>() &&
            HasEquality<std::remove_cv_t<typename T::second_type>>();
   } else if constexpr (Enumerable<T> && !IsPointerLike<T>) {
-    using E = std::remove_cvref_t<std::ranges::range_reference_t<typename RangeOf<T>::Range>>;
+    using E = std::remove_cvref_t<std::conditional_t<RangeOf<T>::YieldsReferences, typename RangeOf<T>::Reference,
+                                                     typename RangeOf<T>::Value>>;
     if constexpr (std::is_same_v<E, T>) {
       return std::equality_comparable<T>;
     } else {
@@ -461,7 +466,11 @@ class RangeEnumerator final : public Enumerator {
       throw InvalidOperationException("Enumeration has not started or has already finished.", nullptr,
                                       SourceLocation::Unknown());
     }
-    return ObjectAccess::FromResult<std::ranges::range_reference_t<Range>>([this]() -> decltype(auto) { return *current_; });
+    if constexpr (RangeOf<C>::YieldsReferences) {
+      return ObjectAccess::FromLvalue(*current_);
+    } else {
+      return ObjectAccess::FromRvalue(static_cast<typename RangeOf<C>::Value>(*current_));
+    }
   }
 
  private:
@@ -799,8 +808,8 @@ struct OperationsOf {
   }
   static constexpr bool HasSimpleElements() {
     if constexpr (Enumerable<T>) {
-      using Reference = typename RangeOf<T>::Reference;
-      using E = std::remove_cvref_t<Reference>;
+      using E = std::remove_cvref_t<std::conditional_t<RangeOf<T>::YieldsReferences, typename RangeOf<T>::Reference,
+                                                       typename RangeOf<T>::Value>>;
       return (std::is_arithmetic_v<E> || std::is_enum_v<E> || std::is_same_v<E, std::string> ||
               std::is_same_v<E, std::string_view> || IsTimePoint<E>::value || IsDuration<E>::value) &&
              HasEquality<E>();
