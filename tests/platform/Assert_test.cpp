@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,9 @@ TEST(AssertTest, AreEqualUsesTheValuesOwnEquality) {
   EXPECT_EQ(Failure([] { Assert::AreEqual(3, 3L); }),
             "Assert.AreEqual failed. Expected:<3 (int)>. Actual:<3 (long)>.");
   EXPECT_EQ(Failure([] { Assert::AreEqual(nullptr, "text"); }), "Assert.AreEqual failed. Expected:<(null)>. Actual:<text>.");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(Failure([&] { Assert::AreEqual(nan, nan); }), "") << "NaN equals NaN, as in .NET";
+  EXPECT_EQ(Failure([&] { Assert::AreEqual(nan, 1.5); }), "Assert.AreEqual failed. Expected:<nan>. Actual:<1.5>.");
 }
 
 TEST(AssertTest, AreSameComparesIdentity) {

@@ -118,7 +118,7 @@ class Object {
 
   // Equals: equality by the type's own rules: two nulls are equal; objects
   // of different run-time types are not; `operator==` where the type has
-  // one; otherwise objects of a reference type are equal when they are the
+  // one (for floating point, NaN equals NaN, as .NET's Equals has it); otherwise objects of a reference type are equal when they are the
   // same object, and objects of a value type when every readable declared
   // property is Equals (whether held directly or through a pointer).
   bool Equals(const Object& other) const;

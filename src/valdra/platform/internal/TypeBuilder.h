@@ -780,7 +780,14 @@ struct TypeAccess {
 template <class T>
 struct OperationsOf {
   static bool Equals(const void* a, const void* b) {
-    return static_cast<bool>(*static_cast<const T*>(a) == *static_cast<const T*>(b));
+    const T& left = *static_cast<const T*>(a);
+    const T& right = *static_cast<const T*>(b);
+    if constexpr (std::is_floating_point_v<T>) {
+      // As .NET's Double.Equals: NaN equals NaN.
+      return left == right || (left != left && right != right);
+    } else {
+      return static_cast<bool>(left == right);
+    }
   }
   static std::string ToText(const void* value) { return ValueText(*static_cast<const T*>(value)); }
   static std::unique_ptr<Enumerator> Enumerate(const Object& container) {
