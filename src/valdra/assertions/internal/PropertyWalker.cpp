@@ -23,7 +23,7 @@ bool IsComplex(const Type& type) {
 // identity; a value held directly is a value and is not, nor is text. Value
 // containment cannot form a cycle, so every cycle passes through a pointer
 // and meets a tracked object.
-bool IsTracked(const Object& object) { return object.IsReference() && !object.GetType().IsString(); }
+bool IsTracked(const Object& object) { return object.IsReference() && !object.TypeOrNull()->IsString(); }
 
 // The property can be read as the walk reads it: a public getter that is
 // neither static nor an indexer.
@@ -64,7 +64,8 @@ void PropertyWalker::Visit(const Object& expected, const Object& actual, Segment
     if (!(expected.IsNull() && actual.IsNull())) Assert::AreEqual(expected, actual, NodeText(&segment));
     return;
   }
-  const Type& type = expected.GetType();
+  const Type& type = *expected.TypeOrNull();
+  const Type& actualType = *actual.TypeOrNull();
   const bool complex = IsComplex(type);
 
   // A simple node has no children, so it can never be an ancestor of
@@ -72,8 +73,8 @@ void PropertyWalker::Visit(const Object& expected, const Object& actual, Segment
   bool pushed = false;
   if (complex && MarkVisited(expected, pushed)) return;
 
-  if (&type != &actual.GetType()) {
-    Assert::AreSame(Object::Ref(type), Object::Ref(actual.GetType()),
+  if (&type != &actualType) {
+    Assert::AreSame(Object::Ref(type), Object::Ref(actualType),
                     AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
   }
 
@@ -224,7 +225,7 @@ void PropertyWalker::Finish(Frame& frame) {
 bool PropertyWalker::MarkVisited(const Object& object, bool& pushed) {
   pushed = false;
   if (!IsTracked(object)) return false;
-  if (!visitedObjects_.Insert(object.Address(), &object.GetType())) return true;
+  if (!visitedObjects_.Insert(object.Address(), object.TypeOrNull())) return true;
   pushed = true;
   return false;
 }

@@ -1052,6 +1052,14 @@ const Type& GetType(const T& value) {
 }
 
 // ---------------------------------------------------------------------------
+// PropertyInfo
+
+inline Object PropertyInfo::GetValueAt(void* declaringObject) const {
+  if (accessor_ == nullptr) return GetValue(Object());
+  return accessor_->Get(declaringObject);
+}
+
+// ---------------------------------------------------------------------------
 // MemberInfo
 
 template <class A>
