@@ -8,5 +8,6 @@ void SundrySection();
 void LogSection();
 void WireSection();
 void WcfSection();
+void TypeInfoSection();
 
 }  // namespace ValdraTour

@@ -11,6 +11,7 @@ int main() {
     ValdraTour::LogSection();
     ValdraTour::WireSection();
     ValdraTour::WcfSection();
+    ValdraTour::TypeInfoSection();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "valdra-tour: %s\n", error.what());
     return 1;

@@ -250,6 +250,15 @@ TEST(TypeTest, ContainersKnowTheirElementsAndCount) {
   }
   EXPECT_THAT(seen, testing::ElementsAre("a=1", "b=2"));
   EXPECT_FALSE(enumerator->MoveNext());
+
+  // Proxy elements are enumerated as the container's value type.
+  const std::vector<bool> bits{true, false};
+  EXPECT_EQ(Type::Of<std::vector<bool>>().GetElementType(), &Type::Of<bool>());
+  auto bitEnumerator = Object(bits).GetEnumerator();
+  ASSERT_TRUE(bitEnumerator->MoveNext());
+  EXPECT_TRUE(bitEnumerator->Current().As<bool>());
+  ASSERT_TRUE(bitEnumerator->MoveNext());
+  EXPECT_FALSE(bitEnumerator->Current().As<bool>());
 }
 
 // --- names and the run-time type of values --------------------------------

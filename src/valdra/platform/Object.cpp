@@ -30,7 +30,7 @@ bool Object::Equals(const Object& other) const {
   if (type_ != other.type_) return false;
   const internal::TypeOperations* operations = internal::TypeAccess::Operations(*type_);
   if (operations != nullptr && operations->equals != nullptr) return operations->equals(address_, other.address_);
-  if (reference_ || other.reference_ || !type_->IsValueType()) return address_ == other.address_;
+  if (!type_->IsValueType()) return address_ == other.address_;
   // A value type without operator==: equal when its readable properties are.
   for (const PropertyInfo* property : type_->GetProperties()) {
     const MethodInfo* getter = property->GetGetMethod();

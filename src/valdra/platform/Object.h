@@ -23,7 +23,9 @@
 //   - text given as `const char*` or a character array becomes an owned
 //     std::string.
 // Copying an Object is cheap (it copies a pointer and, when owning, a
-// std::shared_ptr).
+// std::shared_ptr). Small trivially copyable values (numbers, enums,
+// date-times) that an Object owns live inside the handle, without a heap
+// allocation.
 //
 // Identity. `Address()` is the address of the complete object, so two
 // handles of the same object compare equal with ReferenceEquals whatever
@@ -49,6 +51,17 @@ class Object {
   // The null object.
   Object() noexcept = default;
   Object(std::nullptr_t) noexcept {}
+  Object(const Object& other) noexcept { CopyFrom(other); }
+  Object(Object&& other) noexcept { MoveFrom(std::move(other)); }
+  Object& operator=(const Object& other) noexcept {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
+  Object& operator=(Object&& other) noexcept {
+    if (this != &other) MoveFrom(std::move(other));
+    return *this;
+  }
+  ~Object() = default;
 
   // An Object of any value, under the ownership rules above. Implicit, so
   // that argument lists read naturally: `CreateInstance(type, {error})`.
@@ -72,7 +85,7 @@ class Object {
   // IsReference: reached through a pointer.
   bool IsReference() const noexcept { return reference_; }
   // OwnsObject: the object lives as long as this handle or its copies.
-  bool OwnsObject() const noexcept { return owner_ != nullptr; }
+  bool OwnsObject() const noexcept { return owner_ != nullptr || IsInline(); }
 
   // GetType: the exact run-time type; throws InvalidOperationException for
   // the null object.
@@ -97,15 +110,17 @@ class Object {
   const T* TryAs() const noexcept;
   // Share: a std::shared_ptr to the object as a T. It shares ownership when
   // this handle owns the object (the usual case for objects made by
-  // Activator) and owns nothing for a view. Null for the null object;
+  // Activator) and owns nothing for a view; a small value held inside the
+  // handle is copied into a new shared object. Null for the null object;
   // throws InvalidCastException when the object is not a T.
   template <class T>
   std::shared_ptr<T> Share() const;
 
   // Equals: equality by the type's own rules: two nulls are equal; objects
   // of different run-time types are not; `operator==` where the type has
-  // one; otherwise reference objects are equal when they are the same
-  // object, and values when every readable declared property is Equals.
+  // one (for floating point, NaN equals NaN, as .NET's Equals has it); otherwise objects of a reference type are equal when they are the
+  // same object, and objects of a value type when every readable declared
+  // property is Equals (whether held directly or through a pointer).
   bool Equals(const Object& other) const;
   // ReferenceEquals: both null, or both the same object.
   bool ReferenceEquals(const Object& other) const noexcept;
@@ -122,12 +137,38 @@ class Object {
  private:
   friend struct internal::ObjectAccess;
 
+  static constexpr std::size_t kInlineSize = 16;
+
+  bool IsInline() const noexcept { return address_ == static_cast<const void*>(inline_); }
+  void CopyFrom(const Object& other) noexcept {
+    owner_ = other.owner_;
+    CopyParts(other);
+  }
+  void MoveFrom(Object&& other) noexcept {
+    owner_ = std::move(other.owner_);
+    CopyParts(other);
+  }
+  void CopyParts(const Object& other) noexcept {
+    type_ = other.type_;
+    viewType_ = other.viewType_;
+    reference_ = other.reference_;
+    if (other.IsInline()) {
+      for (std::size_t i = 0; i < kInlineSize; ++i) inline_[i] = other.inline_[i];
+      address_ = inline_;
+      viewAddress_ = inline_;
+    } else {
+      address_ = other.address_;
+      viewAddress_ = other.viewAddress_;
+    }
+  }
+
   std::shared_ptr<void> owner_;
   void* address_ = nullptr;
   const Type* type_ = nullptr;
   void* viewAddress_ = nullptr;
   const Type* viewType_ = nullptr;
   bool reference_ = false;
+  alignas(8) unsigned char inline_[kInlineSize];
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform

@@ -52,11 +52,6 @@ Object PropertyInfo::GetValue(const Object& target) const {
   return accessor_->Get(DeclaringObject(target, getter_->IsStatic()));
 }
 
-Object PropertyInfo::GetValueAt(void* declaringObject) const {
-  if (accessor_ == nullptr) return GetValue(Object());
-  return accessor_->Get(declaringObject);
-}
-
 void PropertyInfo::SetValue(const Object& target, const Object& value) const {
   if (setter_ != nullptr) {
     setter_->Invoke(target, {value});

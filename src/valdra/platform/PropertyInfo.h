@@ -52,8 +52,9 @@ class PropertyInfo final : public MemberInfo {
   // O(hierarchy) to find the declaring sub-object.
   Object GetValue(const Object& target) const;
   // GetValueAt: the same with `target` already at the address of the
-  // declaring type's sub-object (see Type::CastTo); no checks.
-  Object GetValueAt(void* declaringObject) const;
+  // declaring type's sub-object (see Type::CastTo); no checks. Inline, for
+  // walks over many objects.
+  inline Object GetValueAt(void* declaringObject) const;
 
   // SetValue: assigns `value` (converted as a method argument is) through
   // the data member or the declared setter. `target` must be a modifiable

@@ -6,6 +6,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/FunctionSignature.h"
 #include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/internal/TypeBuilder.h"
 #include "valdra/platform/internal/TypeNames.h"
 #include "valdra/platform/internal/TypeRegistry.h"
 
@@ -60,6 +61,8 @@ const Type* Type::DeclaringTypeOf(const SourceLocation& location) {
   if (scope.empty()) return nullptr;
   return GetType(scope);
 }
+
+bool Type::HasEqualityOperator() const noexcept { return operations_ != nullptr && operations_->equals != nullptr; }
 
 std::string Type::Namespace() const { return internal::TypeNames::Namespace(fullName_); }
 

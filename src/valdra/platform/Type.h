@@ -23,9 +23,10 @@
 // `Type::Of<T>()`.
 //
 // A class type that was never declared still has a descriptor with its name
-// and flags, but asking it for its properties, methods, interfaces or
-// constructors throws InvalidOperationException naming the type, so a missing
-// declaration is never mistaken for an empty one.
+// and flags, but asking it for its properties, methods or interfaces throws
+// InvalidOperationException naming the type, so a missing declaration is
+// never mistaken for an empty one. (Its constructors that exist without
+// declaration stay usable; its BaseType is null.)
 //
 // Thread safety: descriptors may be read from any number of threads.
 // Declarations are meant to run during static initialisation (the
@@ -148,6 +149,10 @@ class Type final : public MemberInfo {
   // Runtime cost O(log n) in the number of registered instances.
   const Type& MakeGenericType(std::span<const Type* const> typeArguments) const;
   const Type& MakeGenericType(const Type& typeArgument) const;
+
+  // HasEqualityOperator: the type has an operator== that Object::Equals
+  // uses (containers and wrappers when their elements have one too).
+  bool HasEqualityOperator() const noexcept;
 
   // GetElementType: the element type of an enumerable type, the value type
   // of a nullable one, the underlying type of an enum; null otherwise.

@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <concepts>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <ranges>
@@ -128,7 +130,11 @@ template <class T>
 struct RangeOf {
   using Range = std::conditional_t<std::ranges::range<const T>, const T, T>;
   using Reference = std::ranges::range_reference_t<Range>;
-  using Element = Canonical<Reference>;
+  // A range whose iterators yield values rather than references (a view, or
+  // a proxy such as std::vector<bool>'s) is enumerated as its value type.
+  using Value = std::ranges::range_value_t<Range>;
+  static constexpr bool YieldsReferences = std::is_reference_v<Reference>;
+  using Element = Canonical<std::conditional_t<YieldsReferences, Reference, Value>>;
 };
 
 // Generic instances: class templates over types only.
@@ -161,7 +167,8 @@ constexpr bool HasEquality() {
     return HasEquality<std::remove_cv_t<typename T::first_type>>() &&
            HasEquality<std::remove_cv_t<typename T::second_type>>();
   } else if constexpr (Enumerable<T> && !IsPointerLike<T>) {
-    using E = std::remove_cvref_t<std::ranges::range_reference_t<typename RangeOf<T>::Range>>;
+    using E = std::remove_cvref_t<std::conditional_t<RangeOf<T>::YieldsReferences, typename RangeOf<T>::Reference,
+                                                     typename RangeOf<T>::Value>>;
     if constexpr (std::is_same_v<E, T>) {
       return std::equality_comparable<T>;
     } else {
@@ -179,6 +186,15 @@ struct TypeOperations {
   bool (*equals)(const void*, const void*) = nullptr;
   std::string (*toString)(const void*) = nullptr;
   std::unique_ptr<Enumerator> (*enumerate)(const Object&) = nullptr;
+  // The same, built in caller-provided storage of `enumeratorSize` bytes
+  // aligned for std::max_align_t; the caller destroys it and keeps the
+  // container alive meanwhile.
+  Enumerator* (*enumerateAt)(const Object&, void* storage) = nullptr;
+  std::size_t enumeratorSize = 0;
+  // For a sequence of simple values held directly (numbers, enums, text,
+  // date-times): whether two sequences have equal elements in order, as the
+  // element walk would find them. Null for other types.
+  bool (*simpleElementsEqual)(const void*, const void*) = nullptr;
 };
 
 template <class T>
@@ -332,10 +348,22 @@ struct ObjectAccess {
     } else if constexpr (IsOptional<D>::value) {
       if (!value.has_value()) return Object();
       return FromRvalue(std::move(*value));
+    } else if constexpr (FitsInline<D>) {
+      Object object;
+      std::memcpy(object.inline_, std::addressof(value), sizeof(D));
+      object.address_ = object.inline_;
+      object.viewAddress_ = object.inline_;
+      object.type_ = &Type::Of<D>();
+      object.viewType_ = object.type_;
+      return object;
     } else {
       return Owning(std::make_shared<D>(std::move(value)), false);
     }
   }
+
+  template <class D>
+  static constexpr bool FitsInline = std::is_trivially_copyable_v<D> && !std::is_array_v<D> &&
+                                     sizeof(D) <= Object::kInlineSize && alignof(D) <= 8;
 
   // A function's result: a reference result is viewed, a value is owned.
   template <class R, class F>
@@ -350,6 +378,18 @@ struct ObjectAccess {
     }
   }
 
+  static const std::shared_ptr<void>& Owner(const Object& object) noexcept { return object.owner_; }
+  // Rebuild: an Object from the parts of one, at the complete object.
+  static Object Rebuild(std::shared_ptr<void> owner, void* address, const Type* type, bool reference) {
+    Object object;
+    object.owner_ = std::move(owner);
+    object.address_ = address;
+    object.type_ = type;
+    object.viewAddress_ = address;
+    object.viewType_ = type;
+    object.reference_ = reference;
+    return object;
+  }
   static void* ViewAddress(const Object& object) noexcept { return object.viewAddress_; }
   static const Type* ViewType(const Object& object) noexcept { return object.viewType_; }
   static void* MutableAddress(const Object& object) noexcept { return object.address_; }
@@ -404,13 +444,13 @@ std::vector<ParameterInfo> MakeParameters() {
 // ---------------------------------------------------------------------------
 // Enumeration of ranges.
 
-template <class C>
+template <class C, bool Keep = true>
 class RangeEnumerator final : public Enumerator {
  public:
   using Range = typename RangeOf<C>::Range;
 
-  RangeEnumerator(Object keep, Range& range)
-      : keep_(std::move(keep)), range_(&range), current_(std::ranges::begin(range)), end_(std::ranges::end(range)) {}
+  RangeEnumerator(const Object& keep, Range& range)
+      : keep_(Keep ? keep : Object()), range_(&range), current_(std::ranges::begin(range)), end_(std::ranges::end(range)) {}
 
   bool MoveNext() override {
     if (started_) {
@@ -426,7 +466,11 @@ class RangeEnumerator final : public Enumerator {
       throw InvalidOperationException("Enumeration has not started or has already finished.", nullptr,
                                       SourceLocation::Unknown());
     }
-    return ObjectAccess::FromResult<std::ranges::range_reference_t<Range>>([this]() -> decltype(auto) { return *current_; });
+    if constexpr (RangeOf<C>::YieldsReferences) {
+      return ObjectAccess::FromLvalue(*current_);
+    } else {
+      return ObjectAccess::FromRvalue(static_cast<typename RangeOf<C>::Value>(*current_));
+    }
   }
 
  private:
@@ -736,7 +780,14 @@ struct TypeAccess {
 template <class T>
 struct OperationsOf {
   static bool Equals(const void* a, const void* b) {
-    return static_cast<bool>(*static_cast<const T*>(a) == *static_cast<const T*>(b));
+    const T& left = *static_cast<const T*>(a);
+    const T& right = *static_cast<const T*>(b);
+    if constexpr (std::is_floating_point_v<T>) {
+      // As .NET's Double.Equals: NaN equals NaN.
+      return left == right || (left != left && right != right);
+    } else {
+      return static_cast<bool>(left == right);
+    }
   }
   static std::string ToText(const void* value) { return ValueText(*static_cast<const T*>(value)); }
   static std::unique_ptr<Enumerator> Enumerate(const Object& container) {
@@ -744,12 +795,46 @@ struct OperationsOf {
     auto& range = *static_cast<Range*>(ObjectAccess::MutableAddress(container));
     return std::make_unique<RangeEnumerator<T>>(container, range);
   }
+  static Enumerator* EnumerateAt(const Object& container, void* storage) {
+    using Range = typename RangeOf<T>::Range;
+    auto& range = *static_cast<Range*>(ObjectAccess::MutableAddress(container));
+    return ::new (storage) RangeEnumerator<T, false>(container, range);
+  }
+  static bool SimpleElementsEqual(const void* a, const void* b) {
+    using Range = typename RangeOf<T>::Range;
+    auto& left = *static_cast<Range*>(const_cast<void*>(a));
+    auto& right = *static_cast<Range*>(const_cast<void*>(b));
+    auto l = std::ranges::begin(left);
+    auto r = std::ranges::begin(right);
+    const auto lEnd = std::ranges::end(left);
+    const auto rEnd = std::ranges::end(right);
+    for (; l != lEnd && r != rEnd; ++l, ++r) {
+      if (!(*l == *r)) return false;
+    }
+    return l == lEnd && r == rEnd;
+  }
+  static constexpr bool HasSimpleElements() {
+    if constexpr (Enumerable<T>) {
+      using E = std::remove_cvref_t<std::conditional_t<RangeOf<T>::YieldsReferences, typename RangeOf<T>::Reference,
+                                                       typename RangeOf<T>::Value>>;
+      return (std::is_arithmetic_v<E> || std::is_enum_v<E> || std::is_same_v<E, std::string> ||
+              std::is_same_v<E, std::string_view> || IsTimePoint<E>::value || IsDuration<E>::value) &&
+             HasEquality<E>();
+    } else {
+      return false;
+    }
+  }
 
   static constexpr TypeOperations Make() {
     TypeOperations operations;
     if constexpr (HasEquality<T>()) operations.equals = &Equals;
     if constexpr (HasValueText<T>()) operations.toString = &ToText;
-    if constexpr (Enumerable<T>) operations.enumerate = &Enumerate;
+    if constexpr (Enumerable<T>) {
+      operations.enumerate = &Enumerate;
+      operations.enumerateAt = &EnumerateAt;
+      operations.enumeratorSize = sizeof(RangeEnumerator<T, false>);
+      if constexpr (HasSimpleElements()) operations.simpleElementsEqual = &SimpleElementsEqual;
+    }
     return operations;
   }
 
@@ -967,6 +1052,14 @@ const Type& GetType(const T& value) {
 }
 
 // ---------------------------------------------------------------------------
+// PropertyInfo
+
+inline Object PropertyInfo::GetValueAt(void* declaringObject) const {
+  if (accessor_ == nullptr) return GetValue(Object());
+  return accessor_->Get(declaringObject);
+}
+
+// ---------------------------------------------------------------------------
 // MemberInfo
 
 template <class A>
@@ -1045,6 +1138,7 @@ template <class T>
 std::shared_ptr<T> Object::Share() const {
   if (type_ == nullptr) return nullptr;
   T* address = const_cast<T*>(&As<std::remove_cv_t<T>>());
+  if (IsInline()) return std::make_shared<std::remove_cv_t<T>>(*address);
   return std::shared_ptr<T>(owner_, address);
 }
 

@@ -1,0 +1,101 @@
+// The object-graph assertion against a hand-written equality of the same
+// types, on two equal trees of 1,000,000 records with strings, numbers and
+// vectors. items_per_second is records per second; the ratio of the two
+// times is the cost of walking through run-time type information.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "valdra/assertions/UnitTestingHelper.h"
+#include "valdra/platform/TypeDeclaration.h"
+
+namespace {
+
+struct Record {
+  int Id = 0;
+  double Score = 0;
+  std::string Name;
+  std::vector<int> Values;
+  std::vector<std::shared_ptr<Record>> Children;
+};
+
+}  // namespace
+
+VALDRA_TYPE(Record, (), Id, Score, Name, Values, Children)
+
+namespace {
+
+constexpr std::size_t kRecords = 1'000'000;
+constexpr std::size_t kFanOut = 8;
+
+std::shared_ptr<Record> MakeTree() {
+  std::vector<Record*> level;
+  auto root = std::make_shared<Record>();
+  std::size_t made = 1;
+  level.push_back(root.get());
+  while (made < kRecords) {
+    std::vector<Record*> next;
+    for (Record* parent : level) {
+      for (std::size_t i = 0; i < kFanOut && made < kRecords; ++i, ++made) {
+        auto child = std::make_shared<Record>();
+        child->Id = static_cast<int>(made);
+        child->Score = static_cast<double>(made) / 7.0;
+        child->Name = "record " + std::to_string(made);
+        child->Values = {static_cast<int>(made % 13), static_cast<int>(made % 17), 42};
+        next.push_back(child.get());
+        parent->Children.push_back(std::move(child));
+      }
+    }
+    level = std::move(next);
+  }
+  return root;
+}
+
+// What a test author would write by hand for the same types.
+bool Equal(const Record& a, const Record& b) {
+  if (a.Id != b.Id || a.Score != b.Score || a.Name != b.Name || a.Values != b.Values) return false;
+  if (a.Children.size() != b.Children.size()) return false;
+  for (std::size_t i = 0; i < a.Children.size(); ++i) {
+    const Record* x = a.Children[i].get();
+    const Record* y = b.Children[i].get();
+    if ((x == nullptr) != (y == nullptr)) return false;
+    if (x != nullptr && !Equal(*x, *y)) return false;
+  }
+  return true;
+}
+
+struct Trees {
+  std::shared_ptr<Record> expected = MakeTree();
+  std::shared_ptr<Record> actual = MakeTree();
+};
+
+const Trees& SharedTrees() {
+  static const Trees trees;
+  return trees;
+}
+
+void BM_HandWrittenEquality(benchmark::State& state) {
+  const Trees& trees = SharedTrees();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Equal(*trees.expected, *trees.actual));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRecords));
+}
+BENCHMARK(BM_HandWrittenEquality)->Unit(benchmark::kMillisecond);
+
+void BM_AssertPublicPropertiesEqual(benchmark::State& state) {
+  using Valdra::Common::Toolkit::UnitTest::UnitTestingHelper;
+  const Trees& trees = SharedTrees();
+  for (auto _ : state) {
+    UnitTestingHelper::AssertPublicPropertiesEqual(trees.expected, trees.actual);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRecords));
+}
+BENCHMARK(BM_AssertPublicPropertiesEqual)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,261 @@
+#include "valdra/assertions/internal/PropertyWalker.h"
+
+#include "valdra/assertions/internal/AssertionTexts.h"
+#include "valdra/platform/MethodInfo.h"
+#include "valdra/platform/PropertyInfo.h"
+#include "valdra/platform/unittesting/Assert.h"
+
+namespace Valdra::Common::Toolkit::UnitTest::internal {
+
+using Platform::Object;
+using Platform::PropertyInfo;
+using Platform::Type;
+using Platform::UnitTesting::Assert;
+using Platform::internal::ObjectAccess;
+
+namespace {
+
+bool IsComplex(const Type& type) {
+  return !(type.IsPrimitive() || type.IsEnum() || type.IsString() || type.IsDateTime());
+}
+
+// Reference objects (reached through a pointer) are tracked for cycles, by
+// identity; a value held directly is a value and is not, nor is text. Value
+// containment cannot form a cycle, so every cycle passes through a pointer
+// and meets a tracked object.
+bool IsTracked(const Object& object) { return object.IsReference() && !object.TypeOrNull()->IsString(); }
+
+// The property can be read as the walk reads it: a public getter that is
+// neither static nor an indexer.
+bool IsReadable(const PropertyInfo& property) {
+  const Platform::MethodInfo* getter = property.GetGetMethod();
+  return getter != nullptr && !getter->IsStatic() && getter->GetParameters().empty();
+}
+
+}  // namespace
+
+PropertyWalker::PropertyWalker(std::string_view message, const IgnoreProperties* ignoreProperties)
+    : message_(message),
+      ignoreProperties_(ignoreProperties),
+      useExclusions_(ignoreProperties != nullptr && !ignoreProperties->empty()),
+      visitedObjects_() {}
+
+PropertyWalker::~PropertyWalker() {
+  while (!enumerators_.empty()) PopEnumerators();
+}
+
+void PropertyWalker::PopEnumerators() noexcept {
+  const Enumerators entry = enumerators_.back();
+  enumerators_.pop_back();
+  entry.expected->~Enumerator();
+  entry.actual->~Enumerator();
+  pool_.deallocate(entry.storage, 2 * entry.size, alignof(std::max_align_t));
+}
+
+void PropertyWalker::AssertPublicPropertiesEqualCore(const Object& expected, const Object& actual, std::string_view name) {
+  rootName_ = name.empty() ? std::string(AssertionTexts::Root) : std::string(name);
+  Visit(expected, actual, Segment{});
+  while (!frames_.empty()) Advance();
+}
+
+void PropertyWalker::Visit(const Object& expected, const Object& actual, Segment segment) {
+  // Null-ness: passes only when both are null.
+  if (expected.IsNull() || actual.IsNull()) {
+    if (!(expected.IsNull() && actual.IsNull())) Assert::AreEqual(expected, actual, NodeText(&segment));
+    return;
+  }
+  const Type& type = *expected.TypeOrNull();
+  const Type& actualType = *actual.TypeOrNull();
+  const bool complex = IsComplex(type);
+
+  // A simple node has no children, so it can never be an ancestor of
+  // itself: the cycle check only matters for complex nodes.
+  bool pushed = false;
+  if (complex && MarkVisited(expected, pushed)) return;
+
+  if (&type != &actualType) {
+    Assert::AreSame(Object::Ref(type), Object::Ref(actualType),
+                    AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
+  }
+
+  if (!complex) {
+    const Platform::internal::TypeOperations* operations = Platform::internal::TypeAccess::Operations(type);
+    const bool equal = operations != nullptr && operations->equals != nullptr
+                           ? operations->equals(expected.Address(), actual.Address())
+                           : expected.Equals(actual);
+    if (!equal) Assert::AreEqual(expected, actual, NodeText(&segment));
+    return;
+  }
+
+  const Plan* plan;
+  try {
+    plan = &PlanOf(type);
+  } catch (...) {
+    if (pushed) visitedObjects_.Erase(expected.Address(), &type);
+    throw;
+  }
+  frames_.emplace_back(expected, actual, type, *plan, segment, pushed);
+}
+
+const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type) {
+  CachedPlan& cached = planCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(planCache_)];
+  if (cached.type == &type) return *cached.plan;
+  const auto found = plans_.find(&type);
+  if (found != plans_.end()) {
+    cached = CachedPlan{&type, &found->second};
+    return found->second;
+  }
+  Plan plan;
+  // All-value runs over every property, the skipped ones included.
+  plan.allValue = type.IsValueType();
+  for (const PropertyInfo* property : type.GetProperties()) {
+    plan.allValue = plan.allValue && property->IsValueTyped();
+    if (!IsReadable(*property)) continue;
+    // The exclusions ask about the object's run-time type, which is `type`.
+    if (useExclusions_ && ignoreProperties_->IgnoreProperty(type, property->Name())) continue;
+    plan.steps.push_back(Plan::Step{property, &property->DeclaringType() == &type});
+  }
+  const Plan& added = plans_.emplace(&type, std::move(plan)).first->second;
+  cached = CachedPlan{&type, &added};
+  return added;
+}
+
+void PropertyWalker::Advance() {
+  Frame& frame = frames_.back();
+  if (frame.phase == Phase::Properties) {
+    if (AdvanceProperties(frame)) return;
+    frame.phase = frame.type->IsEnumerable() ? Phase::Elements : Phase::Finish;
+    frame.next = -1;
+  }
+  if (frame.phase == Phase::Elements) {
+    if (AdvanceElements(frame)) return;
+    frame.phase = Phase::Finish;
+  }
+  Finish(frame);
+}
+
+bool PropertyWalker::AdvanceProperties(Frame& frame) {
+  const std::vector<Plan::Step>& steps = frame.plan->steps;
+  while (frame.next < static_cast<std::int64_t>(steps.size())) {
+    const Plan::Step& step = steps[static_cast<std::size_t>(frame.next++)];
+    const PropertyInfo& property = *step.property;
+    const Type& declaring = property.DeclaringType();
+    const Object expected = property.GetValueAt(
+        step.own ? frame.expected.address : frame.type->CastTo(frame.expected.address, declaring));
+    const Object actual =
+        property.GetValueAt(step.own ? frame.actual.address : frame.type->CastTo(frame.actual.address, declaring));
+    const std::size_t depth = frames_.size();
+    Visit(expected, actual, Segment{&property.Name(), -1});
+    if (frames_.size() != depth) return true;  // `frame` may have moved: continue with the child
+  }
+  return false;
+}
+
+bool PropertyWalker::AdvanceElements(Frame& frame) {
+  if (frame.next < 0) {
+    // Sequences of simple values held directly: when all elements are equal
+    // in order, the element walk would pass without a word, so it is
+    // skipped; otherwise it runs to report the first difference.
+    const Platform::internal::TypeOperations* fast = Platform::internal::TypeAccess::Operations(*frame.type);
+    if (fast != nullptr && fast->simpleElementsEqual != nullptr &&
+        fast->simpleElementsEqual(frame.expected.address, frame.actual.address)) {
+      return false;
+    }
+    const Object expected = ObjectAccess::Rebuild(frame.expected.owner, frame.expected.address, frame.type,
+                                                  frame.expected.reference);
+    const Object actual = ObjectAccess::Rebuild(frame.actual.owner, frame.actual.address, frame.type,
+                                                frame.actual.reference);
+    const Platform::internal::TypeOperations* operations = Platform::internal::TypeAccess::Operations(*frame.type);
+    if (operations == nullptr || operations->enumerateAt == nullptr) (void)expected.GetEnumerator();  // throws
+    Enumerators entry;
+    entry.size = (operations->enumeratorSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                 alignof(std::max_align_t);
+    entry.storage = pool_.allocate(2 * entry.size, alignof(std::max_align_t));
+    try {
+      entry.expected = operations->enumerateAt(expected, entry.storage);
+      entry.actual = operations->enumerateAt(actual, static_cast<char*>(entry.storage) + entry.size);
+    } catch (...) {
+      if (entry.expected != nullptr) entry.expected->~Enumerator();
+      pool_.deallocate(entry.storage, 2 * entry.size, alignof(std::max_align_t));
+      throw;
+    }
+    enumerators_.push_back(entry);
+    frame.next = 0;
+  }
+  Platform::Enumerator* const expectedElements = enumerators_.back().expected;
+  Platform::Enumerator* const actualElements = enumerators_.back().actual;
+  while (true) {
+    if (expectedElements->MoveNext()) {
+      if (!actualElements->MoveNext()) {
+        Assert::IsTrue(false, AssertionTexts::Format(AssertionTexts::MissingElement, std::to_string(frame.next),
+                                                     NodeText(nullptr)));
+      }
+      const std::int64_t index = frame.next++;
+      const Object expected = expectedElements->Current();
+      const Object actual = actualElements->Current();
+      const std::size_t depth = frames_.size();
+      Visit(expected, actual, Segment{nullptr, index});
+      if (frames_.size() != depth) return true;
+    } else {
+      if (actualElements->MoveNext()) {
+        Assert::IsFalse(true, AssertionTexts::Format(AssertionTexts::ExtraElement, std::to_string(frame.next),
+                                                     NodeText(nullptr)));
+      }
+      PopEnumerators();
+      return false;
+    }
+  }
+}
+
+void PropertyWalker::Finish(Frame& frame) {
+  // A value type without an operator== of its own is equal when its
+  // properties are, which the walk has just compared (honouring the
+  // exclusions); only its own equality can add anything.
+  if (frame.allValue && frame.type->HasEqualityOperator()) {
+    const Object expected = ObjectAccess::Rebuild(frame.expected.owner, frame.expected.address, frame.type,
+                                                  frame.expected.reference);
+    const Object actual = ObjectAccess::Rebuild(frame.actual.owner, frame.actual.address, frame.type,
+                                                frame.actual.reference);
+    if (!expected.Equals(actual)) Assert::AreEqual(expected, actual, NodeText(nullptr));
+  }
+  if (frame.pushed) UnmarkVisited(frame);
+  frames_.pop_back();
+}
+
+bool PropertyWalker::MarkVisited(const Object& object, bool& pushed) {
+  pushed = false;
+  if (!IsTracked(object)) return false;
+  if (!visitedObjects_.Insert(object.Address(), object.TypeOrNull())) return true;
+  pushed = true;
+  return false;
+}
+
+void PropertyWalker::UnmarkVisited(const Frame& frame) { visitedObjects_.Erase(frame.expected.address, frame.type); }
+
+std::string PropertyWalker::NodeName(const Segment* pending) const {
+  // Appends in place: a name a million segments deep is built in linear time.
+  std::string name = rootName_;
+  const auto append = [&name](const Segment& segment) {
+    if (segment.property != nullptr) {
+      AssertionTexts::AppendFormat(name, AssertionTexts::Property, *segment.property);
+    } else if (segment.index >= 0) {
+      AssertionTexts::AppendFormat(name, AssertionTexts::Element, std::to_string(segment.index));
+    }
+  };
+  for (const Frame& frame : frames_) append(frame.segment);
+  if (pending != nullptr) append(*pending);
+  return name;
+}
+
+std::string PropertyWalker::NodeText(const Segment* pending) const {
+  const std::string name = NodeName(pending);
+  std::string text;
+  if (!name.empty()) text = std::string(AssertionTexts::Pre) + name + std::string(AssertionTexts::Post);
+  if (!message_.empty()) {
+    if (!text.empty()) text += AssertionTexts::Separator;
+    text += message_;
+  }
+  return text;
+}
+
+}  // namespace Valdra::Common::Toolkit::UnitTest::internal

@@ -1,0 +1,139 @@
+// PropertyWalker: the worker behind AssertPublicPropertiesEqual.
+//
+// One walker serves one comparison. The recursion of the comparison
+// (AssertPublicPropertiesEqualCore calling itself for every property and
+// element) runs on an explicit stack of frames, one per complex node on the
+// current path, so graph depth costs heap memory instead of call stack. The
+// visited-object stack is the set of frames that pushed their object, with a
+// hash set beside it for the identity look-up. What the walk reads of each
+// type (its readable, not excluded properties) is worked out once per
+// comparison. Node names are built only
+// when an assertion fails.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "valdra/assertions/IgnoreProperties.h"
+#include "valdra/assertions/internal/IdentitySet.h"
+#include "valdra/platform/Object.h"
+
+namespace Valdra::Common::Toolkit::UnitTest::internal {
+
+class PropertyWalker {
+ public:
+  // `ignoreProperties` may be null (no exclusions).
+  PropertyWalker(std::string_view message, const IgnoreProperties* ignoreProperties);
+  PropertyWalker(const PropertyWalker&) = delete;
+  PropertyWalker& operator=(const PropertyWalker&) = delete;
+  ~PropertyWalker();
+
+  // AssertPublicPropertiesEqualCore: compares `expected` and `actual` as the
+  // node named `name` (the root name when empty), with everything below it.
+  void AssertPublicPropertiesEqualCore(const Platform::Object& expected, const Platform::Object& actual,
+                                       std::string_view name);
+
+ private:
+  // How a node hangs below its parent: a property (its name) or an element.
+  struct Segment {
+    const std::string* property = nullptr;
+    std::int64_t index = -1;
+  };
+  struct Side {
+    Side(const Platform::Object& object)
+        : owner(Platform::internal::ObjectAccess::Owner(object)),
+          address(const_cast<void*>(object.Address())),
+          reference(object.IsReference()) {}
+    std::shared_ptr<void> owner;
+    void* address;
+    bool reference;
+  };
+  enum class Phase : std::uint8_t { Properties, Elements, Finish };
+  // What the walk reads of a type, worked out once per comparison.
+  struct Plan {
+    struct Step {
+      const Platform::PropertyInfo* property;
+      bool own;  // declared by the type itself, no cast needed
+    };
+    std::vector<Step> steps;  // readable and not excluded, in order
+    bool allValue = false;
+  };
+
+  struct Frame {
+    Frame(const Platform::Object& expectedObject, const Platform::Object& actualObject, const Platform::Type& nodeType,
+          const Plan& nodePlan, Segment nodeSegment, bool wasPushed)
+        : expected(expectedObject),
+          actual(actualObject),
+          type(&nodeType),
+          plan(&nodePlan),
+          next(0),
+          segment(nodeSegment),
+          phase(Phase::Properties),
+          pushed(wasPushed),
+          allValue(nodePlan.allValue) {}
+    Side expected;
+    Side actual;
+    const Platform::Type* type;
+    const Plan* plan;
+    std::int64_t next;  // the next property's position, then the element index
+    Segment segment;
+    Phase phase;
+    bool pushed;
+    bool allValue;
+  };
+  const Plan& PlanOf(const Platform::Type& type);
+
+  // The two enumerators of the element walk of one frame, in storage from
+  // the walker's pool.
+  struct Enumerators {
+    Platform::Enumerator* expected = nullptr;
+    Platform::Enumerator* actual = nullptr;
+    void* storage = nullptr;
+    std::size_t size = 0;
+  };
+
+  // Steps 1 to 6 for one node; a simple node is finished here, a complex one
+  // gets a frame that Advance continues.
+  void Visit(const Platform::Object& expected, const Platform::Object& actual, Segment segment);
+  // Continues the top frame until it pushes a child frame or finishes.
+  void Advance();
+  bool AdvanceProperties(Frame& frame);
+  bool AdvanceElements(Frame& frame);
+  void Finish(Frame& frame);
+
+  // MarkVisited: true when `object` is already on the path; otherwise pushes
+  // it when it is tracked (not a value, not text) and sets `pushed`.
+  bool MarkVisited(const Platform::Object& object, bool& pushed);
+  // UnmarkVisited: pops the object the frame pushed.
+  void UnmarkVisited(const Frame& frame);
+
+  std::string NodeName(const Segment* pending) const;
+  std::string NodeText(const Segment* pending) const;
+
+  std::string message_;
+  const IgnoreProperties* ignoreProperties_;
+  bool useExclusions_;
+  std::string rootName_;
+  std::vector<Frame> frames_;
+  void PopEnumerators() noexcept;
+
+  std::pmr::unsynchronized_pool_resource pool_;
+  std::vector<Enumerators> enumerators_;
+  IdentitySet visitedObjects_;
+  std::unordered_map<const Platform::Type*, Plan> plans_;
+  // A direct-mapped cache in front of plans_: a walk meets few types, many times.
+  struct CachedPlan {
+    const Platform::Type* type = nullptr;
+    const Plan* plan = nullptr;
+  };
+  CachedPlan planCache_[64];
+};
+
+}  // namespace Valdra::Common::Toolkit::UnitTest::internal

@@ -1,0 +1,324 @@
+#include "valdra/assertions/UnitTestingHelper.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ShopModel.h"
+#include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/unittesting/AssertFailedException.h"
+
+namespace UnitTestingHelperTests {
+
+using namespace AssertionModel;
+using Valdra::Common::Toolkit::Platform::InvalidOperationException;
+using Valdra::Common::Toolkit::Platform::Object;
+using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::Platform::UnitTesting::AssertFailedException;
+using Valdra::Common::Toolkit::UnitTest::IgnoreProperties;
+using Valdra::Common::Toolkit::UnitTest::PropertyComparisonExclusion;
+using Valdra::Common::Toolkit::UnitTest::PropertyComparisonExclusionTypeAction;
+using Valdra::Common::Toolkit::UnitTest::UnitTestingHelper;
+
+// The failure message of a comparison, or "" when it passes.
+std::string Failure(const std::function<void()>& compare) {
+  try {
+    compare();
+  } catch (const AssertFailedException& failure) {
+    return failure.Message();
+  }
+  return "";
+}
+
+std::shared_ptr<Shop> MakeShop() {
+  auto shop = std::make_shared<Shop>();
+  shop->Name = "Corner";
+  for (int i = 0; i < 3; ++i) {
+    auto order = std::make_shared<Order>();
+    order->Id = i;
+    order->Buyer = std::make_shared<Customer>(Customer{"Buyer " + std::to_string(i), 100 + i});
+    order->Lines = {"apple", "pear"};
+    order->Placed = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000 + i));
+    shop->Orders.push_back(order);
+  }
+  shop->Stock = {{"apple", 3}, {"pear", 5}};
+  return shop;
+}
+
+// --- the walk's results, one case per kind of difference ------------------
+
+struct WalkCase {
+  const char* label;
+  std::function<void(Shop&)> change;  // applied to the actual graph
+  const char* message;                // the whole failure message; "" = passes
+};
+
+std::ostream& operator<<(std::ostream& out, const WalkCase& walkCase) { return out << walkCase.label; }
+
+class WalkTest : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkTest, ReportsTheFirstDifferenceWithItsPath) {
+  const auto expected = MakeShop();
+  const auto actual = MakeShop();
+  GetParam().change(*actual);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Differences, WalkTest,
+    testing::Values(
+        WalkCase{"equal graphs", [](Shop&) {}, ""},
+        WalkCase{"simple property", [](Shop& s) { s.Name = "Square"; },
+                 "Assert.AreEqual failed. Expected:<Corner>. Actual:<Square>. Node 'Root.Name'"},
+        WalkCase{"deep property", [](Shop& s) { s.Orders[2]->Buyer->Name = "Rob"; },
+                 "Assert.AreEqual failed. Expected:<Buyer 2>. Actual:<Rob>. Node 'Root.Orders[2].Buyer.Name'"},
+        WalkCase{"null reference", [](Shop& s) { s.Orders[1]->Buyer = nullptr; },
+                 "Assert.AreEqual failed. Expected:<AssertionModel.Customer>. Actual:<(null)>. "
+                 "Node 'Root.Orders[1].Buyer'"},
+        WalkCase{"missing element", [](Shop& s) { s.Orders[0]->Lines.pop_back(); },
+                 "Assert.AreEqual failed. Expected:<2>. Actual:<1>. Node 'Root.Orders[0].Lines.Count'"},
+        WalkCase{"optional", [](Shop& s) { s.Orders[0]->Discount = 0.5; },
+                 "Assert.AreEqual failed. Expected:<(null)>. Actual:<0.5>. Node 'Root.Orders[0].Discount'"},
+        WalkCase{"enum", [](Shop& s) { s.Orders[1]->State = Status::Shipped; },
+                 "Assert.AreEqual failed. Expected:<0>. Actual:<1>. Node 'Root.Orders[1].State'"},
+        WalkCase{"date-time",
+                 [](Shop& s) { s.Orders[0]->Placed += std::chrono::milliseconds(5); },
+                 "Assert.AreEqual failed. Expected:<2023-11-14T22:13:20Z>. Actual:<2023-11-14T22:13:20.005Z>. "
+                 "Node 'Root.Orders[0].Placed'"},
+        WalkCase{"map value", [](Shop& s) { s.Stock["pear"] = 6; },
+                 "Assert.AreEqual failed. Expected:<5>. Actual:<6>. Node 'Root.Stock[1].second'"},
+        WalkCase{"element order", [](Shop& s) { std::swap(s.Orders[0], s.Orders[1]); },
+                 "Assert.AreEqual failed. Expected:<0>. Actual:<1>. Node 'Root.Orders[0].Id'"}));
+
+// --- the element count as it goes -----------------------------------------
+
+TEST(ElementTest, MissingAndExtraElementsOfASequenceWithoutCount) {
+  // A std::vector exposes Count, which differs first; a sequence without one
+  // is measured by the element walk itself.
+  const Sequence longer({1, 2, 3});
+  const Sequence shorter({1, 2});
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(longer, shorter); }),
+            "Assert.IsTrue failed. The actual sequence has no element 2. Node 'Root'");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(shorter, longer); }),
+            "Assert.IsFalse failed. The actual sequence has an extra element 2. Node 'Root'");
+}
+
+TEST(ElementTest, ACollectionIsEqualOnlyWithItsOtherPropertiesEqual) {
+  Bag expected{1, 2, 3};
+  Bag actual{1, 2, 3};
+  expected.Capacity = 8;
+  actual.Capacity = 16;
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }),
+            "Assert.AreEqual failed. Expected:<8>. Actual:<16>. Node 'Root.Capacity'");
+  IgnoreProperties ignore{PropertyComparisonExclusion(Type::Of<Bag>(), "Capacity")};
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual, ignore); }), "");
+}
+
+// --- roots, types and direct comparison -----------------------------------
+
+TEST(RootTest, NullRoots) {
+  EXPECT_EQ(Failure([] { UnitTestingHelper::AssertPublicPropertiesEqual(nullptr, nullptr); }), "");
+  const Customer someone{"Ann", 1};
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(nullptr, someone); }),
+            "Assert.AreEqual failed. Expected:<(null)>. Actual:<AssertionModel.Customer>. Node 'Root'");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(std::shared_ptr<Customer>(), someone); }),
+            "Assert.AreEqual failed. Expected:<(null)>. Actual:<AssertionModel.Customer>. Node 'Root'");
+}
+
+TEST(RootTest, RunTimeTypesMustBeIdentical) {
+  const std::shared_ptr<Animal> animal = std::make_shared<Animal>();
+  const std::shared_ptr<Animal> dog = std::make_shared<Dog>();
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(animal, dog); }),
+            "Assert.AreSame failed. The run-time types differ. Node 'Root'");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(1, 1L); }),
+            "Assert.AreSame failed. The run-time types differ. Node 'Root'");
+}
+
+TEST(RootTest, StringsAreComparedDirectly) {
+  EXPECT_EQ(Failure([] { UnitTestingHelper::AssertPublicPropertiesEqual(std::string("abc"), std::string("abc")); }), "");
+  EXPECT_EQ(Failure([] { UnitTestingHelper::AssertPublicPropertiesEqual(std::string("abc"), std::string("abd")); }),
+            "Assert.AreEqual failed. Expected:<abc>. Actual:<abd>. Node 'Root'")
+      << "a string is one value, not a sequence of characters";
+}
+
+TEST(RootTest, AllValueTypesAreComparedByPropertiesThenDirectly) {
+  const Tagged expected{1, 2};
+  const Tagged sameShown{1, 3};
+  const Tagged otherShown{4, 2};
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, otherShown); }),
+            "Assert.AreEqual failed. Expected:<1>. Actual:<4>. Node 'Root.Shown'");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, sameShown); }),
+            "Assert.AreEqual failed. Expected:<Tagged(1, 2)>. Actual:<Tagged(1, 3)>. Node 'Root'");
+}
+
+TEST(RootTest, PointersToSimpleValuesCompareTheValues) {
+  EXPECT_EQ(Failure([] {
+              UnitTestingHelper::AssertPublicPropertiesEqual(std::make_shared<int>(4), std::make_shared<int>(4));
+            }),
+            "");
+  EXPECT_EQ(Failure([] {
+              UnitTestingHelper::AssertPublicPropertiesEqual(std::make_shared<int>(4), std::make_shared<int>(5));
+            }),
+            "Assert.AreEqual failed. Expected:<4>. Actual:<5>. Node 'Root'");
+}
+
+// --- cycles and shared objects --------------------------------------------
+
+std::shared_ptr<TreeNode> MakeTree(const std::string& leafLabel) {
+  auto root = std::make_shared<TreeNode>();
+  root->Label = "root";
+  for (const char* label : {"a", "b"}) {
+    auto child = std::make_shared<TreeNode>();
+    child->Label = label;
+    child->Parent = root.get();
+    root->Children.push_back(child);
+  }
+  root->Children[1]->Label = leafLabel;
+  return root;
+}
+
+TEST(CycleTest, ABackReferenceIsNotFollowedAgain) {
+  const auto expected = MakeTree("b");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, MakeTree("b")); }), "");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, MakeTree("c")); }),
+            "Assert.AreEqual failed. Expected:<b>. Actual:<c>. Node 'Root.Children[1].Label'");
+}
+
+TEST(CycleTest, AnObjectReachedTwiceWithoutACycleIsComparedBothTimes) {
+  const auto shared = std::make_shared<Customer>(Customer{"Ann", 1});
+  const Pair expected{shared, shared};
+  const Pair actual{std::make_shared<Customer>(Customer{"Ann", 1}), std::make_shared<Customer>(Customer{"Bea", 1})};
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }),
+            "Assert.AreEqual failed. Expected:<Ann>. Actual:<Bea>. Node 'Root.Right.Name'");
+}
+
+TEST(CycleTest, AMillionDeepListComparesWithoutExhaustingTheStack) {
+  constexpr int kLength = 1'000'000;
+  const auto build = [](int lastValue) {
+    auto head = std::make_shared<ListNode>();
+    ListNode* tail = head.get();
+    for (int i = 1; i < kLength; ++i) {
+      tail->Next = std::make_shared<ListNode>();
+      tail = tail->Next.get();
+      tail->Value = i;
+    }
+    tail->Value = lastValue;
+    return head;
+  };
+  // Unlinks iteratively: the list's own destructor would recurse a million deep.
+  const auto release = [](std::shared_ptr<ListNode> node) {
+    while (node != nullptr) node = std::exchange(node->Next, nullptr);
+  };
+  auto expected = build(kLength - 1);
+  auto actual = build(kLength - 1);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }), "");
+  ListNode* last = actual.get();
+  while (last->Next != nullptr) last = last->Next.get();
+  last->Value = -1;
+  const std::string failure = Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); });
+  EXPECT_TRUE(failure.starts_with("Assert.AreEqual failed. Expected:<999999>. Actual:<-1>. Node 'Root.Next.Next."));
+  EXPECT_TRUE(failure.ends_with(".Next.Value'"));
+  EXPECT_EQ(failure.size(), std::string("Assert.AreEqual failed. Expected:<999999>. Actual:<-1>. Node 'Root.Value'").size() +
+                                5U * (kLength - 1));
+  release(std::move(expected));
+  release(std::move(actual));
+}
+
+// --- exclusions -----------------------------------------------------------
+
+TEST(ExclusionTest, AnExcludedPropertyIsNeitherReadNorCompared) {
+  const Fragile fragile;
+  EXPECT_THROW(UnitTestingHelper::AssertPublicPropertiesEqual(fragile, fragile), std::domain_error);
+  IgnoreProperties ignore;
+  ignore.Add(PropertyComparisonExclusion(Type::Of<Fragile>(), "Broken"));
+  EXPECT_NO_THROW(UnitTestingHelper::AssertPublicPropertiesEqual(fragile, fragile, ignore))
+      << "static getters and indexers are never read";
+}
+
+TEST(ExclusionTest, ExclusionsApplyToTheRunTimeTypeOfTheObject) {
+  const std::shared_ptr<Animal> expected = std::make_shared<Dog>();
+  const std::shared_ptr<Animal> actual = std::make_shared<Dog>();
+  expected->Id = 1;
+  actual->Id = 2;  // Id is declared by Animal; the objects are Dogs
+
+  const auto compare = [&](PropertyComparisonExclusionTypeAction action, const Type& target) {
+    IgnoreProperties ignore;
+    ignore.Add(nullptr);  // null elements are skipped
+    ignore.Add(PropertyComparisonExclusion(target, "Id", action));
+    return Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual, ignore); });
+  };
+  const std::string idDiffers = "Assert.AreEqual failed. Expected:<1>. Actual:<2>. Node 'Root.Id'";
+  EXPECT_EQ(compare(PropertyComparisonExclusionTypeAction::MatchExactType, Type::Of<Dog>()), "");
+  EXPECT_EQ(compare(PropertyComparisonExclusionTypeAction::MatchExactType, Type::Of<Animal>()), idDiffers);
+  EXPECT_EQ(compare(PropertyComparisonExclusionTypeAction::MatchTypeAndDerivedTypes, Type::Of<Animal>()), "");
+  EXPECT_EQ(compare(static_cast<PropertyComparisonExclusionTypeAction>(7), Type::Of<Dog>()), idDiffers);
+}
+
+// --- the caller's message -------------------------------------------------
+
+struct MessageCase {
+  const char* label;
+  std::function<void(const std::string&)> compare;
+};
+
+std::ostream& operator<<(std::ostream& out, const MessageCase& messageCase) { return out << messageCase.label; }
+
+class MessageTest : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageTest, EveryFailureEndsWithTheCallersMessage) {
+  const std::string failure = Failure([] { GetParam().compare("orders must match"); });
+  EXPECT_FALSE(failure.empty());
+  EXPECT_TRUE(failure.ends_with("': orders must match")) << failure;
+}
+
+const auto kCustomerAnn = Customer{"Ann", 1};
+const auto kCustomerBea = Customer{"Bea", 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, MessageTest,
+    testing::Values(
+        MessageCase{"null", [](const std::string& m) { UnitTestingHelper::AssertPublicPropertiesEqual(nullptr, 1, m); }},
+        MessageCase{"type", [](const std::string& m) { UnitTestingHelper::AssertPublicPropertiesEqual(1, 1L, m); }},
+        MessageCase{"value",
+                    [](const std::string& m) { UnitTestingHelper::AssertPublicPropertiesEqual(kCustomerAnn, kCustomerBea, m); }},
+        MessageCase{"missing",
+                    [](const std::string& m) {
+                      UnitTestingHelper::AssertPublicPropertiesEqual(Sequence({1, 2, 3}), Sequence({1, 2}), m);
+                    }},
+        MessageCase{"extra",
+                    [](const std::string& m) {
+                      UnitTestingHelper::AssertPublicPropertiesEqual(Sequence({1, 2}), Sequence({1, 2, 3}), m);
+                    }},
+        MessageCase{"with exclusions", [](const std::string& m) {
+                      IgnoreProperties ignore{PropertyComparisonExclusion(Type::Of<Customer>(), "Id")};
+                      UnitTestingHelper::AssertPublicPropertiesEqual(kCustomerAnn, kCustomerBea, ignore, m);
+                    }}));
+
+// --- bad input ------------------------------------------------------------
+
+TEST(BadInputTest, GetterAndEnumeratorErrorsPassThroughUnchanged) {
+  const Fragile fragile;
+  try {
+    UnitTestingHelper::AssertPublicPropertiesEqual(fragile, fragile);
+    FAIL() << "expected the getter's exception";
+  } catch (const std::domain_error& error) {
+    EXPECT_STREQ(error.what(), "Broken getter");
+  }
+  const FailingSequence sequence;
+  EXPECT_THROW(UnitTestingHelper::AssertPublicPropertiesEqual(sequence, sequence), std::range_error);
+}
+
+TEST(BadInputTest, AnUndeclaredTypeIsReportedByName) {
+  const HoldsUndeclared holder;
+  try {
+    UnitTestingHelper::AssertPublicPropertiesEqual(holder, holder);
+    FAIL() << "expected InvalidOperationException";
+  } catch (const InvalidOperationException& error) {
+    EXPECT_THAT(error.Message(), testing::HasSubstr("'AssertionModel.NotDeclared' has not been declared"));
+  }
+}
+
+}  // namespace UnitTestingHelperTests
