@@ -9,9 +9,9 @@ int main() {
     ValdraTour::ByteDomainSection();
     ValdraTour::SundrySection();
     ValdraTour::LogSection();
+    ValdraTour::TypeInfoSection();
     ValdraTour::WireSection();
     ValdraTour::WcfSection();
-    ValdraTour::TypeInfoSection();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "valdra-tour: %s\n", error.what());
     return 1;
