@@ -1138,7 +1138,13 @@ template <class T>
 std::shared_ptr<T> Object::Share() const {
   if (type_ == nullptr) return nullptr;
   T* address = const_cast<T*>(&As<std::remove_cv_t<T>>());
-  if (IsInline()) return std::make_shared<std::remove_cv_t<T>>(*address);
+  if (IsInline()) {
+    // Only small trivially copyable values live inline; an abstract or
+    // non-copyable T can never name one.
+    if constexpr (std::is_copy_constructible_v<std::remove_cv_t<T>> && !std::is_abstract_v<std::remove_cv_t<T>>) {
+      return std::make_shared<std::remove_cv_t<T>>(*address);
+    }
+  }
   return std::shared_ptr<T>(owner_, address);
 }
 
