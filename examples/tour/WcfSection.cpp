@@ -36,9 +36,16 @@ class IShopService {
 class ShopService : public IShopService {
  public:
   std::string Get(int id) override {
-    throw NotFoundError("Order " + std::to_string(id) + " was not found",
-                        std::make_shared<Platform::Exception>("the shelf index is unreadable"));
+    try {
+      ReadShelfIndex();
+    } catch (const Platform::Exception&) {
+      throw NotFoundError("Order " + std::to_string(id) + " was not found", Platform::Exception::CaptureCurrent());
+    }
+    return {};
   }
+
+ private:
+  static void ReadShelfIndex() { throw Platform::Exception("the shelf index is unreadable"); }
 };
 }  // namespace TourShop
 
