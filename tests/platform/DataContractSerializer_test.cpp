@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "valdra/platform/TypeDeclaration.h"
@@ -150,7 +151,8 @@ TEST(DataContractSerializerTest, AMemberHoldingASubclassCarriesItsTypeAndReadsBa
   const Book read = DataContractSerializer::ReadObject<Book>(DataContractElement::ReadFrom(xml));
   ASSERT_NE(read.Related, nullptr);
   const auto* sequel = dynamic_cast<const Book*>(read.Related.get());
-  ASSERT_NE(sequel, nullptr) << "read back as " << typeid(*read.Related).name();
+  const Store::Record& relatedRecord = *read.Related;
+  ASSERT_NE(sequel, nullptr) << "read back as " << typeid(relatedRecord).name();
   EXPECT_EQ(sequel->Title, "the sequel");
   EXPECT_EQ(sequel->Related, nullptr);
 

@@ -79,7 +79,8 @@ TEST(WCFExceptionFaultBaseTest, InnerRecordsArePlainRecordsWhateverTheOuterClass
 
   int depth = 0;
   for (auto record = outer.InnerException(); record != nullptr; record = record->InnerException()) {
-    EXPECT_EQ(typeid(*record), typeid(WCFExceptionFaultBase)) << "record " << depth;
+    const WCFExceptionFaultBase& inner = *record;
+    EXPECT_EQ(typeid(inner), typeid(WCFExceptionFaultBase)) << "record " << depth;
     ++depth;
   }
   EXPECT_EQ(depth, 2);
