@@ -194,7 +194,25 @@ class LocalService : public ILocal {
     return std::nullopt;
   }
 };
+// A contract that declares an exception type without a constructor from one
+// text, and maps no detail class to it: the declared-fault path must build
+// that exception and cannot.
+class IRefusing {
+ public:
+  virtual ~IRefusing() = default;
+  virtual void Refuse(int code) = 0;
+};
+class RefusingService : public IRefusing {
+ public:
+  void Refuse(int code) override { throw Shop::NoTextError(code); }
+};
 }  // namespace LocalShop
+
+VALDRA_TYPE_DECLARATION(LocalShop::IRefusing, type) {
+  using Valdra::Common::Toolkit::Platform::ServiceModel::FaultContractAttribute;
+  type.Interface().Method("Refuse", &LocalShop::IRefusing::Refuse, FaultContractAttribute::Of<Shop::NoTextError>());
+}
+VALDRA_TYPE(LocalShop::RefusingService, (LocalShop::IRefusing))
 
 VALDRA_TYPE(LocalShop::UnregisteredError, (Valdra::Common::Toolkit::Platform::Exception))
 VALDRA_TYPE_DECLARATION(LocalShop::ILocal, type) {
@@ -214,6 +232,29 @@ TEST(PromotionTest, AFaultMessageThatCannotBeBuiltLeavesTheFaultUntouched) {
     std::optional<Message> fault;
     WCFErrorHandlerHelper::PromoteException(Type::Of<LocalShop::LocalService>(), error, MessageVersion::Soap11, fault);
     EXPECT_FALSE(fault.has_value());
+  }
+}
+
+TEST(PromotionTest, ADeclaredExceptionWithoutATextConstructorReachesTheCaller) {
+  const Message earlier = Message::CreateMessage(
+      MessageVersion::Soap12WSAddressing10,
+      MessageFault::CreateFault(Platform::ServiceModel::FaultCode::CreateReceiverFaultCode(),
+                                Platform::ServiceModel::FaultReason("earlier")),
+      "");
+  LocalShop::RefusingService refusing;
+  try {
+    refusing.Refuse(9);
+    FAIL() << "Refuse did not throw";
+  } catch (const Shop::NoTextError& error) {
+    std::optional<Message> fault = earlier;
+    try {
+      WCFErrorHandlerHelper::PromoteException(Type::Of<LocalShop::RefusingService>(), error,
+                                              MessageVersion::Soap12WSAddressing10, fault);
+      ADD_FAILURE() << "the construction failure was swallowed";
+    } catch (const Platform::MissingMethodException& missing) {
+      EXPECT_THAT(missing.Message(), testing::HasSubstr("Shop.NoTextError"));
+    }
+    EXPECT_EQ(fault, earlier);
   }
 }
 

@@ -121,7 +121,8 @@ bool TryParse(const Type& type, const std::string& text, Object& value) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
       throw SerializationException("'" + text + "' is not a value of type " + type.FullName() + ".");
     }
-    value = Object(number);
+    // Owned: a view of the local would dangle once this returns.
+    value = Object::Own(number);
   }
   return true;
 }
