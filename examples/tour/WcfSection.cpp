@@ -1,76 +1,62 @@
-// The WCF section of the tour: a service operation fails, the error-handler
-// behaviour promotes the exception to the typed fault its contract declares,
-// and the tour prints that fault message (the road of examples/fault_service,
-// in-process).
+// The WCF section of the tour: runs the fault_service example, whose Get
+// operation fails, and shows the typed fault message the client receives
+// (standard output) and the error handler's log record (standard error).
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string>
+#include <system_error>
 
 #include "TourSections.h"
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
-#include "valdra/platform/servicemodel/FaultContractAttribute.h"
-#include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
-#include "valdra/wcf/WCFExceptionFaultBase.h"
-#include "valdra/wcf/WCFExceptionTypeAttribute.h"
 
-using namespace Valdra::Common::Toolkit;
-using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
-
-namespace TourShop {
-class NotFoundError : public Platform::Exception {
- public:
-  using Exception::Exception;
-};
-class NotFoundFault : public WCF::WCFExceptionFaultBase {
- public:
-  NotFoundFault() = default;
-  explicit NotFoundFault(const Platform::Exception& error) : WCFExceptionFaultBase(error) {}
-};
-class IShopService {
- public:
-  virtual ~IShopService() = default;
-  virtual std::string Get(int id) = 0;
-};
-class ShopService : public IShopService {
- public:
-  std::string Get(int id) override {
-    try {
-      ReadShelfIndex();
-    } catch (const Platform::Exception&) {
-      throw NotFoundError("Order " + std::to_string(id) + " was not found", Platform::Exception::CaptureCurrent());
-    }
-    return {};
-  }
-
- private:
-  static void ReadShelfIndex() { throw Platform::Exception("the shelf index is unreadable"); }
-};
-}  // namespace TourShop
-
-VALDRA_TYPE(TourShop::NotFoundError, (Platform::Exception))
-VALDRA_TYPE_DECLARATION(TourShop::NotFoundFault, type) {
-  type.Bases<WCF::WCFExceptionFaultBase>()
-      .Attribute(DataContractAttribute())
-      .Attribute(WCF::WCFExceptionTypeAttribute::Of<TourShop::NotFoundError>())
-      .Constructor<const Platform::Exception&>();
-}
-VALDRA_TYPE_DECLARATION(TourShop::IShopService, type) {
-  type.Interface().Method("Get", &TourShop::IShopService::Get, FaultContractAttribute::Of<TourShop::NotFoundFault>());
-}
-VALDRA_TYPE_DECLARATION(TourShop::ShopService, type) {
-  type.Bases<TourShop::IShopService>().Attribute(WCF::WCFErrorHandlerBehaviorAttribute(type.DeclaredType()));
-}
+extern char** environ;
 
 namespace ValdraTour {
+namespace {
+
+// fault_service stands beside valdra-tour once installed, and in its own
+// folder below it in the build tree.
+std::filesystem::path FindFaultService() {
+  const std::filesystem::path tour = std::filesystem::read_symlink("/proc/self/exe");
+  for (const std::filesystem::path& candidate :
+       {tour.parent_path() / "fault_service", tour.parent_path() / "fault_service" / "fault_service"}) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace
 
 void WcfSection() {
   std::cout << "\n== WCF fault handling ==\n";
-  ServiceHost host(Platform::Type::Of<TourShop::ShopService>());
-  host.AddServiceEndpoint(Platform::Type::Of<TourShop::IShopService>(), "urn:tour-shop");
-  host.Open();
-  std::cout << "Get(42) failed; the client receives:\n" << host.Dispatch("Get", {42}).ToXml() << "\n";
+  const std::filesystem::path program = FindFaultService();
+  if (program.empty()) {
+    std::cout << "fault_service was not found beside valdra-tour; build or install the examples.\n";
+    return;
+  }
+  for (const char* version : {"soap11", "soap12"}) {
+    std::cout << "fault_service --version " << version << " (the shop's Get(42) fails):\n" << std::flush;
+    // Run without a shell: the path and arguments go to the program as they are.
+    const std::string path = program.string();
+    char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("--version"), const_cast<char*>(version),
+                          nullptr};
+    pid_t child = 0;
+    if (const int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ); error != 0) {
+      std::cout << "could not start fault_service: " << std::strerror(error) << "\n";
+      return;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::cout << "\n";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::cout << "fault_service did not finish cleanly.\n";
+  }
 }
 
 }  // namespace ValdraTour
