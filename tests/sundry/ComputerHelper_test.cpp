@@ -169,6 +169,7 @@ struct SysAdapter {
 std::map<std::string, SysAdapter> SysAdapters() {
   std::map<std::string, SysAdapter> adapters;
   for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net")) {
+    if (!entry.is_directory()) continue;  // bonding_masters, where the bonding driver is loaded
     const unsigned long flags = std::stoul(ReadFile(entry.path() / "flags").value_or("0"), nullptr, 16);
     std::string address = ReadFile(entry.path() / "address").value_or("");
     for (char& ch : address) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

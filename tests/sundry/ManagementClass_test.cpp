@@ -77,6 +77,16 @@ TEST(NetworkAdapterClassTest, UnknownFlagsLeaveTheSelectorNull) {
   EXPECT_EQ(unknown["IPAddresses"].As<StringArray>(), StringArray{"fd00::4"});
 }
 
+TEST(NetworkAdapterClassTest, PlainFilesOfSysClassNetAreNoAdapters) {
+  // The typical fixture has the bonding driver's control file beside its
+  // interfaces, as machines with the bonding module loaded do.
+  ASSERT_TRUE(std::filesystem::is_regular_file(std::string(VALDRA_TEST_DATA_DIR) +
+                                               "/typical/sys/class/net/bonding_masters"));
+  const ManagementObjectCollection adapters = ManagementClass(Fixture("typical"), "Linux_NetworkAdapter").GetInstances();
+  for (const ManagementObject& adapter : adapters) EXPECT_NE(adapter["Name"].As<std::string>(), "bonding_masters");
+  EXPECT_EQ(adapters.Count(), 4u);
+}
+
 TEST(NetworkAdapterClassTest, AnAdapterWithoutHardwareAddressHasANullMac) {
   const ManagementObjectCollection adapters =
       ManagementClass(Fixture("selected-tunnel"), "Linux_NetworkAdapter").GetInstances();

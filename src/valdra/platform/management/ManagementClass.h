@@ -7,7 +7,8 @@
 //
 // The classes, their properties and the files they come from:
 //
-//   Linux_NetworkAdapter  one per interface in sys/class/net, by interface
+//   Linux_NetworkAdapter  one per interface directory in sys/class/net (plain
+//                         files such as bonding_masters are skipped), by interface
 //                         index: Name, InterfaceIndex, MACAddress (upper
 //                         case, colons: "02:FC:00:00:00:01"; null when the
 //                         interface has no hardware address), IsUp,

@@ -109,6 +109,9 @@ std::vector<ManagementObject> NetworkAdapterProvider::Enumerate(const Management
   std::vector<Adapter> adapters;
   for (const std::string& name : names) {
     const std::filesystem::path directory = netDirectory / name;
+    // Every interface is a directory (a symbolic link to one); the bonding
+    // driver's control file "bonding_masters" is a plain file and no adapter.
+    if (!SystemFiles::IsDirectory(directory)) continue;
     const std::optional<std::uint64_t> index = SystemFiles::ReadUnsigned(directory / "ifindex");
     const std::optional<std::uint64_t> flags = SystemFiles::ReadUnsigned(directory / "flags", 16);
     const auto found = addresses.find(name);

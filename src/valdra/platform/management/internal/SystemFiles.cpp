@@ -96,6 +96,11 @@ bool SystemFiles::Exists(const std::filesystem::path& path) {
   return std::filesystem::exists(path, error);
 }
 
+bool SystemFiles::IsDirectory(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
 std::vector<std::string> SystemFiles::ListDirectory(const std::filesystem::path& path) {
   std::vector<std::string> names;
   std::error_code error;

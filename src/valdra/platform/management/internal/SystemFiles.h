@@ -29,6 +29,9 @@ class SystemFiles {
   static std::optional<std::uint64_t> ReadUnsigned(const std::filesystem::path& path, int base = 10);
   // Exists: whether `path` names something (a symbolic link is followed).
   static bool Exists(const std::filesystem::path& path);
+  // IsDirectory: whether `path` names a directory (a symbolic link is
+  // followed); false when it is absent or cannot be examined.
+  static bool IsDirectory(const std::filesystem::path& path);
   // ListDirectory: the names in `path`, sorted, without those that start
   // with '.'; empty when the directory does not exist.
   static std::vector<std::string> ListDirectory(const std::filesystem::path& path);
