@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "log/support/LogCaptureTest.h"
+#include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/DuplexClientEndpoint.h"
 #include "valdra/platform/servicemodel/MessageFault.h"
@@ -201,6 +202,32 @@ TEST(CallbackBehaviorTest, TheEndpointOperationsOtherThanApplyClientBehaviorChan
   EXPECT_TRUE(dispatcher.ErrorHandlers().empty());
   EXPECT_TRUE(parameters.empty());
   EXPECT_EQ(&behavior.ServiceType(), &Type::Of<Shop::ShopClient>());
+}
+
+TEST(DuplexClientEndpointTest, RefusesBadArgumentsInParameterOrderAndCallsBeforeOpen) {
+  const ServiceEndpoint withoutCallback(Type::Of<Shop::IShopService>(), "urn:shop");
+  const ServiceEndpoint withCallback(Type::Of<Shop::IShopService>(), "urn:shop", MessageVersion::Soap11,
+                                     &Type::Of<Shop::IShopCallback>());
+  // A null callback object is reported first, whatever the endpoint holds.
+  EXPECT_THROW(DuplexClientEndpoint(Object(), withoutCallback), Platform::ArgumentNullException);
+  EXPECT_THROW(DuplexClientEndpoint(Object(), withCallback), Platform::ArgumentNullException);
+  const Object client = Object::FromShared(std::make_shared<Shop::ShopClient>());
+  try {
+    DuplexClientEndpoint endpoint(client, withoutCallback);
+    ADD_FAILURE() << "an endpoint without callback contract was accepted";
+  } catch (const Platform::ArgumentException& error) {
+    EXPECT_EQ(error.ParamName(), "endpoint");
+  }
+  try {
+    DuplexClientEndpoint endpoint(Object::FromShared(std::make_shared<Shop::ShopService>()), withCallback);
+    ADD_FAILURE() << "a callback object without the callback contract was accepted";
+  } catch (const Platform::ArgumentException& error) {
+    EXPECT_EQ(error.ParamName(), "callbackInstance");
+  }
+  DuplexClientEndpoint endpoint(client, withCallback);
+  EXPECT_THROW(endpoint.DispatchCallback("StockChanged", {1}), Platform::InvalidOperationException);
+  endpoint.Open();
+  EXPECT_THROW(endpoint.Open(), Platform::InvalidOperationException);
 }
 
 }  // namespace
