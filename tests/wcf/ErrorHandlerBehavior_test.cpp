@@ -9,6 +9,7 @@
 #include "log/support/LogCaptureTest.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/DuplexClientEndpoint.h"
 #include "valdra/platform/servicemodel/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
@@ -228,6 +229,40 @@ TEST(DuplexClientEndpointTest, RefusesBadArgumentsInParameterOrderAndCallsBefore
   EXPECT_THROW(endpoint.DispatchCallback("StockChanged", {1}), Platform::InvalidOperationException);
   endpoint.Open();
   EXPECT_THROW(endpoint.Open(), Platform::InvalidOperationException);
+}
+
+}  // namespace
+
+// Two contracts of one service with an operation of the same name: the
+// first declares it by name only (searched, never called).
+namespace Routing {
+class IListed {
+ public:
+  virtual ~IListed() = default;
+};
+class ICallable {
+ public:
+  virtual ~ICallable() = default;
+  virtual std::string Ping() = 0;
+};
+class PingService : public IListed, public ICallable {
+ public:
+  std::string Ping() override { return "pong"; }
+};
+}  // namespace Routing
+
+VALDRA_TYPE_DECLARATION(Routing::IListed, type) { type.Interface().Method("Ping"); }
+VALDRA_TYPE_DECLARATION(Routing::ICallable, type) { type.Interface().Method("Ping", &Routing::ICallable::Ping); }
+VALDRA_TYPE(Routing::PingService, (Routing::IListed, Routing::ICallable))
+
+namespace {
+
+TEST(ServiceHostTest, ACallGoesToTheFirstContractThatCanInvokeTheOperation) {
+  ServiceHost host(std::make_shared<Routing::PingService>());
+  host.AddServiceEndpoint(Type::Of<Routing::IListed>(), "urn:listed");
+  host.AddServiceEndpoint(Type::Of<Routing::ICallable>(), "urn:callable");
+  host.Open();
+  EXPECT_THAT(host.Dispatch("Ping").ToXml(), testing::HasSubstr("<PingResult>pong</PingResult>"));
 }
 
 }  // namespace
