@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "log/support/LogCaptureTest.h"
+#include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/DuplexClientEndpoint.h"
 #include "valdra/platform/servicemodel/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
@@ -201,6 +203,66 @@ TEST(CallbackBehaviorTest, TheEndpointOperationsOtherThanApplyClientBehaviorChan
   EXPECT_TRUE(dispatcher.ErrorHandlers().empty());
   EXPECT_TRUE(parameters.empty());
   EXPECT_EQ(&behavior.ServiceType(), &Type::Of<Shop::ShopClient>());
+}
+
+TEST(DuplexClientEndpointTest, RefusesBadArgumentsInParameterOrderAndCallsBeforeOpen) {
+  const ServiceEndpoint withoutCallback(Type::Of<Shop::IShopService>(), "urn:shop");
+  const ServiceEndpoint withCallback(Type::Of<Shop::IShopService>(), "urn:shop", MessageVersion::Soap11,
+                                     &Type::Of<Shop::IShopCallback>());
+  // A null callback object is reported first, whatever the endpoint holds.
+  EXPECT_THROW(DuplexClientEndpoint(Object(), withoutCallback), Platform::ArgumentNullException);
+  EXPECT_THROW(DuplexClientEndpoint(Object(), withCallback), Platform::ArgumentNullException);
+  const Object client = Object::FromShared(std::make_shared<Shop::ShopClient>());
+  try {
+    DuplexClientEndpoint endpoint(client, withoutCallback);
+    ADD_FAILURE() << "an endpoint without callback contract was accepted";
+  } catch (const Platform::ArgumentException& error) {
+    EXPECT_EQ(error.ParamName(), "endpoint");
+  }
+  try {
+    DuplexClientEndpoint endpoint(Object::FromShared(std::make_shared<Shop::ShopService>()), withCallback);
+    ADD_FAILURE() << "a callback object without the callback contract was accepted";
+  } catch (const Platform::ArgumentException& error) {
+    EXPECT_EQ(error.ParamName(), "callbackInstance");
+  }
+  DuplexClientEndpoint endpoint(client, withCallback);
+  EXPECT_THROW(endpoint.DispatchCallback("StockChanged", {1}), Platform::InvalidOperationException);
+  endpoint.Open();
+  EXPECT_THROW(endpoint.Open(), Platform::InvalidOperationException);
+}
+
+}  // namespace
+
+// Two contracts of one service with an operation of the same name: the
+// first declares it by name only (searched, never called).
+namespace Routing {
+class IListed {
+ public:
+  virtual ~IListed() = default;
+};
+class ICallable {
+ public:
+  virtual ~ICallable() = default;
+  virtual std::string Ping() = 0;
+};
+class PingService : public IListed, public ICallable {
+ public:
+  std::string Ping() override { return "pong"; }
+};
+}  // namespace Routing
+
+VALDRA_TYPE_DECLARATION(Routing::IListed, type) { type.Interface().Method("Ping"); }
+VALDRA_TYPE_DECLARATION(Routing::ICallable, type) { type.Interface().Method("Ping", &Routing::ICallable::Ping); }
+VALDRA_TYPE(Routing::PingService, (Routing::IListed, Routing::ICallable))
+
+namespace {
+
+TEST(ServiceHostTest, ACallGoesToTheFirstContractThatCanInvokeTheOperation) {
+  ServiceHost host(std::make_shared<Routing::PingService>());
+  host.AddServiceEndpoint(Type::Of<Routing::IListed>(), "urn:listed");
+  host.AddServiceEndpoint(Type::Of<Routing::ICallable>(), "urn:callable");
+  host.Open();
+  EXPECT_THAT(host.Dispatch("Ping").ToXml(), testing::HasSubstr("<PingResult>pong</PingResult>"));
 }
 
 }  // namespace

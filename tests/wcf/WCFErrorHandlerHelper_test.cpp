@@ -133,6 +133,7 @@ TEST(PromotionTest, AnUntouchedFaultKeepsWhatItHeld) {
       "");
   try {
     service.Get(7);
+    ADD_FAILURE() << "the call did not throw";
   } catch (const Exception& error) {
     std::optional<Message> fault = earlier;
     WCFErrorHandlerHelper::PromoteException(Type::Of<Shop::ShopService>(), error, MessageVersion::Soap11, fault);
@@ -144,6 +145,7 @@ TEST(PromotionTest, FailuresToConstructTheDetailReachTheCaller) {
   // BrokenFault is mapped to NoTextError but has no constructor from it.
   try {
     service.Break(1);
+    ADD_FAILURE() << "the call did not throw";
   } catch (const Exception& error) {
     std::optional<Message> fault;
     EXPECT_THROW(WCFErrorHandlerHelper::PromoteException(Type::Of<Shop::ShopService>(), error,
@@ -157,6 +159,7 @@ TEST(PromotionTest, FailuresToSearchReachTheCaller) {
   struct Undeclared {};
   try {
     service.Get(2);
+    ADD_FAILURE() << "the call did not throw";
   } catch (const Exception& error) {
     std::optional<Message> fault;
     EXPECT_THROW(WCFErrorHandlerHelper::PromoteException(Type::Of<Undeclared>(), error, MessageVersion::Soap11, fault),
@@ -182,16 +185,23 @@ class LocalService : public ILocal {
  public:
   void Do() override { throw UnregisteredError("unregistered"); }
   // Promotes with the calling class as the service type.
-  std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> DoAndPromote(const Shop::ShopService& shop) {
-    try {
-      const_cast<Shop::ShopService&>(shop).Get(2);
-    } catch (const Valdra::Common::Toolkit::Platform::Exception& error) {
-      std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> fault;
-      Valdra::Common::Toolkit::WCF::WCFErrorHandlerHelper::PromoteException(
-          error, Valdra::Common::Toolkit::Platform::ServiceModel::MessageVersion::Soap11, fault);
-      return fault;
-    }
-    return std::nullopt;
+  std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> Promote(
+      const Valdra::Common::Toolkit::Platform::Exception& error) {
+    std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> fault;
+    Valdra::Common::Toolkit::WCF::WCFErrorHandlerHelper::PromoteException(
+        error, Valdra::Common::Toolkit::Platform::ServiceModel::MessageVersion::Soap11, fault);
+    return fault;
+  }
+};
+// A service class that inherits the Shop contracts and promotes the same way.
+class PromotingShop : public Shop::ShopService {
+ public:
+  std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> Promote(
+      const Valdra::Common::Toolkit::Platform::Exception& error) {
+    std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> fault;
+    Valdra::Common::Toolkit::WCF::WCFErrorHandlerHelper::PromoteException(
+        error, Valdra::Common::Toolkit::Platform::ServiceModel::MessageVersion::Soap11, fault);
+    return fault;
   }
 };
 // A contract that declares an exception type without a constructor from one
@@ -221,6 +231,7 @@ VALDRA_TYPE_DECLARATION(LocalShop::ILocal, type) {
   type.Interface().Method("Do", &LocalShop::ILocal::Do, FaultContractAttribute(Type::Of<LocalShop::UnregisteredError>()));
 }
 VALDRA_TYPE(LocalShop::LocalService, (LocalShop::ILocal))
+VALDRA_TYPE(LocalShop::PromotingShop, (Shop::ShopService))
 
 namespace {
 
@@ -228,6 +239,7 @@ TEST(PromotionTest, AFaultMessageThatCannotBeBuiltLeavesTheFaultUntouched) {
   LocalShop::LocalService local;
   try {
     local.Do();
+    ADD_FAILURE() << "the call did not throw";
   } catch (const Exception& error) {
     std::optional<Message> fault;
     WCFErrorHandlerHelper::PromoteException(Type::Of<LocalShop::LocalService>(), error, MessageVersion::Soap11, fault);
@@ -259,13 +271,19 @@ TEST(PromotionTest, ADeclaredExceptionWithoutATextConstructorReachesTheCaller) {
 }
 
 TEST(PromotionTest, TheShortOverloadSearchesTheCallingClass) {
-  // LocalService's contract has no Get, so the NotFoundError of the Shop
-  // service is not promoted there: the calling class was searched.
+  // The NotFoundError of Get is promoted from a member of a class with the
+  // Shop contracts, and not from one whose contract has no Get: the calling
+  // class is what is searched.
+  LocalShop::PromotingShop shop;
   LocalShop::LocalService local;
-  EXPECT_FALSE(local.DoAndPromote(service).has_value());
   try {
     service.Get(2);
+    ADD_FAILURE() << "the call did not throw";
   } catch (const Exception& error) {
+    const std::optional<Message> promoted = shop.Promote(error);
+    ASSERT_TRUE(promoted.has_value());
+    EXPECT_EQ(MessageFault::CreateFault(*promoted).Detail()->LocalName(), "NotFoundFault");
+    EXPECT_FALSE(local.Promote(error).has_value());
     std::optional<Message> fault;
     EXPECT_THROW(WCFErrorHandlerHelper::PromoteException(error, MessageVersion::Soap11, fault),
                  Platform::InvalidOperationException);  // a free function (the test body) has no class

@@ -7,6 +7,13 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+Object DuplexClientEndpoint::RequireCallbackInstance(Object callbackInstance) {
+  if (callbackInstance.IsNull()) {
+    throw ArgumentNullException("callbackInstance", "A duplex client needs an object that serves the callbacks.");
+  }
+  return callbackInstance;
+}
+
 const Type& DuplexClientEndpoint::CallbackContractOf(const ServiceEndpoint& endpoint) {
   if (endpoint.CallbackContractType() == nullptr) {
     throw ArgumentException("The contract '" + endpoint.ContractType().FullName() + "' has no callback contract.",
@@ -16,13 +23,10 @@ const Type& DuplexClientEndpoint::CallbackContractOf(const ServiceEndpoint& endp
 }
 
 DuplexClientEndpoint::DuplexClientEndpoint(Object callbackInstance, ServiceEndpoint endpoint)
-    : callbackInstance_(std::move(callbackInstance)),
+    : callbackInstance_(RequireCallbackInstance(std::move(callbackInstance))),
       endpoint_(std::move(endpoint)),
       callbackDispatcher_(CallbackContractOf(endpoint_), endpoint_.Address(), endpoint_.Version()),
       runtime_(callbackDispatcher_) {
-  if (callbackInstance_.IsNull()) {
-    throw ArgumentNullException("callbackInstance", "A duplex client needs an object that serves the callbacks.");
-  }
   const Type& callbackType = callbackInstance_.GetType();
   if (!callbackDispatcher_.ContractType().IsAssignableFrom(callbackType)) {
     throw ArgumentException("The callback object of type '" + callbackType.FullName() +

@@ -36,7 +36,7 @@ class DuplexClientEndpoint {
  public:
   // ArgumentNullException for a null callback object; ArgumentException
   // when the endpoint has no callback contract or the object does not
-  // implement it.
+  // implement it (checked in that order).
   DuplexClientEndpoint(Object callbackInstance, ServiceEndpoint endpoint);
   DuplexClientEndpoint(const DuplexClientEndpoint&) = delete;
   DuplexClientEndpoint& operator=(const DuplexClientEndpoint&) = delete;
@@ -60,6 +60,7 @@ class DuplexClientEndpoint {
   Message DispatchCallback(std::string_view operationName, std::initializer_list<Object> arguments = {}) const;
 
  private:
+  static Object RequireCallbackInstance(Object callbackInstance);
   static const Type& CallbackContractOf(const ServiceEndpoint& endpoint);
 
   Object callbackInstance_;

@@ -13,7 +13,12 @@ bool HasOperation(const Type& contract, std::string_view operationName, std::siz
   for (const Type* inherited : contract.GetInterfaces()) contracts.push_back(inherited);
   for (const Type* each : contracts) {
     for (const MethodInfo* method : each->GetMethods()) {
-      if (method->Name() == operationName && method->GetParameters().size() == argumentCount) return true;
+      // As ChannelDispatcher::Dispatch finds it: a method known by name only
+      // cannot be invoked, so it must not take the call from a later
+      // contract that can.
+      if (method->Name() == operationName && method->CanInvoke() && method->GetParameters().size() == argumentCount) {
+        return true;
+      }
     }
   }
   return false;

@@ -64,7 +64,7 @@ class ServiceHostBase {
   void Close() noexcept;
 
   // Dispatch: the call of `operationName` through the first dispatcher
-  // whose contract has that operation with that many parameters
+  // whose contract has that operation, invocable, with that many parameters
   // (ChannelDispatcher::Dispatch).
   // InvalidOperationException unless Opened; ArgumentException when no
   // contract of the host has the operation.
