@@ -379,6 +379,19 @@ struct ObjectAccess {
   }
 
   static const std::shared_ptr<void>& Owner(const Object& object) noexcept { return object.owner_; }
+  // IsInline: the object is a small value kept inside the handle itself, so
+  // its address is good only as long as that handle.
+  static bool IsInline(const Object& object) noexcept { return object.IsInline(); }
+  // InlineCopy: shared storage holding a copy of the small value that
+  // `object` keeps inside itself, for an address that outlives the handle.
+  static std::shared_ptr<void> InlineCopy(const Object& object) {
+    struct alignas(8) Bytes {
+      unsigned char data[Object::kInlineSize];
+    };
+    auto copy = std::make_shared<Bytes>();
+    std::memcpy(copy->data, object.inline_, Object::kInlineSize);
+    return copy;
+  }
   // Rebuild: an Object from the parts of one, at the complete object.
   static Object Rebuild(std::shared_ptr<void> owner, void* address, const Type* type, bool reference) {
     Object object;
