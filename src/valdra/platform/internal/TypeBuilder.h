@@ -462,8 +462,14 @@ class RangeEnumerator final : public Enumerator {
  public:
   using Range = typename RangeOf<C>::Range;
 
+  // A small container held inside the handle `keep` is enumerated from the
+  // enumerator's own copy of the handle, which lives as long as it does.
   RangeEnumerator(const Object& keep, Range& range)
-      : keep_(Keep ? keep : Object()), range_(&range), current_(std::ranges::begin(range)), end_(std::ranges::end(range)) {}
+      : keep_(Keep ? keep : Object()),
+        range_(Keep && ObjectAccess::IsInline(keep_) ? static_cast<Range*>(ObjectAccess::MutableAddress(keep_))
+                                                     : &range),
+        current_(std::ranges::begin(*range_)),
+        end_(std::ranges::end(*range_)) {}
 
   bool MoveNext() override {
     if (started_) {
