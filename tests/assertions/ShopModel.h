@@ -145,6 +145,44 @@ class Sequence {
   std::vector<int> values_;
 };
 
+// Small values made afresh by getters and by a sequence's iterator, which
+// an Object keeps inside itself rather than on the heap.
+struct Point {
+  int X = 0;
+  int Y = 0;
+};
+struct Segment {
+  Point from;
+  Point to;
+  Point From() const { return from; }
+  Point To() const { return to; }
+};
+class Path {
+ public:
+  explicit Path(std::vector<Point> points) : points_(std::move(points)) {}
+  struct Iterator {
+    using value_type = Point;
+    using difference_type = std::ptrdiff_t;
+    const Point* at = nullptr;
+    Point operator*() const { return *at; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++at;
+      return old;
+    }
+    bool operator==(const Iterator&) const = default;
+  };
+  Iterator begin() const { return Iterator{points_.data()}; }
+  Iterator end() const { return Iterator{points_.data() + points_.size()}; }
+
+ private:
+  std::vector<Point> points_;
+};
+
 struct NotDeclared {
   int X = 0;
 };
@@ -166,3 +204,6 @@ VALDRA_TYPE(AssertionModel::ListNode, (), Value, Next)
 VALDRA_TYPE(AssertionModel::Pair, (), Left, Right)
 VALDRA_TYPE(AssertionModel::Fragile, (), Fine, Broken, Shared, At)
 VALDRA_TYPE(AssertionModel::HoldsUndeclared, (), Inner)
+VALDRA_TYPE(AssertionModel::Point, (), X, Y)
+VALDRA_TYPE(AssertionModel::Segment, (), From, To)
+VALDRA_TYPE(AssertionModel::Path, ())

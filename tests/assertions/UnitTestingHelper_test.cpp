@@ -165,6 +165,20 @@ TEST(RootTest, PointersToSimpleValuesCompareTheValues) {
             "Assert.AreEqual failed. Expected:<4>. Actual:<5>. Node 'Root'");
 }
 
+// Getters and iterators that return small values by value hand the walk
+// values that live inside a temporary handle; the walk still reads them
+// after that handle is gone (the ASan build catches a dangling read).
+TEST(RootTest, SmallValuesReturnedByValueAreWalked) {
+  const Segment expected{{1, 2}, {3, 4}};
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, Segment{{1, 2}, {3, 4}}); }), "");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, Segment{{1, 2}, {3, 5}}); }),
+            "Assert.AreEqual failed. Expected:<4>. Actual:<5>. Node 'Root.To.Y'");
+  const Path path({{1, 2}, {3, 4}});
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(path, Path({{1, 2}, {3, 4}})); }), "");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(path, Path({{1, 2}, {6, 4}})); }),
+            "Assert.AreEqual failed. Expected:<3>. Actual:<6>. Node 'Root[1].X'");
+}
+
 // --- cycles and shared objects --------------------------------------------
 
 std::shared_ptr<TreeNode> MakeTree(const std::string& leafLabel) {

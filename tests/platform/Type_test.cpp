@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -259,6 +260,15 @@ TEST(TypeTest, ContainersKnowTheirElementsAndCount) {
   EXPECT_TRUE(bitEnumerator->Current().As<bool>());
   ASSERT_TRUE(bitEnumerator->MoveNext());
   EXPECT_FALSE(bitEnumerator->Current().As<bool>());
+}
+
+TEST(TypeTest, AnEnumeratorKeepsASmallOwnedContainerAlive) {
+  // A small trivially copyable container that an Object owns lives inside
+  // the handle; the enumerator must go on working once that handle is gone.
+  auto enumerator = Object(std::array<int, 3>{7, 8, 9}).GetEnumerator();
+  std::vector<int> seen;
+  while (enumerator->MoveNext()) seen.push_back(enumerator->Current().As<int>());
+  EXPECT_THAT(seen, testing::ElementsAre(7, 8, 9));
 }
 
 // --- names and the run-time type of values --------------------------------

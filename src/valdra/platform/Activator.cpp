@@ -5,8 +5,6 @@
 
 namespace Valdra::Common::Toolkit::Platform {
 
-namespace internal {}  // namespace internal
-
 Object Activator::CreateInstance(const Type& type, std::span<const Object> arguments) {
   if (type.IsAbstract() || type.IsInterface() || type.IsGenericTypeDefinition()) {
     throw MissingMethodException("Cannot create an instance of '" + type.FullName() +

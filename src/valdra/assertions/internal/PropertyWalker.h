@@ -50,7 +50,14 @@ class PropertyWalker {
     Side(const Platform::Object& object)
         : owner(Platform::internal::ObjectAccess::Owner(object)),
           address(const_cast<void*>(object.Address())),
-          reference(object.IsReference()) {}
+          reference(object.IsReference()) {
+      // A small value returned by a getter or an enumerator lives inside the
+      // handle, which is gone before the frame's children are walked.
+      if (Platform::internal::ObjectAccess::IsInline(object)) {
+        owner = Platform::internal::ObjectAccess::InlineCopy(object);
+        address = owner.get();
+      }
+    }
     std::shared_ptr<void> owner;
     void* address;
     bool reference;

@@ -379,6 +379,19 @@ struct ObjectAccess {
   }
 
   static const std::shared_ptr<void>& Owner(const Object& object) noexcept { return object.owner_; }
+  // IsInline: the object is a small value kept inside the handle itself, so
+  // its address is good only as long as that handle.
+  static bool IsInline(const Object& object) noexcept { return object.IsInline(); }
+  // InlineCopy: shared storage holding a copy of the small value that
+  // `object` keeps inside itself, for an address that outlives the handle.
+  static std::shared_ptr<void> InlineCopy(const Object& object) {
+    struct alignas(8) Bytes {
+      unsigned char data[Object::kInlineSize];
+    };
+    auto copy = std::make_shared<Bytes>();
+    std::memcpy(copy->data, object.inline_, Object::kInlineSize);
+    return copy;
+  }
   // Rebuild: an Object from the parts of one, at the complete object.
   static Object Rebuild(std::shared_ptr<void> owner, void* address, const Type* type, bool reference) {
     Object object;
@@ -449,8 +462,14 @@ class RangeEnumerator final : public Enumerator {
  public:
   using Range = typename RangeOf<C>::Range;
 
+  // A small container held inside the handle `keep` is enumerated from the
+  // enumerator's own copy of the handle, which lives as long as it does.
   RangeEnumerator(const Object& keep, Range& range)
-      : keep_(Keep ? keep : Object()), range_(&range), current_(std::ranges::begin(range)), end_(std::ranges::end(range)) {}
+      : keep_(Keep ? keep : Object()),
+        range_(Keep && ObjectAccess::IsInline(keep_) ? static_cast<Range*>(ObjectAccess::MutableAddress(keep_))
+                                                     : &range),
+        current_(std::ranges::begin(*range_)),
+        end_(std::ranges::end(*range_)) {}
 
   bool MoveNext() override {
     if (started_) {
