@@ -17,6 +17,26 @@
 
 namespace AssertionModel {
 
+// A forward iterator over a run of T that yields `Reference` (a reference, or
+// a fresh value), for the sequences of the model below.
+template <class T, class Reference>
+struct PointerIterator {
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  const T* at = nullptr;
+  Reference operator*() const { return *at; }
+  PointerIterator& operator++() {
+    ++at;
+    return *this;
+  }
+  PointerIterator operator++(int) {
+    PointerIterator old = *this;
+    ++at;
+    return old;
+  }
+  bool operator==(const PointerIterator&) const = default;
+};
+
 enum class Status { Open = 0, Shipped = 1 };
 
 struct Customer {
@@ -122,22 +142,7 @@ class FailingSequence {
 class Sequence {
  public:
   explicit Sequence(std::vector<int> values) : values_(std::move(values)) {}
-  struct Iterator {
-    using value_type = int;
-    using difference_type = std::ptrdiff_t;
-    const int* at = nullptr;
-    const int& operator*() const { return *at; }
-    Iterator& operator++() {
-      ++at;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator old = *this;
-      ++at;
-      return old;
-    }
-    bool operator==(const Iterator&) const = default;
-  };
+  using Iterator = PointerIterator<int, const int&>;
   Iterator begin() const { return Iterator{values_.data()}; }
   Iterator end() const { return Iterator{values_.data() + values_.size()}; }
 
@@ -160,22 +165,7 @@ struct Segment {
 class Path {
  public:
   explicit Path(std::vector<Point> points) : points_(std::move(points)) {}
-  struct Iterator {
-    using value_type = Point;
-    using difference_type = std::ptrdiff_t;
-    const Point* at = nullptr;
-    Point operator*() const { return *at; }
-    Iterator& operator++() {
-      ++at;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator old = *this;
-      ++at;
-      return old;
-    }
-    bool operator==(const Iterator&) const = default;
-  };
+  using Iterator = PointerIterator<Point, Point>;
   Iterator begin() const { return Iterator{points_.data()}; }
   Iterator end() const { return Iterator{points_.data() + points_.size()}; }
 

@@ -44,6 +44,20 @@ ByteArray PayloadOf(const ByteArray& frame, std::int64_t checkLength) {
   return ByteArrayHelper::SubByteArray(frame, 0, frame.Length() - checkLength);
 }
 
+// Whether the two trailing bytes of `frame` are `calculate` of its payload;
+// `buffer` receives the payload either way. The argument checks are the
+// caller's.
+template <class Calculate>
+bool ValidateTwoByteCheck(const ByteArray& frame, ByteArray& buffer, Calculate calculate) {
+  ByteArray payload = PayloadOf(frame, 2);
+  const ByteArray check = calculate(payload);
+  const std::size_t n = frame.size();
+  // Decided before `buffer` is assigned: `buffer` and `frame` may be one object.
+  const bool valid = frame[n - 2] == check[0] && frame[n - 1] == check[1];
+  buffer = std::move(payload);
+  return valid;
+}
+
 }  // namespace
 
 ByteArray FrameCheckHelper::CalculateCrc16(const ByteArray& buffer) {
@@ -68,13 +82,7 @@ bool FrameCheckHelper::ValidateFrameByCrc16(const ByteArray& frame, ByteArray& b
   if (frame.Length() <= 2) {
     throw ArgumentOutOfRangeException("frame", "A CRC-16 frame needs at least one payload byte and two CRC bytes.");
   }
-  ByteArray payload = PayloadOf(frame, 2);
-  const ByteArray check = CalculateCrc16(payload);
-  const std::size_t n = frame.size();
-  // Decided before `buffer` is assigned: `buffer` and `frame` may be one object.
-  const bool valid = frame[n - 2] == check[0] && frame[n - 1] == check[1];
-  buffer = std::move(payload);
-  return valid;
+  return ValidateTwoByteCheck(frame, buffer, &FrameCheckHelper::CalculateCrc16);
 }
 
 ByteArray FrameCheckHelper::AssemblyFrameByCrc16ForKorvelAxleIndicator(const ByteArray& buffer) {
@@ -88,12 +96,7 @@ bool FrameCheckHelper::ValidateFrameByCrc16ForKorvelAxleIndicator(const ByteArra
     throw ArgumentOutOfRangeException("frame",
                                       "A Korvel axle indicator frame needs at least one payload byte and two CRC bytes.");
   }
-  ByteArray payload = PayloadOf(frame, 2);
-  const ByteArray check = CalculateCrc16ForKorvelAxleIndicator(payload);
-  const std::size_t n = frame.size();
-  const bool valid = frame[n - 2] == check[0] && frame[n - 1] == check[1];
-  buffer = std::move(payload);
-  return valid;
+  return ValidateTwoByteCheck(frame, buffer, &FrameCheckHelper::CalculateCrc16ForKorvelAxleIndicator);
 }
 
 std::uint8_t FrameCheckHelper::CalculateCheckSum(const ByteArray& inputValue) {

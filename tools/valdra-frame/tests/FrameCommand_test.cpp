@@ -85,17 +85,25 @@ const std::vector<CommandCase>& CommandCases() {
   return cases;
 }
 
-class FrameCommandTest : public testing::TestWithParam<CommandCase> {};
-
-TEST_P(FrameCommandTest, InProcess) {
-  const CommandCase& c = GetParam();
-  const Outcome outcome = RunInProcess(c.arguments, c.input);
+// The checks both ways of running a case share; an error must contain the
+// case's text.
+void ExpectOutcome(const Outcome& outcome, const CommandCase& c) {
   EXPECT_EQ(outcome.status, c.status);
   EXPECT_EQ(outcome.out, c.out);
   if (c.errPart.empty()) {
     EXPECT_EQ(outcome.err, "");
   } else {
     EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
+  }
+}
+
+class FrameCommandTest : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(FrameCommandTest, InProcess) {
+  const CommandCase& c = GetParam();
+  const Outcome outcome = RunInProcess(c.arguments, c.input);
+  ExpectOutcome(outcome, c);
+  if (!c.errPart.empty()) {
     EXPECT_EQ(outcome.err.rfind("valdra-frame: ", 0), 0u) << outcome.err;
   }
 }
@@ -166,13 +174,9 @@ class FrameProgramTest : public testing::TestWithParam<CommandCase> {};
 TEST_P(FrameProgramTest, AsAProcess) {
   const CommandCase& c = GetParam();
   const Outcome outcome = RunProgram(c.arguments, c.input);
-  EXPECT_EQ(outcome.status, c.status);
-  EXPECT_EQ(outcome.out, c.out);
-  if (c.errPart.empty()) {
-    EXPECT_EQ(outcome.err, "");
-  } else {
-    EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
-    // One line naming the problem.
+  ExpectOutcome(outcome, c);
+  // One line naming the problem.
+  if (!c.errPart.empty()) {
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
   }
 }
