@@ -44,7 +44,7 @@ const FrameKind& KindNamed(const std::string& name) {
   for (const FrameKind& kind : kKinds) {
     if (name == kind.name) return kind;
   }
-  throw InputError{"unknown frame kind " + HexText::Quote(name) + " (use modbus, korvel or xor)"};
+  throw InputError{"unknown frame kind " + HexText::QuoteBounded(name) + " (use modbus, korvel or xor)"};
 }
 
 // One frame in, one line out; returns whether the frame was valid.
@@ -95,7 +95,7 @@ FrameAction ActionFor(const std::vector<std::string>& arguments, std::size_t& he
       return valid;
     };
   }
-  throw InputError{"unknown command " + HexText::Quote(command) + " (see " + kProgram + " --help)"};
+  throw InputError{"unknown command " + HexText::QuoteBounded(command) + " (see " + kProgram + " --help)"};
 }
 
 void Report(std::ostream& err, const std::optional<std::size_t>& line, const std::string& message) {

@@ -40,6 +40,31 @@ std::string HexText::Quote(std::string_view text) {
   return quoted + "\"";
 }
 
+std::string HexText::Grouped(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, 1, ',');
+  return digits;
+}
+
+std::string HexText::QuoteBounded(std::string_view text) {
+  if (text.size() <= kQuoteLimit) return Quote(text);
+  std::string quoted = Quote(text.substr(0, kQuotePrefix));
+  quoted.insert(quoted.size() - 1, "\u2026");
+  return quoted + " (" + Grouped(text.size()) + " bytes)";
+}
+
+namespace {
+
+// The message of an Error: the token, bounded, then what is wrong. A long
+// token's quote may not reach the fault, so its message says where it is.
+[[noreturn]] void Fail(std::string_view token, std::size_t at, const std::string& what) {
+  std::string message = HexText::QuoteBounded(token) + ": " + what;
+  if (token.size() > HexText::kQuoteLimit) message += " (at byte " + HexText::Grouped(at + 1) + ")";
+  throw HexText::Error(std::string(token), message);
+}
+
+}  // namespace
+
 void HexText::ParseToken(std::string_view token, std::vector<std::uint8_t>& bytes) {
   const std::size_t before = bytes.size();
   std::size_t groupLength = 0;  // digits since the last separator
@@ -49,11 +74,11 @@ void HexText::ParseToken(std::string_view token, std::vector<std::uint8_t>& byte
     if (IsSeparator(c)) {
       if (groupLength == 0) {
         bytes.resize(before);
-        throw Error(std::string(token), Quote(token) + ": a separator must stand between two hex pairs");
+        Fail(token, i, "a separator must stand between two hex pairs");
       }
       if (groupLength % 2 != 0) {
         bytes.resize(before);
-        throw Error(std::string(token), Quote(token) + ": odd number of hex digits");
+        Fail(token, i, "odd number of hex digits");
       }
       groupLength = 0;
       afterSeparator = true;
@@ -62,7 +87,7 @@ void HexText::ParseToken(std::string_view token, std::vector<std::uint8_t>& byte
     const int digit = DigitValue(c);
     if (digit < 0) {
       bytes.resize(before);
-      throw Error(std::string(token), Quote(token) + ": '" + Escaped(c) + "' is not a hex digit");
+      Fail(token, i, "'" + Escaped(c) + "' is not a hex digit");
     }
     ++groupLength;
     if (groupLength % 2 == 0) {
@@ -72,11 +97,11 @@ void HexText::ParseToken(std::string_view token, std::vector<std::uint8_t>& byte
   }
   if (groupLength % 2 != 0) {
     bytes.resize(before);
-    throw Error(std::string(token), Quote(token) + ": odd number of hex digits");
+    Fail(token, token.size() - 1, "odd number of hex digits");
   }
   if (afterSeparator && groupLength == 0) {
     bytes.resize(before);
-    throw Error(std::string(token), Quote(token) + ": a separator must stand between two hex pairs");
+    Fail(token, token.size() - 1, "a separator must stand between two hex pairs");
   }
 }
 

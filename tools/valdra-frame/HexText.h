@@ -20,8 +20,10 @@ class HexText {
   HexText() = delete;
 
   // Error: a token that is not hex pairs. Token() is the offending token as
-  // given; what() is a one-line message naming it (control and non-ASCII
-  // characters shown as \xNN, so it is safe to print to a terminal).
+  // given; what() is a one-line message naming it as QuoteBounded does
+  // (control and non-ASCII characters shown as \xNN, so it is safe to print
+  // to a terminal, and a long token shown by its start, its length and the
+  // place of the fault, so the message stays short).
   class Error : public std::runtime_error {
    public:
     Error(std::string token, const std::string& message);
@@ -50,6 +52,17 @@ class HexText {
   // Quote: `text` in double quotes with control, quote, backslash and
   // non-ASCII bytes written as \xNN, for messages.
   static std::string Quote(std::string_view text);
+
+  // QuoteBounded: Quote(text) for a text of at most kQuoteLimit bytes;
+  // otherwise the quoted first kQuotePrefix bytes with "…" before the closing
+  // quote and the length after it, e.g. "00000000…" (10,000,001 bytes).
+  // Cost: O(kQuoteLimit), whatever the length of `text`.
+  static std::string QuoteBounded(std::string_view text);
+  static constexpr std::size_t kQuoteLimit = 48;
+  static constexpr std::size_t kQuotePrefix = 32;
+
+  // Grouped: `n` in decimal with ',' between groups of three ("10,000,001").
+  static std::string Grouped(std::size_t n);
 };
 
 }  // namespace ValdraFrame

@@ -188,6 +188,22 @@ INSTANTIATE_TEST_SUITE_P(Commands, FrameProgramTest,
                                          CommandCases()[19], CommandCases()[20], CommandCases()[21]),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A 10 MB line with one bad digit, and an unknown command as long: each
+// error stays one short line.
+TEST(FrameProgramLongInputTest, ErrorsQuoteABoundedPrefix) {
+  const std::string line = std::string(10'000'000, '0') + "x";
+  for (const auto& [arguments, input] :
+       {std::pair<std::vector<std::string>, std::string>{{"crc16"}, line + "\n"},
+        {{std::string(100'000, 'c')}, ""},
+        {{"validate", std::string(100'000, 'k'), "00"}, ""}}) {
+    const Outcome outcome = RunProgram(arguments, input);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_LT(outcome.err.size(), 200u) << outcome.err.substr(0, 300);
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1);
+    EXPECT_NE(outcome.err.find(" bytes)"), std::string::npos) << outcome.err.substr(0, 300);
+  }
+}
+
 TEST(FrameProgramHelpTest, HelpGoesToStandardOutput) {
   const Outcome outcome = RunProgram({"--help"}, "");
   EXPECT_EQ(outcome.status, 0);

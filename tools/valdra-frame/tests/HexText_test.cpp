@@ -58,6 +58,55 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"01", "0\x1b[2J"}, "0\x1b[2J", "\"0\\x1B[2J\""},
                     BadCase{{"\xC3\xA9"}, "\xC3\xA9", "\\xC3\\xA9"}));
 
+// A long bad token is quoted by its start, its length and the place of the
+// fault, so the message stays one short line whatever the input.
+struct LongTokenCase {
+  const char* name;
+  std::string token;
+  std::string message;  // what() exactly
+};
+
+std::ostream& operator<<(std::ostream& out, const LongTokenCase& c) { return out << c.name; }
+
+class HexTextLongTokenTest : public testing::TestWithParam<LongTokenCase> {};
+
+TEST_P(HexTextLongTokenTest, QuotesABoundedPrefixAndTheLength) {
+  const LongTokenCase& c = GetParam();
+  try {
+    HexText::Parse(std::vector<std::string>{c.token});
+    FAIL() << "no error";
+  } catch (const HexText::Error& error) {
+    EXPECT_EQ(error.what(), c.message);
+    EXPECT_EQ(error.Token().size(), c.token.size());
+  }
+}
+
+const std::string kZeros32(32, '0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, HexTextLongTokenTest,
+    testing::Values(
+        LongTokenCase{"TenMegabytesBadDigitAtTheEnd", std::string(10'000'000, '0') + "x",
+                      "\"" + kZeros32 + "\u2026\" (10,000,001 bytes): 'x' is not a hex digit (at byte 10,000,001)"},
+        LongTokenCase{"TenMegabytesOfNul", std::string(10'000'000, '\0'),
+                      "\"" + [] { std::string s; for (int i = 0; i < 32; ++i) s += "\\x00"; return s; }() +
+                          "\u2026\" (10,000,000 bytes): '\\x00' is not a hex digit (at byte 1)"},
+        LongTokenCase{"OddLength", std::string(1'001, 'a'),
+                      "\"" + std::string(32, 'a') + "\u2026\" (1,001 bytes): odd number of hex digits (at byte 1,001)"},
+        LongTokenCase{"JustOverTheLimit", std::string(HexText::kQuoteLimit, '0') + "G",
+                      "\"" + kZeros32 + "\u2026\" (49 bytes): 'G' is not a hex digit (at byte 49)"},
+        LongTokenCase{"AtTheLimitQuotedWhole", std::string(HexText::kQuoteLimit - 1, '0') + "G",
+                      "\"" + std::string(HexText::kQuoteLimit - 1, '0') + "G\": 'G' is not a hex digit"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HexTextTest, GroupsThousands) {
+  EXPECT_EQ(HexText::Grouped(0), "0");
+  EXPECT_EQ(HexText::Grouped(999), "999");
+  EXPECT_EQ(HexText::Grouped(1'000), "1,000");
+  EXPECT_EQ(HexText::Grouped(10'000'001), "10,000,001");
+  EXPECT_EQ(HexText::Grouped(123'456'789'012), "123,456,789,012");
+}
+
 TEST(HexTextTest, SplitLineAtAsciiWhiteSpace) {
   EXPECT_EQ(HexText::SplitLine("  01 03\t0000 \r"), (std::vector<std::string>{"01", "03", "0000"}));
   EXPECT_TRUE(HexText::SplitLine(" \t\r\v\f").empty());
