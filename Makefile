@@ -1,9 +1,11 @@
 # Thin wrappers over the CMake presets. `make test` is what CI runs.
 WERROR := $(if $(CI),ON,OFF)
 CONFIGURE = cmake --preset $(1) -DVALDRA_WERROR=$(WERROR) > /dev/null
-HAVE_CLANG := $(shell command -v clang++ >/dev/null 2>&1 && echo yes)
+# The fuzz targets need clang; `deps` installs it, so whether it is there is
+# asked when the fuzz step runs, not when make reads this file.
+FUZZ_CXX := clang++-19
 
-.PHONY: deps demo test test-release test-asan test-tsan test-fuzz bench clean
+.PHONY: deps demo test test-release test-release-clang test-asan test-tsan test-fuzz bench clean
 
 deps:
 	@scripts/setup-deps.sh
@@ -13,12 +15,18 @@ demo: deps
 	cmake --build --preset release --target valdra-tour
 	./build/release/examples/valdra-tour
 
-test: deps test-release test-asan test-tsan test-fuzz
+test: deps test-release test-release-clang test-asan test-tsan test-fuzz
 
 test-release:
 	$(call CONFIGURE,release)
 	cmake --build --preset release
 	ctest --preset release
+
+# The same tests built by the second compiler, clang 19 with libstdc++.
+test-release-clang:
+	$(call CONFIGURE,release-clang)
+	cmake --build --preset release-clang
+	ctest --preset release-clang
 
 test-asan:
 	$(call CONFIGURE,asan)
@@ -31,13 +39,14 @@ test-tsan:
 	ctest --preset tsan
 
 test-fuzz:
-ifeq ($(HAVE_CLANG),yes)
-	$(call CONFIGURE,fuzz)
-	cmake --build --preset fuzz
-	ctest --preset fuzz
-else
-	@echo "clang++ not found: skipping the fuzz targets"
-endif
+	@if command -v $(FUZZ_CXX) >/dev/null 2>&1; then \
+	  set -e; \
+	  echo "cmake --preset fuzz"; $(call CONFIGURE,fuzz) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX); \
+	  echo "cmake --build --preset fuzz"; cmake --build --preset fuzz; \
+	  echo "ctest --preset fuzz"; ctest --preset fuzz; \
+	else \
+	  echo "$(FUZZ_CXX) not found: skipping the fuzz targets"; \
+	fi
 
 bench: deps
 	$(call CONFIGURE,bench)

@@ -8,7 +8,7 @@ packages=(
   g++ make cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   liblog4cxx-dev libpugixml-dev libboost-dev
-  clang libclang-rt-14-dev
+  clang-19 libclang-rt-19-dev
   mono-mcs libmono-system-runtime-serialization4.0-cil libmono-system-servicemodel4.0a-cil
 )
 

@@ -66,6 +66,21 @@ class Box {
 
 void Audit() { ValdraLogger::WriteLog("audited"); }
 
+// A lambda of a function template and a class in an unnamed namespace: the
+// two compilers spell these differently, the logger names do not.
+template <typename T>
+void Ship(T) {
+  [] { ValdraLogger::WriteLog("shipped"); }();
+}
+
+namespace {
+struct Courier {
+  static void Call() { ValdraLogger::WriteLog("called"); }
+};
+}  // namespace
+
+void CallCourier() { Courier::Call(); }
+
 // Writes through each overload that takes no logger name.
 struct Clerk {
   static void Message(const std::exception*) { ValdraLogger::WriteLog("m"); }
@@ -300,6 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
         CallerCase{"Constructor", [] { Acme::Orders::Invoice{}; }, "Acme.Orders.Invoice"},
         CallerCase{"ClassTemplate", [] { Acme::Orders::Box<int>{}.Put(); }, "Acme.Orders.Box"},
         CallerCase{"FreeFunction", [] { Acme::Orders::Audit(); }, "Acme.Orders"},
+        CallerCase{"LambdaInAFunctionTemplate", [] { Acme::Orders::Ship(2.5); }, "Acme.Orders"},
+        CallerCase{"ClassInAnUnnamedNamespace", Acme::Orders::CallCourier, "Acme.Orders.{anonymous}.Courier"},
         CallerCase{"GlobalFunctionMessage", GlobalMessage, ValdraLogger::MessageDefaultLogger},
         CallerCase{"GlobalFunctionMessageLevel", GlobalMessageLevel, ValdraLogger::MessageLevelDefaultLogger},
         CallerCase{"GlobalFunctionMessageException", GlobalMessageException,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "valdra/bytedomain/ByteArrayHelper.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/FormatException.h"
@@ -13,6 +14,7 @@ namespace ExceptionTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
 
+constexpr int kRaiseLine = __LINE__ + 3;
 class RaisingService {
  public:
   static Exception Raise(int) { return Exception("raised here"); }
@@ -37,8 +39,22 @@ TEST(ExceptionTest, StackTraceNamesTheRaisingFunctionFileAndLine) {
   const Exception error = RaisingService::Raise(1);
   ASSERT_TRUE(error.StackTrace().has_value());
   const std::string& trace = *error.StackTrace();
-  EXPECT_TRUE(trace.starts_with("   at ExceptionTests.RaisingService::Raise(int) in ")) << trace;
-  EXPECT_NE(trace.find("Exception_test.cpp:line "), std::string::npos) << trace;
+  // The file as the source tree names it, not the build machine's folders.
+  EXPECT_EQ(trace, "   at ExceptionTests.RaisingService::Raise(int) in tests/platform/Exception_test.cpp:line " +
+                       std::to_string(kRaiseLine));
+}
+
+TEST(ExceptionTest, LibraryRaisedStackTraceNamesTheSourceTreePath) {
+  try {
+    Valdra::Common::Toolkit::ByteDomain::ByteArrayHelper::SubByteArray(
+        Valdra::Common::Toolkit::ByteDomain::ByteArray(), 0, 1);
+    FAIL() << "no exception";
+  } catch (const ArgumentNullException& error) {
+    ASSERT_TRUE(error.StackTrace().has_value());
+    const std::string& trace = *error.StackTrace();
+    EXPECT_TRUE(trace.starts_with("   at Valdra.Common.Toolkit.ByteDomain.ByteArrayHelper::SubByteArray(")) << trace;
+    EXPECT_NE(trace.find(") in src/valdra/bytedomain/ByteArrayHelper.cpp:line "), std::string::npos) << trace;
+  }
 }
 
 TEST(ExceptionTest, InheritedConstructorsCaptureTheCallerNotTheConstructor) {

@@ -64,4 +64,40 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"void A::B::{anonymous}::Hidden::F()", "A.B.{anonymous}.Hidden", "F", ""},
                     SignatureCase{"void A::f(int", "A", "f", "int"}));
 
+// Clang 19's std::source_location names, as it writes them; each gives the
+// parts GCC's name of the same function gives.
+INSTANTIATE_TEST_SUITE_P(
+    ClangNames, FunctionSignatureTest,
+    testing::Values(SignatureCase{"void A::B::C::f(T, int) [T = double]", "A.B.C", "f", "T, int"},
+                    SignatureCase{"auto A::B::C::f(double, int)::(anonymous class)::operator()() const", "A.B.C", "f",
+                                  "double, int"},
+                    SignatureCase{"auto A::B::C::f(double, int)::(anonymous class)::operator()()::(anonymous "
+                                  "class)::operator()(int) const",
+                                  "A.B.C", "f", "double, int"},
+                    SignatureCase{"void A::B::Box<int>::Get() const [T = int]", "A.B.Box", "Get", ""},
+                    SignatureCase{"auto A::B::Box<int>::Get()::(anonymous class)::operator()() const [T = int]",
+                                  "A.B.Box", "Get", ""},
+                    SignatureCase{"void A::B::Box<std::map<int, int>>::Put(const std::map<int, int> &) [T = "
+                                  "std::map<int, int>]",
+                                  "A.B.Box", "Put", "const std::map<int, int>&"},
+                    SignatureCase{"auto A::B::C::Tl(double)::(anonymous class)::operator()(auto) const [x:auto = int]",
+                                  "A.B.C", "Tl", "double"},
+                    SignatureCase{"auto A::B::(anonymous class)::operator()() const", "A.B", "", ""},
+                    SignatureCase{"auto main()::(anonymous class)::operator()() const", "", "main", ""},
+                    SignatureCase{"static void A::B::(anonymous namespace)::Hidden::F()", "A.B.{anonymous}.Hidden", "F",
+                                  ""},
+                    SignatureCase{"bool A::B::C::operator<(const C &) const", "A.B.C", "operator<", "const C&"},
+                    SignatureCase{"C &A::B::C::operator<<(int)", "A.B.C", "operator<<", "int"},
+                    SignatureCase{"std::string A::B::C::operator basic_string() const", "A.B.C", "operator basic_string",
+                                  ""},
+                    SignatureCase{"void *A::B::C::operator new[](std::size_t)", "A.B.C", "operator new[]",
+                                  "std::size_t"},
+                    SignatureCase{"int A::B::C::operator[](int)", "A.B.C", "operator[]", "int"},
+                    SignatureCase{"void (*A::B::C::Handler())(int)", "A.B.C", "Handler", ""},
+                    SignatureCase{"std::vector<std::pair<int, int>> A::B::C::List(const char *, int &&)", "A.B.C",
+                                  "List", "const char*, int&&"},
+                    SignatureCase{"void A::B::C::Run()::Local::Go()", "A.B.C", "Run", ""},
+                    SignatureCase{"A::B::C::C()", "A.B.C", "C", ""},
+                    SignatureCase{"void A::B::(lambda at src/a.cpp:3:9)::operator()() const", "A.B", "", ""}));
+
 }  // namespace

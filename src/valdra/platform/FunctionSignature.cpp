@@ -7,6 +7,12 @@ namespace {
 
 constexpr std::string_view kOperator = "operator";
 constexpr std::string_view kAnonymousNamespace = "(anonymous namespace)";
+// GCC's name for the same namespace; clang's is spelt this way too, so that
+// a name is the same whichever compiler built the caller.
+constexpr std::string_view kGccAnonymousNamespace = "{anonymous}";
+// Clang's names of an unnamed class (a lambda's closure type among them).
+constexpr std::string_view kAnonymousClasses[] = {"(anonymous class)", "(anonymous struct)", "(anonymous union)"};
+constexpr std::string_view kLambdaClosure = "(anonymous class)";
 // The characters an overloaded operator's symbol is made of ("<<=", "->*").
 constexpr std::string_view kOperatorSymbols = "<>=!+-*/%^&|~,";
 constexpr std::size_t npos = std::string_view::npos;
@@ -76,6 +82,52 @@ std::size_t SkipOperatorName(std::string_view text, std::size_t i) {
   return j;
 }
 
+// Length of the clang group "(anonymous namespace)", "(anonymous class)"
+// (and struct, union) or "(lambda at file:line:col)" at `i`, 0 when there is
+// none: these parentheses are part of a name, not a parameter list.
+std::size_t ClangNameGroupAt(std::string_view text, std::size_t i) {
+  const std::string_view rest = text.substr(i);
+  if (rest.starts_with(kAnonymousNamespace)) return kAnonymousNamespace.size();
+  for (const std::string_view group : kAnonymousClasses) {
+    if (rest.starts_with(group)) return group.size();
+  }
+  if (rest.starts_with("(lambda at ")) {
+    const std::size_t close = rest.find(')');
+    return close == npos ? rest.size() : close + 1;
+  }
+  return 0;
+}
+
+// The template-argument list after a signature, GCC's " [with T = int]" or
+// clang's " [T = int]" and " [x:auto = int]", is cut off; the name itself
+// may end in "[]" (operator new[]) but never in " [... = ...]".
+std::string_view WithoutTemplateArgumentList(std::string_view text) {
+  if (const std::size_t with = text.find(" [with "); with != npos) return text.substr(0, with);
+  if (!text.ends_with(']')) return text;
+  int depth = 0;
+  for (std::size_t i = text.size(); i-- > 0;) {
+    if (text[i] == ']') ++depth;
+    if (text[i] == '[' && --depth == 0) {
+      const std::string_view list = text.substr(i);
+      if (i > 0 && text[i - 1] == ' ' && list.find(" = ") != npos) return text.substr(0, i - 1);
+      return text;
+    }
+  }
+  return text;
+}
+
+// Clang writes "const C &" and "char *" where GCC writes "const C&" and
+// "char*"; parameter texts take GCC's form.
+std::string WithoutSpaceBeforeDeclarators(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ' && i + 1 < text.size() && (text[i + 1] == '&' || text[i + 1] == '*')) continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 struct QualifiedName {
   std::size_t start = 0;        // first character of the qualified name
   std::size_t open = npos;      // the parenthesis opening its parameters
@@ -104,8 +156,8 @@ QualifiedName FindQualifiedName(std::string_view text) {
     } else if (c == ' ') {
       found.start = i + 1;
     } else if (c == '(') {
-      if (text.substr(i).starts_with(kAnonymousNamespace)) {
-        i += kAnonymousNamespace.size() - 1;
+      if (const std::size_t group = ClangNameGroupAt(text, i); group != 0) {
+        i += group - 1;
       } else if (WordBefore(text, i, "decltype") || WordBefore(text, i, "__attribute__")) {
         i = FindClosingParenthesis(text, i);
       } else if (const std::size_t k = SkipSpaces(text, i + 1); k < text.size() && (text[k] == '*' || text[k] == '&')) {
@@ -140,23 +192,29 @@ std::string WithoutTemplateArguments(std::string_view component) {
 
 FunctionSignature FunctionSignature::Parse(std::string_view text) {
   FunctionSignature result;
-  if (const std::size_t with = text.find(" [with "); with != npos) text = text.substr(0, with);
+  text = WithoutTemplateArgumentList(text);
 
   const QualifiedName found = FindQualifiedName(text);
   std::string_view head = text.substr(found.start, found.open == npos ? npos : found.open - found.start);
   if (found.open != npos) {
     const std::size_t close = FindClosingParenthesis(text, found.open);
-    result.parameters_ = std::string(text.substr(found.open + 1, close - found.open - 1));
+    result.parameters_ = WithoutSpaceBeforeDeclarators(text.substr(found.open + 1, close - found.open - 1));
   }
   while (!head.empty() && (head.front() == '*' || head.front() == '&' || head.front() == ' ')) head.remove_prefix(1);
 
-  // Split at "::" outside template brackets; an operator's name is the last
-  // component whatever it holds.
+  // Split at "::" outside template brackets and clang's name groups; an
+  // operator's name is the last component whatever it holds.
   std::vector<std::string> components;
   int angle = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < head.size(); ++i) {
     if (i == start && WordAt(head, i, kOperator)) break;
+    if (angle == 0 && head[i] == '(') {
+      if (const std::size_t group = ClangNameGroupAt(head, i); group != 0) {
+        i += group - 1;
+        continue;
+      }
+    }
     if (head[i] == '<') ++angle;
     else if (head[i] == '>' && angle > 0) --angle;
     else if (angle == 0 && head.substr(i).starts_with("::")) {
@@ -167,6 +225,17 @@ FunctionSignature FunctionSignature::Parse(std::string_view text) {
   }
   const std::string_view last = head.substr(start);
   result.name_ = WordAt(last, 0, kOperator) ? std::string(last) : WithoutTemplateArguments(last);
+  // A lambda at namespace scope: clang names its call operator
+  // "A::B::(anonymous class)::operator()", GCC the closure "A::B::<lambda()>";
+  // both name the namespace and no function.
+  if (!components.empty() && (components.back() == kLambdaClosure || components.back().starts_with("(lambda at ")) && result.name_ == "operator()") {
+    components.pop_back();
+    result.name_.clear();
+    result.parameters_.clear();
+  }
+  for (std::string& component : components) {
+    if (component == kAnonymousNamespace) component = kGccAnonymousNamespace;
+  }
   result.scopes_ = std::move(components);
   return result;
 }

@@ -4,10 +4,16 @@
 //   "void A::B::Box<T>::Get(int) const [with T = int]"
 //   "A::B::C::Run()::<lambda()>"
 //   "bool A::B::C::operator<(const A::B::C&) const"
+// and clang 19 (std::source_location) in its own way:
+//   "void A::B::Box<int>::Get(int) const [T = int]"
+//   "auto A::B::C::Run()::(anonymous class)::operator()() const"
+//   "static void A::B::(anonymous namespace)::Hidden::F()"
 // Parse takes such a text apart into its scopes (namespaces and classes,
 // template arguments dropped), the function's own name and its parameter
 // text. A lambda or a local class names the function that encloses it; an
-// operator keeps its symbol or conversion type as its name.
+// operator keeps its symbol or conversion type as its name. The two
+// compilers' texts give the same parts: an anonymous namespace is the scope
+// "{anonymous}" and parameters are written "const C&", "char*".
 // Both the logging facade (the calling class) and the exception stack-trace
 // text rely on this one parser.
 #pragma once
