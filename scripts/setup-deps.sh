@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  liblog4cxx-dev libpugixml-dev libboost-dev
+  liblog4cxx-dev libpugixml-dev libboost-dev libssl-dev openssl curl
   clang-19 libclang-rt-19-dev
   mono-mcs libmono-system-runtime-serialization4.0-cil libmono-system-servicemodel4.0a-cil
 )

@@ -1,0 +1,8 @@
+#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
+
+BasicHttpBinding::BasicHttpBinding(BasicHttpSecurityMode mode)
+    : Binding("BasicHttpBinding", ServiceModel::MessageVersion::Soap11, mode) {}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

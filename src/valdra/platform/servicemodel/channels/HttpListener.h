@@ -1,0 +1,93 @@
+// HttpListener: an HTTP/1.1 server (Boost.Beast) for one endpoint address,
+// answering requests with a handler on a pool of threads.
+//
+//   HttpListener listener("http://127.0.0.1:0/shop", BasicHttpBinding(), [](const HttpListenerRequest& request) {
+//     return HttpListenerResponse{200, "text/plain", "hello"};
+//   });
+//   listener.Open();                      // listening; port 0 became an ephemeral port
+//   std::string uri = listener.ListenUri();  // "http://127.0.0.1:40123/shop"
+//   listener.Close();                     // no new connections; calls in flight finish
+//
+// What the listener answers itself, closing the connection after it (the
+// handler never sees such a request):
+//   400  a request it cannot parse: a malformed request line or header, a
+//        bad Content-Length, a chunked body whose sizes lie;
+//   408  a request begun but not received whole within ReceiveTimeout
+//        (a request not begun is closed without a reply);
+//   413  a body over MaxReceivedMessageSize: refused as soon as its
+//        Content-Length (or the chunks so far) show it, the rest unread;
+//   431  a request line and headers over MaxRequestHeaderSize;
+//   503  a connection over MaxConnections (plain HTTP only; over HTTPS it
+//        is closed);
+//   500  a handler that throws (logged at Error).
+// `Expect: 100-continue` is answered with 100 before the body is read (the
+// .NET client asks for it on every POST). Connections are kept alive as
+// HTTP/1.1 asks; HTTP/1.0 closes after each reply unless it asks to keep
+// alive. Failures of a connection are logged at Warn to the logger
+// "Valdra.Common.Toolkit.Platform.ServiceModel.Channels.HttpListener"
+// with the peer's address and the reason.
+//
+// With an https:// address (and a binding in Transport security mode) the
+// listener speaks TLS 1.2 or 1.3 with the binding's certificate and key;
+// see HttpTransportSecurity. A handshake must finish within ReceiveTimeout.
+//
+// Threads: the handler runs on the listener's pool, one request per
+// connection at a time, any number of connections at once; it must be safe
+// to call from several threads.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "valdra/platform/servicemodel/channels/Binding.h"
+#include "valdra/platform/servicemodel/channels/HttpListenerRequest.h"
+#include "valdra/platform/servicemodel/channels/HttpListenerResponse.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
+
+class HttpListener {
+ public:
+  using RequestHandler = std::function<HttpListenerResponse(const HttpListenerRequest&)>;
+
+  // A listener for `address` (http:// or https://, matching the binding's
+  // security mode; a host name is resolved when it opens) with the limits
+  // and timeouts of `binding`, on `threadCount` threads (0: one per core).
+  // ArgumentException for an address HttpUrl refuses, a scheme the binding
+  // does not speak, or an empty handler.
+  HttpListener(const std::string& address, const Binding& binding, RequestHandler handler,
+               std::size_t threadCount = 0);
+  // Closes (as Close()) if open.
+  ~HttpListener();
+  HttpListener(const HttpListener&) = delete;
+  HttpListener& operator=(const HttpListener&) = delete;
+
+  // Open: binds, listens and starts the threads. CommunicationException
+  // when the address cannot be resolved or bound (in use, not local) or a
+  // TLS file cannot be used (the file named); InvalidOperationException
+  // when opened before. Nothing is left running when it throws.
+  void Open();
+  // Close: stops accepting, closes idle connections, lets requests in
+  // flight be answered for up to `timeout` (default: the binding's
+  // CloseTimeout), then closes every connection and joins the threads. A
+  // handler still running past the timeout is waited for: its thread
+  // cannot be stopped. Does nothing when not open.
+  void Close() noexcept;
+  void Close(std::chrono::milliseconds timeout) noexcept;
+
+  // Port: the port listened on (the ephemeral one for port 0); 0 before Open.
+  std::uint16_t Port() const noexcept;
+  // ListenUri: the address with the port listened on.
+  std::string ListenUri() const;
+  // ConnectionCount: connections open now (for tests and monitoring).
+  std::size_t ConnectionCount() const noexcept;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -1,0 +1,36 @@
+// HttpTransportSecurity: the TLS settings of an HTTP binding.
+//
+//   BasicHttpBinding binding(BasicHttpSecurityMode::Transport);
+//   binding.Security().CertificateChainFile = "server.pem";   // leaf first, then intermediates
+//   binding.Security().PrivateKeyFile = "server.key";
+//   binding.Security().ClientCertificateAuthorityFile = "clients-ca.pem";  // optional
+//
+// The files are PEM and are read when a host opens (Open throws
+// CommunicationException naming the file that is missing, unreadable, not
+// PEM, or whose key does not match the certificate); nothing is read here,
+// and the key's contents never appear in an exception or a log record.
+//
+// With a client-certificate authority, a client must present a
+// certificate that chains to it or the handshake fails; the verified
+// subject is then on the operation's context
+// (OperationContext::ClientCertificateSubject).
+#pragma once
+
+#include <filesystem>
+
+#include "valdra/platform/servicemodel/channels/BasicHttpSecurityMode.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
+
+struct HttpTransportSecurity {
+  BasicHttpSecurityMode Mode = BasicHttpSecurityMode::None;
+
+  // The service's certificate chain and private key (a host's endpoint).
+  std::filesystem::path CertificateChainFile;
+  std::filesystem::path PrivateKeyFile;
+  // The authorities a client certificate must chain to; empty: clients
+  // present no certificate.
+  std::filesystem::path ClientCertificateAuthorityFile;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

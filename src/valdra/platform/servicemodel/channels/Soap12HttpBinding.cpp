@@ -1,0 +1,8 @@
+#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
+
+Soap12HttpBinding::Soap12HttpBinding(BasicHttpSecurityMode mode)
+    : Binding("Soap12HttpBinding", ServiceModel::MessageVersion::Soap12WSAddressing10, mode) {}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -1,0 +1,287 @@
+// HttpConnection: one accepted connection of an HttpListener, over plain
+// TCP (boost::beast::tcp_stream) or TLS (boost::beast::ssl_stream of one).
+//
+// It reads one request at a time, header first (to answer 100-continue and
+// refuse a too large Content-Length before any body is read), answers it
+// through the handler, and reads the next while the connection is kept
+// alive. Every read of a request, and the TLS handshake, is bounded by the
+// binding's ReceiveTimeout; every write by its SendTimeout. All steps run
+// on the connection's strand.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "valdra/log/ValdraLogger.h"
+#include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
+#include "valdra/platform/servicemodel/channels/internal/HttpListenerState.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
+
+template <class Stream>
+class HttpConnection : public HttpConnectionBase {
+  static constexpr bool IsTls = !std::is_same_v<Stream, boost::beast::tcp_stream>;
+
+ public:
+  template <class... TlsContext>
+  HttpConnection(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<HttpListenerState> state,
+                 TlsContext&... context)
+      : stream_(std::move(socket), context...),
+        state_(std::move(state)),
+        readTimer_(stream_.get_executor()),
+        // Room for a whole header and one read of body beyond it: a
+        // connection's memory is bounded whatever the peer sends.
+        buffer_(state_->binding.MaxRequestHeaderSize() + 65536) {
+    boost::system::error_code ignored;
+    const auto peer = boost::beast::get_lowest_layer(stream_).socket().remote_endpoint(ignored);
+    remote_ = peer.address().to_string(ignored) + ":" + std::to_string(peer.port());
+  }
+
+  ~HttpConnection() override {
+    std::lock_guard lock(state_->mutex);
+    state_->connections.erase(this);
+    state_->drained.notify_all();
+  }
+
+  void Start() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->connections.insert(this);
+    }
+    boost::asio::dispatch(stream_.get_executor(), [self = Self()] { self->Begin(); });
+  }
+
+  void StopIfIdle() override {
+    boost::asio::dispatch(stream_.get_executor(), [self = Self()] {
+      if (self->waitingForRequest_ && (!self->parser_ || !self->parser_->got_some())) {
+        boost::system::error_code ignored;
+        boost::beast::get_lowest_layer(self->stream_).socket().close(ignored);
+      }
+    });
+  }
+
+ private:
+  std::shared_ptr<HttpConnection> Self() {
+    return std::static_pointer_cast<HttpConnection>(shared_from_this());
+  }
+
+  void Warn(const std::string& what) {
+    Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName, "Connection from " + remote_ + ": " + what,
+                                Log::LogLevel::Warning);
+  }
+
+  void Begin() {
+    if constexpr (IsTls) {
+      boost::beast::get_lowest_layer(stream_).expires_after(state_->binding.ReceiveTimeout());
+      stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                              [self = Self()](boost::system::error_code error) { self->OnHandshake(error); });
+    } else {
+      ReadHeader();
+    }
+  }
+
+  void OnHandshake(boost::system::error_code error) {
+    if constexpr (IsTls) {
+      if (error) {
+        std::string reason = error == boost::beast::error::timeout ? "the TLS handshake timed out" : error.message();
+        const long verify = SSL_get_verify_result(stream_.native_handle());
+        if (verify != X509_V_OK) reason += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
+        Warn("TLS handshake failed: " + reason);
+        return;  // the socket closes with the last reference
+      }
+      if (X509* peer = SSL_get1_peer_certificate(stream_.native_handle()); peer != nullptr) {
+        subject_ = SubjectOf(peer);
+        X509_free(peer);
+      }
+      ReadHeader();
+    }
+  }
+
+  static std::string SubjectOf(X509* certificate) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (bio == nullptr) return {};
+    X509_NAME_print_ex(bio, X509_get_subject_name(certificate), 0, XN_FLAG_RFC2253);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string subject(data, static_cast<std::size_t>(size > 0 ? size : 0));
+    BIO_free(bio);
+    return subject;
+  }
+
+  void ReadHeader() {
+    if (state_->closing) return Shutdown();
+    parser_.emplace();
+    HttpExchange::Limit(*parser_, state_->binding);
+    waitingForRequest_ = true;
+    // The read deadline is a timer of our own: Beast's stream timeout closes
+    // the socket, and a request begun too slowly deserves its 408.
+    boost::beast::get_lowest_layer(stream_).expires_never();
+    timedOut_ = false;
+    readTimer_.expires_after(state_->binding.ReceiveTimeout());
+    readTimer_.async_wait([self = Self()](boost::system::error_code error) {
+      if (error) return;
+      self->timedOut_ = true;
+      boost::system::error_code ignored;
+      boost::beast::get_lowest_layer(self->stream_).socket().cancel(ignored);
+    });
+    boost::beast::http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = Self()](boost::system::error_code error, std::size_t) { self->OnHeader(error); });
+  }
+
+  void OnHeader(boost::system::error_code error) {
+    waitingForRequest_ = false;
+    if (error) return OnReadError(error);
+    if (HttpExchange::ExpectsContinue(*parser_)) {
+      auto interim = std::make_shared<boost::beast::http::response<boost::beast::http::empty_body>>(
+          boost::beast::http::status::continue_, parser_->get().version());
+      boost::beast::http::async_write(stream_, *interim,
+                                      [self = Self(), interim](boost::system::error_code writeError, std::size_t) {
+                                        if (writeError) {
+                                          self->readTimer_.cancel();
+                                          return self->Shutdown();
+                                        }
+                                        self->ReadBody();
+                                      });
+      return;
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
+    boost::beast::http::async_read(stream_, buffer_, *parser_,
+                                   [self = Self()](boost::system::error_code error, std::size_t) {
+                                     self->OnRequest(error);
+                                   });
+  }
+
+  void OnReadError(boost::system::error_code error) {
+    readTimer_.cancel();
+    if (timedOut_ && error == boost::asio::error::operation_aborted) {
+      error = boost::beast::error::timeout;
+      // An interrupted TLS record cannot carry a reply: just close.
+      if constexpr (IsTls) {
+        if (parser_ && parser_->got_some()) Warn("the request was not received within the receive timeout");
+        return Shutdown();
+      }
+    }
+    const bool gotSome = parser_ && parser_->got_some();
+    auto reply = HttpExchange::ReadErrorResponse(error, gotSome);
+    if (!reply) {
+      if (error == boost::beast::error::timeout) return Shutdown();
+      if (error != boost::beast::http::error::end_of_stream && error != boost::asio::error::operation_aborted &&
+          error != boost::asio::error::eof && error != boost::asio::error::connection_reset) {
+        Warn("read failed: " + error.message());
+      }
+      return Shutdown();
+    }
+    Warn("request refused with " + std::to_string(reply->StatusCode) + ": " + error.message());
+    lingerOnClose_ = true;
+    Write(std::move(*reply), 11, false);
+  }
+
+  void OnRequest(boost::system::error_code error) {
+    if (error) return OnReadError(error);
+    readTimer_.cancel();
+    auto request = parser_->release();
+    parser_.reset();
+    const unsigned version = request.version();
+    const bool askedKeepAlive = request.keep_alive();
+    HttpListenerRequest call = HttpExchange::ToRequest(std::move(request));
+    call.RemoteAddress = remote_;
+    call.ClientCertificateSubject = subject_;
+    HttpListenerResponse reply;
+    try {
+      reply = state_->handler(call);
+    } catch (const std::exception& failure) {
+      Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName,
+                                  "The handler of a request from " + remote_ + " failed", &failure,
+                                  Log::LogLevel::Error);
+      reply = HttpExchange::PlainResponse(500);
+    }
+    // Closing may have begun while the handler ran: this reply is the last.
+    Write(std::move(reply), version, askedKeepAlive && !state_->closing);
+  }
+
+  void Write(HttpListenerResponse&& reply, unsigned version, bool keepAlive) {
+    auto response = std::make_shared<HttpExchange::Response>(
+        HttpExchange::ToResponse(std::move(reply), version, keepAlive));
+    boost::beast::get_lowest_layer(stream_).expires_after(state_->binding.SendTimeout());
+    boost::beast::http::async_write(stream_, *response,
+                                    [self = Self(), response](boost::system::error_code error, std::size_t) {
+                                      if (error) {
+                                        if (error == boost::beast::error::timeout) self->Warn("the reply timed out");
+                                        return self->Shutdown();
+                                      }
+                                      if (response->keep_alive()) return self->ReadHeader();
+                                      self->Shutdown();
+                                    });
+  }
+
+  void Shutdown() {
+    if constexpr (IsTls) {
+      if (!shutDown_ && boost::beast::get_lowest_layer(stream_).socket().is_open()) {
+        shutDown_ = true;
+        // A bounded close_notify; a peer that never answers it is dropped.
+        boost::beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(2));
+        stream_.async_shutdown([self = Self()](boost::system::error_code) {
+          boost::system::error_code ignored;
+          boost::beast::get_lowest_layer(self->stream_).socket().close(ignored);
+        });
+        return;
+      }
+    }
+    boost::system::error_code ignored;
+    auto& socket = boost::beast::get_lowest_layer(stream_).socket();
+    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    if (lingerOnClose_ && socket.is_open()) {
+      // After refusing a request, take in (and drop) what the peer still
+      // sends for a short, bounded while, so that closing does not reset
+      // the connection before the peer has read the refusal.
+      lingerOnClose_ = false;
+      boost::beast::get_lowest_layer(stream_).expires_after(std::chrono::milliseconds(500));
+      Linger(256 * 1024);
+      return;
+    }
+    socket.close(ignored);
+  }
+
+  void Linger(std::size_t budget) {
+    auto scratch = std::make_shared<std::array<char, 4096>>();
+    boost::beast::get_lowest_layer(stream_).async_read_some(
+        boost::asio::buffer(*scratch), [self = Self(), scratch, budget](boost::system::error_code error, std::size_t n) {
+          if (error || n >= budget) {
+            boost::system::error_code ignored;
+            boost::beast::get_lowest_layer(self->stream_).socket().close(ignored);
+            return;
+          }
+          self->Linger(budget - n);
+        });
+  }
+
+  Stream stream_;
+  std::shared_ptr<HttpListenerState> state_;
+  boost::asio::steady_timer readTimer_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<HttpExchange::Parser> parser_;
+  std::string remote_;
+  std::string subject_;
+  bool waitingForRequest_ = false;
+  bool timedOut_ = false;
+  bool shutDown_ = false;
+  bool lingerOnClose_ = false;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal
