@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +37,7 @@ struct Book : Record {
 // A contract with a member the serializer has no form for.
 struct Shelf {
   std::string Label;
-  std::vector<std::string> Tags;
+  std::map<std::string, int> Tags;
 };
 // A class without DataContractAttribute.
 struct Loose {
@@ -165,10 +166,10 @@ TEST(DataContractSerializerTest, AMemberHoldingASubclassCarriesItsTypeAndReadsBa
 }
 
 TEST(DataContractSerializerTest, UnsupportedMembersAndTypesAreClearSerializationExceptions) {
-  const Store::Shelf shelf{"top", {"a", "b"}};
+  const Store::Shelf shelf{"top", {{"a", 1}, {"b", 2}}};
   try {
     DataContractSerializer::WriteObject(Object::Ref(shelf));
-    FAIL() << "wrote a vector member";
+    FAIL() << "wrote a map member";
   } catch (const SerializationException& error) {
     EXPECT_NE(error.Message().find("'Tags'"), std::string::npos) << error.Message();
   }
@@ -178,7 +179,7 @@ TEST(DataContractSerializerTest, UnsupportedMembersAndTypesAreClearSerialization
       {DataContractElement::WithText("Label", StoreNs, "top"), DataContractElement::WithText("Tags", StoreNs, "a")});
   try {
     DataContractSerializer::ReadObject<Store::Shelf>(tree);
-    FAIL() << "read a vector member";
+    FAIL() << "read a map member";
   } catch (const SerializationException& error) {
     EXPECT_NE(error.Message().find("'Tags'"), std::string::npos) << error.Message();
   }

@@ -214,6 +214,27 @@ void* Type::CastTo(void* object, const Type& target) const {
   return nullptr;
 }
 
+std::vector<std::string> Type::GetEnumNames() const {
+  std::vector<std::string> names;
+  names.reserve(enumMembers_.size());
+  for (const auto& member : enumMembers_) names.push_back(member.first);
+  return names;
+}
+
+const std::string* Type::GetEnumName(std::int64_t value) const noexcept {
+  for (const auto& member : enumMembers_) {
+    if (member.second == value) return &member.first;
+  }
+  return nullptr;
+}
+
+std::optional<std::int64_t> Type::GetEnumValue(std::string_view name) const noexcept {
+  for (const auto& member : enumMembers_) {
+    if (member.first == name) return member.second;
+  }
+  return std::nullopt;
+}
+
 const std::vector<Object>& Type::DeclaredAttributes() const {
   RunPendingDeclaration();
   return MemberInfo::DeclaredAttributes();
@@ -227,6 +248,16 @@ void TypeAccess::SetGeneric(Type& type, const Type& definition, std::vector<cons
   type.genericDefinition_ = &definition;
   type.genericArguments_ = arguments;
   const_cast<Type&>(definition).genericInstances_.emplace(std::move(arguments), &type);
+}
+
+void TypeAccess::SetParameterNames(MethodInfo& method, const std::vector<std::string>& names) {
+  if (names.size() != method.parameters_.size()) {
+    throw ArgumentException("The method '" + method.Name() + "' of '" + method.DeclaringType().FullName() + "' has " +
+                                std::to_string(method.parameters_.size()) + " parameter(s), but " +
+                                std::to_string(names.size()) + " name(s) were declared.",
+                            "names");
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) method.parameters_[i].name_ = names[i];
 }
 
 void TypeAccess::SetName(Type& type, std::string fullName) { TypeRegistry::Instance().Rename(type, std::move(fullName)); }

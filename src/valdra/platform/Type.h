@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -158,6 +159,18 @@ class Type final : public MemberInfo {
   // of a nullable one, the underlying type of an enum; null otherwise.
   const Type* GetElementType() const noexcept { return elementType_; }
 
+  // Enum members: the names an enum's declaration gives its values (see
+  // TypeDeclaration::EnumMember); C++ keeps no names of its own.
+  // GetEnumNames: the declared names, in declaration order (empty for an
+  // enum without declared members and for other types).
+  std::vector<std::string> GetEnumNames() const;
+  // GetEnumName: the first name declared for `value`, or null.
+  // Runtime cost O(members).
+  const std::string* GetEnumName(std::int64_t value) const noexcept;
+  // GetEnumValue: the value declared under `name` (ordinal comparison), or
+  // none. Runtime cost O(members).
+  std::optional<std::int64_t> GetEnumValue(std::string_view name) const noexcept;
+
   // Hierarchy (declared types).
   // BaseType: the direct base class, null at the root of a hierarchy, for
   // interfaces and for undeclared types.
@@ -243,6 +256,7 @@ class Type final : public MemberInfo {
   std::map<std::vector<const Type*>, const Type*> genericInstances_;
 
   std::vector<Base> bases_;
+  std::vector<std::pair<std::string, std::int64_t>> enumMembers_;
   std::vector<std::unique_ptr<PropertyInfo>> properties_;
   std::vector<std::unique_ptr<MethodInfo>> methods_;
   std::vector<std::unique_ptr<ConstructorInfo>> constructors_;

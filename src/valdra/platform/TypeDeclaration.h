@@ -56,6 +56,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "valdra/platform/ParameterNames.h"
 #include "valdra/platform/Type.h"
 
 namespace Valdra::Common::Toolkit::Platform {
@@ -135,7 +136,9 @@ class TypeDeclaration {
   }
 
   // Method: a public method named `name`, invocable through `function` (a
-  // member function or a static function), with attribute objects. For an
+  // member function or a static function), with attribute objects and
+  // optionally the parameters' names (`Parameters("id")`, see
+  // ParameterNames.h; ArgumentException when their count differs). For an
   // overloaded name give the signature: `Method<Order(int) const>("Get", &IShopService::Get)`.
   template <class F, class... A>
     requires internal::Function<F>
@@ -148,7 +151,7 @@ class TypeDeclaration {
                                                    !Traits::IsMember, Traits::Parameters(),
                                                    std::make_unique<internal::FunctionInvoker<F, T>>(function));
     MethodInfo& added = internal::TypeAccess::AddMethod(*type_, std::move(method));
-    (internal::TypeAccess::AddAttribute(added, Object::Own(std::move(attributes))), ...);
+    (AddMethodAttribute(added, std::move(attributes)), ...);
     Changed();
     return *this;
   }
@@ -165,6 +168,21 @@ class TypeDeclaration {
     auto method = internal::TypeAccess::MakeMethod(std::move(name), *type_, nullptr, false, {}, nullptr);
     MethodInfo& added = internal::TypeAccess::AddMethod(*type_, std::move(method));
     (internal::TypeAccess::AddAttribute(added, Object::Own(std::move(attributes))), ...);
+    Changed();
+    return *this;
+  }
+
+  // EnumMember: the name of one value of the enum T, as peers know it (a
+  // data contract writes an enum value by its name). List every value that
+  // is written; a value without a name cannot be serialised.
+  //
+  //   VALDRA_TYPE_DECLARATION(Shop::OrderState, type) {
+  //     type.EnumMember("Open", Shop::OrderState::Open).EnumMember("Shipped", Shop::OrderState::Shipped);
+  //   }
+  TypeDeclaration& EnumMember(std::string name, T value)
+    requires std::is_enum_v<T>
+  {
+    internal::TypeAccess::AddEnumMember(*type_, std::move(name), static_cast<std::int64_t>(value));
     Changed();
     return *this;
   }
@@ -222,6 +240,15 @@ class TypeDeclaration {
   }
 
   void Changed() { internal::TypeRegistry::Instance().Changed(); }
+
+  template <class A>
+  static void AddMethodAttribute(MethodInfo& method, A attribute) {
+    if constexpr (std::is_same_v<A, ParameterNames>) {
+      internal::TypeAccess::SetParameterNames(method, attribute.Names());
+    } else {
+      internal::TypeAccess::AddAttribute(method, Object::Own(std::move(attribute)));
+    }
+  }
 
   template <class G>
   PropertyInfo& AddProperty(std::string name, G getter) {

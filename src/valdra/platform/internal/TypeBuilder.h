@@ -195,6 +195,15 @@ struct TypeOperations {
   // date-times): whether two sequences have equal elements in order, as the
   // element walk would find them. Null for other types.
   bool (*simpleElementsEqual)(const void*, const void*) = nullptr;
+  // For an enum: its value as a number, and the enum value of a number.
+  std::int64_t (*enumToInt64)(const void*) = nullptr;
+  Object (*enumFromInt64)(std::int64_t) = nullptr;
+  // For a sequence that owns its elements (a std::vector, std::deque or
+  // std::list of values, std::optional or std::shared_ptr): a new sequence
+  // of `elements`, each converted as an argument is; throws
+  // InvalidCastException or InvalidOperationException for an element that
+  // does not fit. Null for other types.
+  Object (*makeSequence)(std::span<const Object> elements) = nullptr;
 };
 
 template <class T>
@@ -771,6 +780,12 @@ struct TypeAccess {
     return true;
   }
 
+  static void AddEnumMember(Type& type, std::string name, std::int64_t value) {
+    type.enumMembers_.emplace_back(std::move(name), value);
+  }
+
+  static void SetParameterNames(MethodInfo& method, const std::vector<std::string>& names);
+
   static void SetSetter(PropertyInfo& property, std::unique_ptr<MethodInfo> setter) {
     property.setter_ = std::move(setter);
   }
@@ -795,6 +810,16 @@ struct TypeAccess {
 
   static void SetName(Type& type, std::string fullName);
 };
+
+// BuildableSequence: a std::vector whose elements are values, std::optional
+// or std::shared_ptr (not raw or unique pointers, which an element read
+// from the wire could not own; not bool, whose vector has no references).
+template <class T>
+struct BuildableSequence : std::false_type {};
+template <class E, class A>
+  requires(!std::is_pointer_v<E> && !IsUniquePtr<E>::value && std::is_copy_constructible_v<E> &&
+           !std::is_same_v<E, bool>)
+struct BuildableSequence<std::vector<E, A>> : std::true_type {};
 
 template <class T>
 struct OperationsOf {
@@ -844,8 +869,43 @@ struct OperationsOf {
     }
   }
 
+  static std::int64_t EnumToInt64(const void* value) {
+    return static_cast<std::int64_t>(*static_cast<const T*>(value));
+  }
+  static Object EnumFromInt64(std::int64_t value) {
+    if constexpr (std::is_enum_v<T>) {
+      return Object::Own(static_cast<T>(value));
+    } else {
+      return Object();
+    }
+  }
+  static Object MakeSequence(std::span<const Object> elements) {
+    if constexpr (BuildableSequence<T>::value) {
+      using E = typename T::value_type;
+      T sequence;
+      sequence.reserve(elements.size());
+      for (const Object& element : elements) {
+        if constexpr (IsSharedPtr<E>::value || IsOptional<E>::value) {
+          if (element.IsNull()) {
+            sequence.push_back(E());
+            continue;
+          }
+        }
+        sequence.push_back(E(ArgumentAs<E>(element)));
+      }
+      return Object::Own(std::move(sequence));
+    } else {
+      return Object();
+    }
+  }
+
   static constexpr TypeOperations Make() {
     TypeOperations operations;
+    if constexpr (std::is_enum_v<T>) {
+      operations.enumToInt64 = &EnumToInt64;
+      operations.enumFromInt64 = &EnumFromInt64;
+    }
+    if constexpr (BuildableSequence<T>::value) operations.makeSequence = &MakeSequence;
     if constexpr (HasEquality<T>()) operations.equals = &Equals;
     if constexpr (HasValueText<T>()) operations.toString = &ToText;
     if constexpr (Enumerable<T>) {

@@ -5,7 +5,11 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/MethodInfo.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
+#include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
 #include "valdra/platform/servicemodel/DataContractSerializer.h"
+#include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/servicemodel/internal/SoapNames.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -30,9 +34,34 @@ auto WithCurrentException(Handle handle) {
 bool Fits(const MethodInfo& method, std::span<const Object> arguments) {
   const auto parameters = method.GetParameters();
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (!internal::ArgumentFits(parameters[i], arguments[i])) return false;
+    if (!Platform::internal::ArgumentFits(parameters[i], arguments[i])) return false;
   }
   return true;
+}
+
+// The faults .NET's dispatcher answers request errors with.
+FaultException<> DispatchFault(const MessageVersion& version, std::string subCode, std::string subCodeNamespace,
+                               std::string reason, std::string action) {
+  (void)version;
+  return FaultException<>(FaultReason(std::move(reason)),
+                          FaultCode::CreateSenderFaultCode(std::move(subCode), std::move(subCodeNamespace)),
+                          std::move(action));
+}
+
+std::string AddressingFaultNamespace(const MessageVersion& version) {
+  return std::string(version.Addressing() == AddressingVersion::WSAddressing10
+                         ? internal::SoapNames::Addressing10Namespace
+                         : internal::SoapNames::AddressingNoneNamespace);
+}
+
+std::string AddressingFaultAction(const MessageVersion& version) {
+  if (version.Addressing() == AddressingVersion::WSAddressing10) return "http://www.w3.org/2005/08/addressing/fault";
+  return std::string(ChannelDispatcher::InternalServiceFaultNamespace) + "/fault";
+}
+
+std::string_view Unquoted(std::string_view action) {
+  if (action.size() >= 2 && action.front() == '"' && action.back() == '"') return action.substr(1, action.size() - 2);
+  return action;
 }
 
 }  // namespace
@@ -79,14 +108,90 @@ Message ChannelDispatcher::Dispatch(std::string_view operationName, std::initial
 }
 
 Message ChannelDispatcher::Reply(const MethodInfo& operation, const Object& result) const {
-  const std::string ns(DefaultContractNamespace);
+  const Type& contract = operation.DeclaringType();
+  const std::string ns = ContractDescription::ContractNamespace(contract);
   std::vector<DataContractElement> members;
   if (operation.ReturnType() != nullptr) {
     members.push_back(DataContractSerializer::WriteValue(operation.Name() + "Result", ns, result, *operation.ReturnType()));
   }
   DataContractElement body = DataContractElement::WithChildren(operation.Name() + "Response", ns, std::move(members));
-  return Message::CreateMessage(version_, ns + contractType_->Name() + "/" + operation.Name() + "Response",
-                                std::move(body));
+  return Message::CreateMessage(
+      version_, ns + ContractDescription::ContractName(contract) + "/" + operation.Name() + "Response",
+      std::move(body));
+}
+
+Message ChannelDispatcher::DispatchMessage(const Message& request) const {
+  if (instance_.IsNull()) {
+    throw InvalidOperationException("The dispatcher at '" + listenUri_ + "' has no service instance.");
+  }
+  Message reply = [&] {
+    try {
+      if (request.Version() != version_) {
+        throw FaultException<>(
+            FaultReason("The message is a " + std::string(request.Version().ToString()) +
+                        " message; the endpoint at '" + listenUri_ + "' takes " + std::string(version_.ToString()) +
+                        " messages."),
+            FaultCode("VersionMismatch"), std::string(version_.DefaultFaultAction()));
+      }
+      const std::string_view action = Unquoted(request.Headers().Action());
+      if (action.empty() && version_.Addressing() == AddressingVersion::WSAddressing10) {
+        throw DispatchFault(version_, "MessageAddressingHeaderRequired", AddressingFaultNamespace(version_),
+                            "A required header representing a Message Addressing Property is not present: Action.",
+                            AddressingFaultAction(version_));
+      }
+      const OperationDescription* operation =
+          ContractDescription::GetContract(*contractType_).FindOperationByAction(action);
+      if (operation == nullptr) {
+        throw DispatchFault(
+            version_, "ActionNotSupported", AddressingFaultNamespace(version_),
+            "The message with Action '" + std::string(action) +
+                "' cannot be processed at the receiver, due to a ContractFilter mismatch at the EndpointDispatcher. "
+                "This may be because of either a contract mismatch (mismatched Actions between sender and receiver) "
+                "or a binding/security mismatch between the sender and the receiver.  Check that sender and receiver "
+                "have the same contract and the same binding (including security requirements, e.g. Message, "
+                "Transport, None).",
+            AddressingFaultAction(version_));
+      }
+      return Invoke(*operation, request);
+    } catch (const FaultException<>& fault) {
+      return HandleException(fault);
+    }
+  }();
+  if (version_.Addressing() == AddressingVersion::WSAddressing10 && !request.Headers().MessageId().empty()) {
+    reply.Headers().SetRelatesTo(request.Headers().MessageId());
+  }
+  return reply;
+}
+
+Message ChannelDispatcher::Invoke(const OperationDescription& operation, const Message& request) const {
+  std::vector<Object> arguments;
+  try {
+    arguments = DataContractOperationFormatter::DeserializeRequest(operation, request);
+  } catch (const SerializationException& error) {
+    throw DispatchFault(version_, "DeserializationFailed", std::string(InternalServiceFaultNamespace),
+                        "The formatter threw an exception while trying to deserialize the message: " + error.Message(),
+                        std::string(InternalServiceFaultNamespace) + "/fault");
+  }
+  try {
+    const Object result = operation.Method().Invoke(instance_, arguments);
+    return DataContractOperationFormatter::SerializeReply(version_, operation, result);
+  } catch (...) {
+    Message fault = WithCurrentException([this](const Exception& error) { return HandleException(error); });
+    // A declared typed fault travels with its fault contract's action, as
+    // .NET sends it.
+    const bool defaultAction =
+        fault.Headers().Action().empty() || fault.Headers().Action() == version_.DefaultFaultAction();
+    if (fault.IsFault() && defaultAction && !operation.Faults().empty()) {
+      const MessageFault parts = MessageFault::CreateFault(fault);
+      for (const FaultDescription& declared : operation.Faults()) {
+        if (parts.HasDetail() && parts.Detail()->Name() == declared.DetailName) {
+          fault.Headers().SetAction(declared.Action);
+          break;
+        }
+      }
+    }
+    return fault;
+  }
 }
 
 Message ChannelDispatcher::HandleException(const Exception& error) const {

@@ -39,6 +39,7 @@
 #include "valdra/platform/servicemodel/IErrorHandler.h"
 #include "valdra/platform/servicemodel/Message.h"
 #include "valdra/platform/servicemodel/MessageVersion.h"
+#include "valdra/platform/servicemodel/OperationDescription.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -47,7 +48,8 @@ class ChannelDispatcher {
   // The namespace of the generic fault's subcode and action.
   static constexpr std::string_view InternalServiceFaultNamespace =
       "http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher";
-  // The namespace of contracts and of reply elements ("tempuri").
+  // The namespace of contracts that declare none ("tempuri"); see
+  // ServiceContractAttribute.
   static constexpr std::string_view DefaultContractNamespace = "http://tempuri.org/";
 
   // A dispatcher for `contractType` (a declared interface) at `listenUri`,
@@ -72,14 +74,41 @@ class ChannelDispatcher {
 
   // Dispatch: invokes the operation and returns the reply, or the fault
   // message described above. The reply of an operation Op of contract C is
-  // <OpResponse xmlns="http://tempuri.org/"><OpResult>value</OpResult></OpResponse>
-  // (no OpResult for void) with the action "http://tempuri.org/C/OpResponse".
+  // <OpResponse xmlns="NS"><OpResult>value</OpResult></OpResponse>
+  // (no OpResult for void) with the action "NS" + "C/OpResponse", NS being
+  // the contract's namespace ("http://tempuri.org/" by default).
   // ArgumentException when the contract has no such operation or the
   // arguments do not fit it, InvalidOperationException without an instance;
   // these are the caller's errors and reach no error handler.
   // Runtime cost: the operation's, plus O(methods) to find it.
   Message Dispatch(std::string_view operationName, std::span<const Object> arguments) const;
   Message Dispatch(std::string_view operationName, std::initializer_list<Object> arguments = {}) const;
+
+  // DispatchMessage: the call a request message asks for, as a transport
+  // receives it: the reply or fault message to send back (IsFault() for a
+  // fault, which HTTP answers with status 500). Never throws for anything
+  // in the request; every failure is a fault in Version():
+  //   - the operation is the contract's operation whose Action() equals the
+  //     request's action (Headers().Action(): for SOAP 1.1 the transport
+  //     sets it from the SOAPAction HTTP header; surrounding quotes are
+  //     ignored);
+  //   - its arguments are read by DataContractOperationFormatter, the
+  //     operation invoked on Instance() and its result written as the reply;
+  //   - an exception of the operation (or of writing its result) is handled
+  //     exactly as Dispatch handles it (error handlers, typed faults); a
+  //     typed fault declared by the operation gets its fault action;
+  //   - the request errors .NET answers with a fault are raised as
+  //     FaultException<> and go through the same handlers (which may log
+  //     them; when none provides a fault, that fault is sent), see
+  //     docs/wire.md: a request of another SOAP version (VersionMismatch),
+  //     no action with WS-Addressing (MessageAddressingHeaderRequired), an
+  //     action the contract does not have (ActionNotSupported), a body the
+  //     formatter cannot read or a missing required parameter
+  //     (DeserializationFailed).
+  // With WS-Addressing the reply's RelatesTo is the request's MessageId.
+  // InvalidOperationException without an instance (a set-up error).
+  // Runtime cost: the operation's plus O(size of the messages).
+  Message DispatchMessage(const Message& request) const;
 
   // HandleException: steps 1 to 3 above for `error`: the fault message that
   // goes back in place of the reply.
@@ -88,6 +117,7 @@ class ChannelDispatcher {
  private:
   const MethodInfo& FindOperation(std::string_view operationName, std::size_t argumentCount) const;
   Message Reply(const MethodInfo& operation, const Object& result) const;
+  Message Invoke(const OperationDescription& operation, const Message& request) const;
   Message FallbackFault(const Exception& error) const;
   void CallHandleError(const Exception& error) const;
 

@@ -24,6 +24,11 @@ class DataContractNames {
   static constexpr std::string_view XmlSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
   // The namespace of the primitive type names ("string", "int") in i:type.
   static constexpr std::string_view XmlSchemaNamespace = "http://www.w3.org/2001/XMLSchema";
+  // The namespace of collections of primitive values and text
+  // ("ArrayOfint", "ArrayOfstring") and of their items.
+  static constexpr std::string_view ArraysNamespace = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+  // The namespace of the serializer's own types (char, guid, duration).
+  static constexpr std::string_view SerializationNamespace = "http://schemas.microsoft.com/2003/10/Serialization/";
 
   // NamespaceForClrNamespace: the default data-contract namespace of a
   // dotted namespace ("Shop"); DefaultNamespaceBase itself for the global

@@ -13,12 +13,14 @@
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/PropertyInfo.h"
 #include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/internal/TypeBuilder.h"
 #include "valdra/platform/servicemodel/DataContractAttribute.h"
 #include "valdra/platform/servicemodel/DataContractBuilder.h"
 #include "valdra/platform/servicemodel/DataContractNames.h"
 #include "valdra/platform/servicemodel/DataMemberAttribute.h"
 #include "valdra/platform/servicemodel/ExceptionDataContract.h"
 #include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/servicemodel/internal/XmlText.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -63,7 +65,68 @@ std::vector<DataMember> OwnDataMembers(const Type& type) {
 
 [[noreturn]] void Unsupported(const std::string& what, const Type& type) {
   throw SerializationException(what + " of type '" + type.FullName() +
-                               "' cannot be serialised: it is neither text, a number, bool nor a data contract.");
+                               "' cannot be serialised: it is neither text, a number, bool, an enum with declared "
+                               "members, a std::vector of these nor a data contract.");
+}
+
+// The value type of a std::optional, the type itself otherwise.
+const Type& Unwrapped(const Type& type) {
+  if (type.IsNullable() && type.GetElementType() != nullptr) return *type.GetElementType();
+  return type;
+}
+
+// A collection the serializer writes: enumerable, with an element type, and
+// no text (strings are enumerable in no sense here).
+bool IsCollection(const Type& type) { return type.IsEnumerable() && !type.IsString() && type.GetElementType() != nullptr; }
+
+bool IsSerializableCollection(const Type& type) {
+  return IsCollection(type) && DataContractSerializer::IsSerializable(*type.GetElementType());
+}
+
+const Type& ItemType(const Type& collection) { return Unwrapped(*collection.GetElementType()); }
+
+// The XML Schema name of a primitive type or text, or null.
+const char* PrimitiveContractName(const Type& type) {
+  if (type.IsString()) return "string";
+  struct Entry {
+    const Type* type;
+    const char* name;
+  };
+  static const Entry entries[] = {
+      {&Type::Of<bool>(), "boolean"},          {&Type::Of<signed char>(), "byte"},
+      {&Type::Of<unsigned char>(), "unsignedByte"}, {&Type::Of<short>(), "short"},
+      {&Type::Of<unsigned short>(), "unsignedShort"}, {&Type::Of<int>(), "int"},
+      {&Type::Of<unsigned int>(), "unsignedInt"},  {&Type::Of<long>(), sizeof(long) == 8 ? "long" : "int"},
+      {&Type::Of<unsigned long>(), sizeof(long) == 8 ? "unsignedLong" : "unsignedInt"},
+      {&Type::Of<long long>(), "long"},        {&Type::Of<unsigned long long>(), "unsignedLong"},
+      {&Type::Of<float>(), "float"},           {&Type::Of<double>(), "double"},
+  };
+  for (const Entry& entry : entries) {
+    if (entry.type == &type) return entry.name;
+  }
+  return nullptr;
+}
+
+const Platform::internal::TypeOperations& TypeOperationsOf(const Type& type) {
+  return *Platform::internal::TypeAccess::Operations(type);
+}
+
+bool IsSerializableEnum(const Type& type) { return type.IsEnum() && !type.GetEnumNames().empty(); }
+
+std::string EnumText(const Object& value) {
+  const Type& type = value.GetType();
+  const std::int64_t number = TypeOperationsOf(type).enumToInt64(value.Address());
+  if (const std::string* name = type.GetEnumName(number)) return *name;
+  throw SerializationException("Enum value '" + std::to_string(number) + "' is invalid for type '" + type.FullName() +
+                               "' and cannot be serialised: its declaration names no member with that value.");
+}
+
+Object ParseEnum(const Type& type, const std::string& text) {
+  const std::optional<std::int64_t> number = type.GetEnumValue(text);
+  if (!number) {
+    throw SerializationException("'" + text + "' is no member of the enum '" + type.FullName() + "'.");
+  }
+  return TypeOperationsOf(type).enumFromInt64(*number);
 }
 
 // Numbers and bool, by exact type.
@@ -138,6 +201,36 @@ bool TryParseAny(const Type& type, const std::string& text, Object& value) {
 
 DataContractElement WriteContent(const Object& graph, XmlQualifiedName rootName);
 
+// One value as the element (localName, ns), with `declared` its declared
+// type: members, operation parameters and results, collection items.
+DataContractElement WriteValueElement(std::string localName, std::string ns, const Object& value,
+                                      const Type& declared) {
+  if (value.IsNull()) return DataContractElement::Nil(std::move(localName), std::move(ns));
+  const Type& type = value.GetType();
+  std::string text;
+  if (type.IsString()) return DataContractElement::WithText(std::move(localName), std::move(ns), value.ToString());
+  if (TryFormatAny<VALDRA_DATA_CONTRACT_NUMBERS_>(value, text)) {
+    return DataContractElement::WithText(std::move(localName), std::move(ns), std::move(text));
+  }
+  if (IsSerializableEnum(type)) return DataContractElement::WithText(std::move(localName), std::move(ns), EnumText(value));
+  if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) {
+    const Type& root = Unwrapped(declared);
+    const Type& rootType = (&root == &type || type.IsSubclassOf(root)) ? root : type;
+    return DataContractSerializer::WriteObject(value, rootType).Renamed(std::move(localName), std::move(ns));
+  }
+  if (IsSerializableCollection(type)) {
+    const Type& item = ItemType(type);
+    const XmlQualifiedName itemName = DataContractSerializer::GetContractName(item);
+    const std::string itemNs = DataContractSerializer::GetContractName(type).Namespace();
+    std::vector<DataContractElement> items;
+    for (auto walk = value.GetEnumerator(); walk->MoveNext();) {
+      items.push_back(WriteValueElement(itemName.Name(), itemNs, walk->Current(), item));
+    }
+    return DataContractElement::WithChildren(std::move(localName), std::move(ns), std::move(items));
+  }
+  Unsupported("The value '" + localName + "'", type);
+}
+
 void AddMember(DataContractBuilder& builder, const DataMember& member, const Object& value) {
   if (value.IsNull()) {
     builder.AddNil(member.name);
@@ -149,8 +242,10 @@ void AddMember(DataContractBuilder& builder, const DataMember& member, const Obj
     builder.AddText(member.name, value.ToString());
   } else if (TryFormatAny<VALDRA_DATA_CONTRACT_NUMBERS_>(value, text)) {
     builder.AddText(member.name, std::move(text));
-  } else if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) {
-    builder.AddElement(member.name, DataContractSerializer::WriteObject(value, member.property->PropertyType()));
+  } else if (IsSerializableEnum(type)) {
+    builder.AddText(member.name, EnumText(value));
+  } else if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type) || IsSerializableCollection(type)) {
+    builder.AddElement(member.name, WriteValueElement(member.name, "", value, member.property->PropertyType()));
   } else {
     Unsupported("The member '" + member.name + "'", type);
   }
@@ -201,18 +296,46 @@ const Type& ResolveXsiType(const XmlQualifiedName& name, const Type& declared) {
 
 Object ReadContent(const DataContractElement& element, const Type& declared);
 
-Object ReadMember(const DataContractElement& child, const PropertyInfo& property) {
-  if (child.IsNil()) return Object();
-  const Type* type = &property.PropertyType();
-  if (type->IsNullable() && type->GetElementType() != nullptr) type = type->GetElementType();
-  if (type->IsString()) return Object(child.ReadText());
+// One value of declared type `declared` from `element`, whatever its name.
+Object ReadValueElement(const DataContractElement& element, const Type& declared) {
+  if (element.IsNil()) return Object();
+  const Type& type = Unwrapped(declared);
+  if (type.IsString()) return Object(element.ReadText());
   Object value;
-  if (type->IsPrimitive()) {
-    if (TryParseAny<VALDRA_DATA_CONTRACT_NUMBERS_>(*type, child.ReadText(), value)) return value;
-    Unsupported("The member '" + child.LocalName() + "'", *type);
+  if (type.IsPrimitive()) {
+    if (TryParseAny<VALDRA_DATA_CONTRACT_NUMBERS_>(type, element.ReadText(), value)) return value;
+    Unsupported("The value '" + element.LocalName() + "'", type);
   }
-  if (DataContractSerializer::IsDataContract(*type) || IsExceptionType(*type)) return ReadContent(child, *type);
-  Unsupported("The member '" + child.LocalName() + "'", *type);
+  if (IsSerializableEnum(type)) return ParseEnum(type, std::string(internal::XmlText::Trim(element.ReadText())));
+  if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) return ReadContent(element, type);
+  if (IsSerializableCollection(type) && TypeOperationsOf(type).makeSequence != nullptr) {
+    if (element.Kind() == DataContractElement::ContentKind::Text && !element.Text().empty()) {
+      throw SerializationException("The element '" + element.LocalName() + "' holds text where the items of '" +
+                                   type.FullName() + "' were expected.");
+    }
+    const Type& item = ItemType(type);
+    const XmlQualifiedName itemName = DataContractSerializer::GetContractName(item);
+    const std::string itemNs = DataContractSerializer::GetContractName(type).Namespace();
+    std::vector<Object> items;
+    items.reserve(element.Children().size());
+    for (const DataContractElement& child : element.Children()) {
+      child.ExpectName(itemName.Name(), itemNs);
+      items.push_back(ReadValueElement(child, *type.GetElementType()));
+    }
+    try {
+      return TypeOperationsOf(type).makeSequence(items);
+    } catch (const SerializationException&) {
+      throw;
+    } catch (const Exception& refused) {
+      throw SerializationException("The items of '" + element.LocalName() + "' do not fit '" + type.FullName() +
+                                   "': " + refused.Message());
+    }
+  }
+  Unsupported("The value '" + element.LocalName() + "'", type);
+}
+
+Object ReadMember(const DataContractElement& child, const PropertyInfo& property) {
+  return ReadValueElement(child, property.PropertyType());
 }
 
 Object ReadException(const DataContractElement& element, const Type& type) {
@@ -259,8 +382,39 @@ bool DataContractSerializer::IsDataContract(const Type& type) {
   return type.IsDeclared() && type.IsDefined(Type::Of<DataContractAttribute>());
 }
 
+bool DataContractSerializer::IsSerializable(const Type& type) {
+  const Type& value = Unwrapped(type);
+  if (PrimitiveContractName(value) != nullptr || IsSerializableEnum(value) || IsDataContract(value) ||
+      IsExceptionType(value)) {
+    return true;
+  }
+  return IsCollection(value) && IsSerializable(*value.GetElementType());
+}
+
 XmlQualifiedName DataContractSerializer::GetContractName(const Type& type) {
   if (IsExceptionType(type)) return DataContractNames::ForTypeFullName(type.FullName());
+  if (const char* primitive = PrimitiveContractName(type)) {
+    return XmlQualifiedName(primitive, std::string(DataContractNames::XmlSchemaNamespace));
+  }
+  if (type.IsNullable() && type.GetElementType() != nullptr) return GetContractName(*type.GetElementType());
+  if (IsCollection(type)) {
+    // As .NET names collections: ArrayOf and the item's name, in the item's
+    // namespace, except that XML Schema and serializer types are in Arrays.
+    const XmlQualifiedName item = GetContractName(ItemType(type));
+    const bool builtIn = item.Namespace() == DataContractNames::XmlSchemaNamespace ||
+                         item.Namespace() == DataContractNames::SerializationNamespace;
+    return XmlQualifiedName("ArrayOf" + item.Name(),
+                            builtIn ? std::string(DataContractNames::ArraysNamespace) : item.Namespace());
+  }
+  if (type.IsEnum()) {
+    if (!IsSerializableEnum(type)) {
+      throw SerializationException("The enum '" + type.FullName() +
+                                   "' has no declared members: name them with EnumMember in its declaration.");
+    }
+    const auto marks = type.GetCustomAttributes<DataContractAttribute>();
+    const std::optional<std::string> name = marks.empty() ? std::nullopt : marks.front()->Name();
+    return XmlQualifiedName(name.value_or(type.Name()), ContractNamespace(type));
+  }
   if (!IsDataContract(type)) {
     throw SerializationException("Type '" + type.FullName() +
                                  "' is not a data contract: declare it with DataContractAttribute.");
@@ -271,12 +425,20 @@ XmlQualifiedName DataContractSerializer::GetContractName(const Type& type) {
 
 DataContractElement DataContractSerializer::WriteObject(const Object& graph) {
   if (graph.IsNull()) throw ArgumentNullException("graph", "A null object has no data contract of its own.");
-  return WriteContent(graph, GetContractName(graph.GetType()));
+  const Type& type = graph.GetType();
+  const XmlQualifiedName rootName = GetContractName(type);
+  if (!IsDataContract(type) && !IsExceptionType(type)) {
+    return WriteValueElement(rootName.Name(), rootName.Namespace(), graph, type);
+  }
+  return WriteContent(graph, rootName);
 }
 
 DataContractElement DataContractSerializer::WriteObject(const Object& graph, const Type& declaredType) {
   const XmlQualifiedName rootName = GetContractName(declaredType);
   if (graph.IsNull()) return DataContractElement::Nil(rootName.Name(), rootName.Namespace());
+  if (!IsDataContract(declaredType) && !IsExceptionType(declaredType)) {
+    return WriteValueElement(rootName.Name(), rootName.Namespace(), graph, declaredType);
+  }
   const Type& type = graph.GetType();
   if (&type != &declaredType && !type.IsSubclassOf(declaredType)) {
     throw ArgumentException("The object of type '" + type.FullName() + "' is not a '" + declaredType.FullName() + "'.",
@@ -289,23 +451,18 @@ DataContractElement DataContractSerializer::WriteObject(const Object& graph, con
 
 DataContractElement DataContractSerializer::WriteValue(std::string localName, std::string ns, const Object& value,
                                                       const Type& declaredType) {
-  if (value.IsNull()) return DataContractElement::Nil(std::move(localName), std::move(ns));
-  const Type& type = value.GetType();
-  std::string text;
-  if (type.IsString()) return DataContractElement::WithText(std::move(localName), std::move(ns), value.ToString());
-  if (TryFormatAny<VALDRA_DATA_CONTRACT_NUMBERS_>(value, text)) {
-    return DataContractElement::WithText(std::move(localName), std::move(ns), std::move(text));
-  }
-  if (IsDataContract(type) || IsExceptionType(type)) {
-    return WriteObject(value, declaredType).Renamed(std::move(localName), std::move(ns));
-  }
-  Unsupported("The value '" + localName + "'", type);
+  return WriteValueElement(std::move(localName), std::move(ns), value, declaredType);
+}
+
+Object DataContractSerializer::ReadValue(const DataContractElement& element, const Type& declaredType) {
+  return ReadValueElement(element, declaredType);
 }
 
 Object DataContractSerializer::ReadObject(const DataContractElement& element, const Type& type) {
   const XmlQualifiedName rootName = GetContractName(type);
   element.ExpectName(rootName.Name(), rootName.Namespace());
-  return ReadContent(element, type);
+  if (IsDataContract(type) || IsExceptionType(type)) return ReadContent(element, type);
+  return ReadValueElement(element, type);
 }
 
 void DataContractSerializer::ThrowNullRoot(const Type& type) {

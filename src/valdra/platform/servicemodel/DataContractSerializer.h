@@ -27,7 +27,27 @@
 //   pointer)                                      i:type when its run-time
 //                                                 type is a subclass of the
 //                                                 declared one
+//   an enum whose declaration names its members   the member's name
+//   (TypeDeclaration::EnumMember)                 ("Shipped"); a value
+//                                                 without a name is a
+//                                                 SerializationException
+//   a collection (std::vector<T>; written from    one item element per
+//   any enumerable of such items)                 element, named after the
+//                                                 item's contract
 // Any other member type is a SerializationException naming the member.
+//
+// Contract names, as .NET gives them: a primitive or text has its XML
+// Schema name ("int", "string", "boolean", "unsignedByte" ...); an enum its
+// type's Name in its namespace's default data-contract namespace (or its
+// DataContractAttribute's); a collection "ArrayOf" plus its item's name, in
+// the item's namespace, except that collections of primitives and text are
+// in DataContractNames::ArraysNamespace:
+//   std::vector<int>          <ArrayOfint xmlns="http://schemas.microsoft.com/2003/10/Serialization/Arrays">
+//                               <int>1</int><int>2</int></ArrayOfint>
+//   std::vector<Shop::Line>   <ArrayOfLine xmlns="http://schemas.datacontract.org/2004/07/Shop"><Line>..</Line>..
+// Reading builds a std::vector of values, std::optional or std::shared_ptr
+// elements (a nil item is a null element); items of another name are a
+// SerializationException.
 // Base classes without DataContractAttribute contribute no members.
 //
 // Exceptions. An exception class (derived from Platform::Exception) is not a
@@ -69,8 +89,14 @@ class DataContractSerializer {
   // Runtime cost O(attributes).
   static bool IsDataContract(const Type& type);
 
+  // IsSerializable: whether values of the type can be written and read:
+  // primitives, text, enums with declared members, data contracts,
+  // exceptions, std::optional of these and collections of them.
+  static bool IsSerializable(const Type& type);
+
   // GetContractName: the contract name and namespace of a data-contract
-  // type, or of an exception type (its ExceptionDataContract root).
+  // type, of an exception type (its ExceptionDataContract root), of a
+  // primitive, text, enum or collection (see above).
   // SerializationException for other types.
   static XmlQualifiedName GetContractName(const Type& type);
 
@@ -83,14 +109,21 @@ class DataContractSerializer {
   static DataContractElement WriteObject(const Object& graph, const Type& declaredType);
 
   // WriteValue: one value as an element `localName` in `ns`: nil, text, a
-  // number or bool, or a data contract (with i:type when its run-time type
-  // is a subclass of `declaredType`), as members are written.
+  // number or bool, an enum, a collection or a data contract (with i:type
+  // when its run-time type is a subclass of `declaredType`), as members are
+  // written.
   static DataContractElement WriteValue(std::string localName, std::string ns, const Object& value,
                                         const Type& declaredType);
 
+  // ReadValue: one value of `declaredType` read from `element` whatever the
+  // element's name (an operation's parameter, a member): the counterpart of
+  // WriteValue. The null object for nil. SerializationException as above.
+  static Object ReadValue(const DataContractElement& element, const Type& declaredType);
+
   // ReadObject: the object of `type` (or of the subclass the root's i:type
   // names) read from `element`, owned by the returned Object; the null
-  // object for a nil root.
+  // object for a nil root. `type` may also be a primitive, text, enum or
+  // collection type, read from its contract-named root.
   static Object ReadObject(const DataContractElement& element, const Type& type);
   template <class T>
   static T ReadObject(const DataContractElement& element) {

@@ -29,14 +29,30 @@ class FaultContractAttribute {
   template <class TDetail>
   static FaultContractAttribute Of() {
     (void)Type::Of<FaultException<TDetail>>();
-    return FaultContractAttribute(Type::Of<TDetail>());
+    FaultContractAttribute attribute(Type::Of<TDetail>());
+    if constexpr (ReadableDataContract<TDetail>) attribute.thrower_ = &ThrowTyped<TDetail>;
+    return attribute;
   }
 
   // DetailType: the type of the fault's detail.
   const Type& DetailType() const noexcept { return *detailType_; }
 
+  // TypedThrower: a function that throws FaultException<TDetail> for a
+  // received fault with a TDetail detail (read through DataContractTraits;
+  // SerializationException when the detail is not one), so that a client
+  // raises the typed fault; null for an attribute made from a bare
+  // descriptor, whose faults a client raises as FaultException<>.
+  using Thrower = void (*)(const MessageFault& fault, const std::string& action);
+  Thrower TypedThrower() const noexcept { return thrower_; }
+
  private:
+  template <class TDetail>
+  static void ThrowTyped(const MessageFault& fault, const std::string& action) {
+    throw FaultException<TDetail>(fault.GetDetail<TDetail>(), fault.Reason(), fault.Code(), action);
+  }
+
   const Type* detailType_;
+  Thrower thrower_ = nullptr;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -20,7 +20,7 @@ Message Message::CreateMessage(const MessageVersion& version, std::string action
 
 Message Message::ReadFrom(std::string_view xml, const XmlReaderQuotas& quotas) {
   internal::SoapEnvelope::Content content = internal::SoapEnvelope::Read(xml, quotas);
-  return Message(content.Version, MessageHeaders(std::move(content.Action)), std::move(content.Fault),
+  return Message(content.Version, std::move(content.Headers), std::move(content.Fault),
                  std::move(content.Body));
 }
 
@@ -31,7 +31,7 @@ std::string Message::ToXml() const {
 }
 
 void Message::WriteMessage(std::string& out) const {
-  internal::SoapEnvelope::Write(version_, headers_.Action(), fault_ ? &*fault_ : nullptr, body_ ? &*body_ : nullptr,
+  internal::SoapEnvelope::Write(version_, headers_, fault_ ? &*fault_ : nullptr, body_ ? &*body_ : nullptr,
                                 out);
 }
 

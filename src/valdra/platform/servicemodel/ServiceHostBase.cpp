@@ -100,6 +100,19 @@ Message ServiceHostBase::Dispatch(std::string_view operationName, std::span<cons
                           "operationName");
 }
 
+Message ServiceHostBase::DispatchMessage(const ServiceEndpoint& endpoint, const Message& request) const {
+  if (state_.load() != CommunicationState::Opened) {
+    throw InvalidOperationException("The host of '" + description_.ServiceType().FullName() + "' is not open.");
+  }
+  const auto& endpoints = description_.Endpoints();
+  for (std::size_t i = 0; i < endpoints.size() && i < channelDispatchers_.size(); ++i) {
+    if (endpoints[i].get() == &endpoint) return channelDispatchers_[i]->DispatchMessage(request);
+  }
+  throw ArgumentException("The endpoint at '" + endpoint.Address() + "' is not an endpoint of the host of '" +
+                              description_.ServiceType().FullName() + "'.",
+                          "endpoint");
+}
+
 Message ServiceHostBase::Dispatch(std::string_view operationName, std::initializer_list<Object> arguments) const {
   return Dispatch(operationName, std::span<const Object>(arguments.begin(), arguments.size()));
 }

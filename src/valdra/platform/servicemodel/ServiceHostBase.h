@@ -71,6 +71,18 @@ class ServiceHostBase {
   Message Dispatch(std::string_view operationName, std::span<const Object> arguments) const;
   Message Dispatch(std::string_view operationName, std::initializer_list<Object> arguments = {}) const;
 
+  // DispatchMessage: the entry a transport calls for a request message
+  // that reached `endpoint` (one of Description().Endpoints()): the reply or
+  // fault message to send back, from that endpoint's dispatcher
+  // (ChannelDispatcher::DispatchMessage: operation chosen by action, error
+  // handlers run as for Dispatch, request errors answered with .NET's
+  // faults). For SOAP 1.1 set the request's Headers().Action() from the
+  // SOAPAction HTTP header first. reply.IsFault() means HTTP status 500.
+  // InvalidOperationException unless Opened; ArgumentException for an
+  // endpoint of another host. Thread-safe; never throws for the content of
+  // the request.
+  Message DispatchMessage(const ServiceEndpoint& endpoint, const Message& request) const;
+
  protected:
   explicit ServiceHostBase(const Type& serviceType);
 

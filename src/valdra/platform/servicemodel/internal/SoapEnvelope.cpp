@@ -263,22 +263,44 @@ MessageFault ReadFault12(const MessageVersion& version, const XmlNode& fault) {
   return MakeFault(ReadCode12(version, *code), ReadReason12(version, *reason), ReadDetail(detail));
 }
 
-std::string ReadAction(const XmlNode& header) {
+MessageHeaders ReadHeaders(const MessageVersion& version, const XmlNode& header) {
   RequireNoText(header);
-  std::string action;
+  MessageHeaders headers;
+  const bool addressing = version.Addressing() == AddressingVersion::WSAddressing10;
   for (const XmlNode& child : header.Children) {
     const std::string& ns = child.Name.Namespace();
-    if (child.Name.Name() == "Action" &&
-        (ns == SoapNames::Addressing10Namespace || ns == SoapNames::AddressingNoneNamespace)) {
-      action = std::string(XmlText::Trim(RequireTextOnly(child)));
+    const std::string& name = child.Name.Name();
+    if (name == "Action" && (ns == SoapNames::Addressing10Namespace || ns == SoapNames::AddressingNoneNamespace)) {
+      headers.SetAction(std::string(XmlText::Trim(RequireTextOnly(child))));
+    } else if (!addressing || ns != SoapNames::Addressing10Namespace) {
+      continue;
+    } else if (name == "MessageID") {
+      headers.SetMessageId(std::string(XmlText::Trim(RequireTextOnly(child))));
+    } else if (name == "RelatesTo") {
+      headers.SetRelatesTo(std::string(XmlText::Trim(RequireTextOnly(child))));
+    } else if (name == "To") {
+      headers.SetTo(std::string(XmlText::Trim(RequireTextOnly(child))));
+    } else if (name == "ReplyTo") {
+      RequireNoText(child);
+      for (const XmlNode& part : child.Children) {
+        if (part.Name.Namespace() == SoapNames::Addressing10Namespace && part.Name.Name() == "Address") {
+          headers.SetReplyTo(std::string(XmlText::Trim(RequireTextOnly(part))));
+        }
+      }
     }
   }
-  return action;
+  return headers;
+}
+
+void AppendHeader(std::string_view open, std::string_view close, const std::string& value, std::string& out) {
+  out += open;
+  XmlText::AppendEscapedText(out, value);
+  out += close;
 }
 
 }  // namespace
 
-void SoapEnvelope::Write(const MessageVersion& version, std::string_view action, const MessageFault* fault,
+void SoapEnvelope::Write(const MessageVersion& version, const MessageHeaders& headers, const MessageFault* fault,
                          const DataContractElement* body, std::string& out) {
   const bool addressing = version.Addressing() == AddressingVersion::WSAddressing10;
   out += "<s:Envelope xmlns:s=\"";
@@ -290,10 +312,19 @@ void SoapEnvelope::Write(const MessageVersion& version, std::string_view action,
     out += '"';
   }
   out += '>';
-  if (addressing && !action.empty()) {
-    out += "<s:Header><a:Action s:mustUnderstand=\"1\">";
-    XmlText::AppendEscapedText(out, action);
-    out += "</a:Action></s:Header>";
+  if (addressing && (!headers.Action().empty() || !headers.MessageId().empty() || !headers.ReplyTo().empty() ||
+                     !headers.RelatesTo().empty() || !headers.To().empty())) {
+    out += "<s:Header>";
+    if (!headers.Action().empty()) {
+      AppendHeader("<a:Action s:mustUnderstand=\"1\">", "</a:Action>", headers.Action(), out);
+    }
+    if (!headers.MessageId().empty()) AppendHeader("<a:MessageID>", "</a:MessageID>", headers.MessageId(), out);
+    if (!headers.ReplyTo().empty()) {
+      AppendHeader("<a:ReplyTo><a:Address>", "</a:Address></a:ReplyTo>", headers.ReplyTo(), out);
+    }
+    if (!headers.RelatesTo().empty()) AppendHeader("<a:RelatesTo>", "</a:RelatesTo>", headers.RelatesTo(), out);
+    if (!headers.To().empty()) AppendHeader("<a:To s:mustUnderstand=\"1\">", "</a:To>", headers.To(), out);
+    out += "</s:Header>";
   }
   if (fault == nullptr && body == nullptr) {
     out += "<s:Body/></s:Envelope>";
@@ -343,7 +374,7 @@ SoapEnvelope::Content SoapEnvelope::Read(std::string_view xml, const XmlReaderQu
     }
   }
   if (body == nullptr) Fail("The envelope has no Body.", envelope);
-  if (header != nullptr) content.Action = ReadAction(*header);
+  if (header != nullptr) content.Headers = ReadHeaders(content.Version, *header);
 
   const XmlNode* payload = SingleChild(*body);
   if (payload == nullptr) return content;

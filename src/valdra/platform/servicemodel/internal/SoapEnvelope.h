@@ -8,6 +8,7 @@
 
 #include "valdra/platform/servicemodel/DataContractElement.h"
 #include "valdra/platform/servicemodel/MessageFault.h"
+#include "valdra/platform/servicemodel/MessageHeaders.h"
 #include "valdra/platform/servicemodel/MessageVersion.h"
 #include "valdra/platform/servicemodel/XmlReaderQuotas.h"
 
@@ -19,14 +20,14 @@ class SoapEnvelope {
 
   struct Content {
     MessageVersion Version = MessageVersion::Soap12WSAddressing10;
-    std::string Action;
+    MessageHeaders Headers;
     std::optional<MessageFault> Fault;
     std::optional<DataContractElement> Body;
   };
 
   // Write: appends the envelope of a message with `fault` or `body` (either
   // may be null) to `out`. Cost O(n).
-  static void Write(const MessageVersion& version, std::string_view action, const MessageFault* fault,
+  static void Write(const MessageVersion& version, const MessageHeaders& headers, const MessageFault* fault,
                     const DataContractElement* body, std::string& out);
   // Read: the parts of an envelope; see Message::ReadFrom for what it
   // throws. Cost O(n).

@@ -1,0 +1,99 @@
+#include "valdra/platform/servicemodel/ContractDescription.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/servicemodel/DataContractSerializer.h"
+#include "valdra/platform/servicemodel/FaultContractAttribute.h"
+#include "valdra/platform/servicemodel/ServiceContractAttribute.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+namespace {
+
+std::vector<MessagePartDescription> PartsOf(const MethodInfo& method) {
+  std::vector<MessagePartDescription> parts;
+  for (const ParameterInfo& parameter : method.GetParameters()) {
+    std::string name = parameter.Name().empty() ? "arg" + std::to_string(parameter.Position()) : parameter.Name();
+    parts.push_back({std::move(name), &parameter.ParameterType(), parameter.AcceptsNull()});
+  }
+  return parts;
+}
+
+std::vector<FaultDescription> FaultsOf(const MethodInfo& method, const std::string& actionBase) {
+  std::vector<FaultDescription> faults;
+  for (const auto& contract : method.GetCustomAttributes<FaultContractAttribute>()) {
+    FaultDescription fault;
+    fault.DetailType = &contract->DetailType();
+    fault.DetailName = DataContractSerializer::GetContractName(contract->DetailType());
+    fault.Action = actionBase + fault.DetailName.Name() + "Fault";
+    fault.ThrowTyped = contract->TypedThrower();
+    faults.push_back(std::move(fault));
+  }
+  return faults;
+}
+
+}  // namespace
+
+std::string ContractDescription::ContractName(const Type& contractType) {
+  const auto marks = contractType.GetCustomAttributes<ServiceContractAttribute>();
+  if (!marks.empty() && marks.front()->Name()) return *marks.front()->Name();
+  return contractType.Name();
+}
+
+std::string ContractDescription::ContractNamespace(const Type& contractType) {
+  const auto marks = contractType.GetCustomAttributes<ServiceContractAttribute>();
+  if (!marks.empty() && marks.front()->Namespace()) return *marks.front()->Namespace();
+  return std::string(ServiceContractAttribute::DefaultNamespace);
+}
+
+ContractDescription::ContractDescription(const Type& contractType)
+    : contractType_(&contractType), name_(ContractName(contractType)), namespace_(ContractNamespace(contractType)) {
+  if (!contractType.IsInterface()) {
+    throw ArgumentException("The contract type '" + contractType.FullName() + "' is not a declared interface.",
+                            "contractType");
+  }
+  std::vector<const Type*> contracts{&contractType};
+  for (const Type* inherited : contractType.GetInterfaces()) contracts.push_back(inherited);
+  for (const Type* contract : contracts) {
+    const std::string name = ContractName(*contract);
+    const std::string ns = ContractNamespace(*contract);
+    for (const MethodInfo* method : contract->GetMethods()) {
+      if (!method->CanInvoke() || FindOperation(method->Name()) != nullptr) continue;
+      // As .NET joins them: a '/' between namespace and name unless the
+      // namespace ends with one.
+      const std::string actionBase = ns + (ns.ends_with('/') ? "" : "/") + name + "/" + method->Name();
+      operations_.emplace_back(method->Name(), ns, actionBase, actionBase + "Response", *method, PartsOf(*method),
+                               FaultsOf(*method, actionBase));
+    }
+  }
+}
+
+const ContractDescription& ContractDescription::GetContract(const Type& contractType) {
+  static std::mutex mutex;
+  static std::map<const Type*, std::unique_ptr<const ContractDescription>> contracts;
+  std::lock_guard lock(mutex);
+  auto found = contracts.find(&contractType);
+  if (found == contracts.end()) {
+    found = contracts.emplace(&contractType, std::make_unique<const ContractDescription>(contractType)).first;
+  }
+  return *found->second;
+}
+
+const OperationDescription* ContractDescription::FindOperation(std::string_view name) const noexcept {
+  for (const OperationDescription& operation : operations_) {
+    if (operation.Name() == name) return &operation;
+  }
+  return nullptr;
+}
+
+const OperationDescription* ContractDescription::FindOperationByAction(std::string_view action) const noexcept {
+  for (const OperationDescription& operation : operations_) {
+    if (operation.Action() == action) return &operation;
+  }
+  return nullptr;
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
