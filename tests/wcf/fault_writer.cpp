@@ -3,8 +3,11 @@
 //
 //   valdra_fault_writer <case> <message.xml> <expected.txt>
 //
-// The cases are soap11-notfound, soap12-notfound, soap11-exception and
-// soap12-exception: a Shop.NotFoundFault detail (the five members of
+// The cases are soap11-notfound, soap12-notfound, soap11-exception,
+// soap12-exception, soap11-order and soap12-order. An order case is the
+// reply of IOrderService.Place dispatched by a host from a request message
+// (an order with collections of numbers, text, enums and lines, a derived
+// line and a null one). The others carry a Shop.NotFoundFault detail (the five members of
 // WCFExceptionFaultBase with a two-deep inner chain, nulls and text that
 // needs escaping, and one member of its own), or the exception detail of a
 // declared fault (a Shop.OtherError carrying only its message). Both are
@@ -19,9 +22,13 @@
 #include <string>
 
 #include "valdra/platform/servicemodel/ExceptionDataContract.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
+#include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
 #include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/Type.h"
 #include "valdra/wcf/WCFErrorHandlerHelper.h"
+#include "wcf/support/Orders.h"
 #include "wcf/support/Shop.h"
 
 namespace {
@@ -92,8 +99,66 @@ void PrintRecord(std::ostream& out, const std::string& path, const Exception* er
   out << path << ".Type: " << Quote(error->GetType().FullName()) << "\n";
 }
 
+const char* StateName(Shop::OrderState state) {
+  switch (state) {
+    case Shop::OrderState::Open: return "Open";
+    case Shop::OrderState::Shipped: return "Shipped";
+    case Shop::OrderState::Cancelled: return "Cancelled";
+  }
+  return "?";
+}
+
+// The reply of Place for the sample order, dispatched as a transport would.
+int RunOrder(const MessageVersion& version, const std::string& xmlPath, const std::string& expectedPath) {
+  using namespace Valdra::Common::Toolkit::Platform;
+  ServiceModel::ServiceHost host(Type::Of<Shop::OrderService>());
+  const ServiceModel::ServiceEndpoint& endpoint =
+      host.AddServiceEndpoint(Type::Of<Shop::IOrderService>(), "http://127.0.0.1/orders", version);
+  host.Open();
+  const Shop::Order order = Shop::SampleOrder();
+  const auto& place = *ServiceModel::ContractDescription::GetContract(Type::Of<Shop::IOrderService>()).FindOperation("Place");
+  const Message request = ServiceModel::DataContractOperationFormatter::SerializeRequest(
+      version, place, {Object::Ref(order), Object::Ref(order.Quantities), Object(order.State)});
+  // SOAP 1.1 carries the action outside the envelope, as HTTP's SOAPAction.
+  Message received = Message::ReadFrom(request.ToXml());
+  received.Headers().SetAction(request.Headers().Action());
+  const Message reply = host.DispatchMessage(endpoint, received);
+
+  std::ofstream xml(xmlPath, std::ios::binary);
+  xml << reply.ToXml();
+  std::ofstream expected(expectedPath, std::ios::binary);
+  expected << "IsFault: False\n";
+  expected << "Action: " << Quote(version == MessageVersion::Soap11 ? std::string() : place.ReplyAction()) << "\n";
+  expected << "Order.Id: " << order.Id << "\n";
+  expected << "Order.State: " << StateName(order.State) << "\n";
+  for (std::size_t i = 0; i < order.Quantities.size(); ++i) {
+    expected << "Order.Quantities[" << i << "]: " << order.Quantities[i] << "\n";
+  }
+  for (std::size_t i = 0; i < order.Tags.size(); ++i) expected << "Order.Tags[" << i << "]: " << Quote(order.Tags[i]) << "\n";
+  for (std::size_t i = 0; i < order.Lines.size(); ++i) {
+    const Shop::Line* line = order.Lines[i].get();
+    expected << "Order.Lines[" << i << "]: ";
+    if (line == nullptr) {
+      expected << "null\n";
+      continue;
+    }
+    const auto* special = dynamic_cast<const Shop::SpecialLine*>(line);
+    expected << (special ? "Shop.SpecialLine " : "Shop.Line ") << Quote(line->Sku) << " " << line->Count;
+    if (special) expected << " " << special->Discount;
+    expected << "\n";
+  }
+  for (std::size_t i = 0; i < order.History.size(); ++i) {
+    expected << "Order.History[" << i << "]: " << StateName(order.History[i]) << "\n";
+  }
+  expected << "Order.Note: null\n";
+  return xml && expected ? 0 : 1;
+}
+
 int Run(const std::string& name, const std::string& xmlPath, const std::string& expectedPath) {
   const bool soap11 = name.starts_with("soap11-");
+  if (name.ends_with("-order") && (soap11 || name.starts_with("soap12-"))) {
+    return RunOrder(soap11 ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10, xmlPath, expectedPath);
+  }
   const bool notFound = name.ends_with("-notfound");
   if ((!soap11 && !name.starts_with("soap12-")) || (!notFound && !name.ends_with("-exception"))) {
     std::cerr << "valdra_fault_writer: unknown case " << name << "\n";

@@ -2,13 +2,18 @@
 // client does, and prints every field in the form valdra_fault_writer uses
 // for what it put in.
 //
-//   mono FaultReader.exe <soap11|soap12> <notfound|exception> <message.xml>
+//   mono FaultReader.exe <soap11|soap12> <notfound|exception|order> <message.xml>
 //
 // The message goes through Message.CreateMessage(XmlReader, int,
 // MessageVersion), MessageFault.CreateFault(Message, int) and
 // MessageFault.GetDetail<T>(), with the data contracts below declared the way
-// the toolkit's .NET peers declare them.
+// the toolkit's .NET peers declare them. An order is the reply of
+// IOrderService.Place: its body is read as the operation formatter reads it,
+// the PlaceResult element by DataContractSerializer (collections, an enum,
+// a derived and a null item).
 using System;
+using System.Collections.Generic;
+using System.Globalization;
 using System.IO;
 using System.Runtime.Serialization;
 using System.ServiceModel;
@@ -35,6 +40,34 @@ namespace Shop
     public class NotFoundFault : Valdra.Common.Toolkit.WCF.WCFExceptionFaultBase
     {
         [DataMember] public string ItemKey { get; private set; }
+    }
+
+    public enum OrderState { Open = 0, Shipped = 1, Cancelled = 7 }
+
+    [DataContract]
+    [KnownType(typeof(SpecialLine))]
+    public class Line
+    {
+        [DataMember] public string Sku;
+        [DataMember] public int Count;
+    }
+
+    [DataContract]
+    public class SpecialLine : Line
+    {
+        [DataMember] public double Discount;
+    }
+
+    [DataContract]
+    public class Order
+    {
+        [DataMember] public int Id;
+        [DataMember] public OrderState State;
+        [DataMember] public List<int> Quantities;
+        [DataMember] public List<string> Tags;
+        [DataMember] public List<Line> Lines;
+        [DataMember] public List<OrderState> History;
+        [DataMember] public string Note;
     }
 
     [Serializable]
@@ -90,11 +123,37 @@ public static class FaultReader
         Print(path + ".Type", Quote(record.Type));
     }
 
+    static void PrintOrder(Message message)
+    {
+        using (XmlDictionaryReader body = message.GetReaderAtBodyContents())
+        {
+            body.ReadStartElement("PlaceResponse", "http://tempuri.org/");
+            var serializer = new DataContractSerializer(typeof(Shop.Order), "PlaceResult", "http://tempuri.org/");
+            var order = (Shop.Order)serializer.ReadObject(body);
+            Print("Order.Id", order.Id.ToString(CultureInfo.InvariantCulture));
+            Print("Order.State", order.State.ToString());
+            for (int i = 0; i < order.Quantities.Count; ++i)
+                Print("Order.Quantities[" + i + "]", order.Quantities[i].ToString(CultureInfo.InvariantCulture));
+            for (int i = 0; i < order.Tags.Count; ++i) Print("Order.Tags[" + i + "]", Quote(order.Tags[i]));
+            for (int i = 0; i < order.Lines.Count; ++i)
+            {
+                Shop.Line line = order.Lines[i];
+                string text = line == null ? "null" : line.GetType().FullName + " " + Quote(line.Sku) + " " + line.Count.ToString(CultureInfo.InvariantCulture);
+                var special = line as Shop.SpecialLine;
+                if (special != null) text += " " + special.Discount.ToString(CultureInfo.InvariantCulture);
+                Print("Order.Lines[" + i + "]", text);
+            }
+            for (int i = 0; i < order.History.Count; ++i) Print("Order.History[" + i + "]", order.History[i].ToString());
+            Print("Order.Note", Quote(order.Note));
+        }
+    }
+
     public static int Main(string[] args)
     {
-        if (args.Length != 3 || (args[0] != "soap11" && args[0] != "soap12") || (args[1] != "notfound" && args[1] != "exception"))
+        if (args.Length != 3 || (args[0] != "soap11" && args[0] != "soap12") ||
+            (args[1] != "notfound" && args[1] != "exception" && args[1] != "order"))
         {
-            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|exception> <message.xml>");
+            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|exception|order> <message.xml>");
             return 2;
         }
         output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false));
@@ -108,6 +167,12 @@ public static class FaultReader
                 Message message = Message.CreateMessage(reader, int.MaxValue, version);
                 Print("IsFault", message.IsFault.ToString());
                 Print("Action", Quote(message.Headers.Action ?? ""));
+                if (args[1] == "order")
+                {
+                    PrintOrder(message);
+                    output.Flush();
+                    return 0;
+                }
                 MessageFault fault = MessageFault.CreateFault(message, int.MaxValue);
                 Print("Code", Quote("{" + fault.Code.Namespace + "}" + fault.Code.Name));
                 FaultReasonText reason = fault.Reason.GetMatchingTranslation();
