@@ -1,0 +1,83 @@
+// HttpRequestChannel: the client side of a request-reply exchange over
+// HTTP or HTTPS: sends a request Message to an endpoint address and returns
+// the reply Message (a fault message is a reply too).
+//
+//   HttpRequestChannel channel(BasicHttpBinding(), "http://127.0.0.1:8080/shop");
+//   Message reply = channel.Request(request);     // request.Headers().Action() names the operation
+//
+// Connections are kept alive and reused: a call takes an idle connection
+// (or opens one), and gives it back when the reply was read in full and the
+// server keeps it open. A kept connection that the server closed in the
+// meantime is replaced once, transparently, when nothing of a reply had
+// arrived on it. Any number of threads may call Request at once; each call
+// uses a connection of its own.
+//
+// What a request looks like on the wire:
+//   SOAP 1.1   POST target, Content-Type: text/xml; charset=utf-8,
+//              SOAPAction: "ACTION"
+//   SOAP 1.2   POST target, Content-Type: application/soap+xml;
+//              charset=utf-8; action="ACTION"
+//
+// Errors of Request (the whole call, connection included, stops at the
+// binding's SendTimeout or the timeout given):
+//   EndpointNotFoundException     the host name does not resolve, the
+//                                 connection is refused or unreachable, or
+//                                 the server answers 404;
+//   TimeoutException              no complete reply within the timeout;
+//   SecurityNegotiationException  the TLS handshake failed (the server's
+//                                 certificate did not verify, with the
+//                                 reason, or no common protocol);
+//   QuotaExceededException        the reply is larger than the binding's
+//                                 MaxReceivedMessageSize (read no further);
+//   ProtocolException             the reply is not SOAP of the binding's
+//                                 version (another content type, such as an
+//                                 HTML page, or another status), or is not
+//                                 valid HTTP;
+//   CommunicationException        the connection broke off otherwise (the
+//                                 base of all of the above but the timeout);
+//   XmlReadException              the reply body is not well-formed XML.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/servicemodel/channels/Binding.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
+
+class HttpRequestChannel {
+ public:
+  // A channel to `address` (http:// or https://, matching the binding's
+  // security mode); the binding is copied. ArgumentException for an
+  // address that is not a valid HTTP address, a scheme the binding does not
+  // speak or port 0; CommunicationException naming the file for TLS files
+  // that cannot be used (see HttpTransportSecurity). No connection is made
+  // yet.
+  HttpRequestChannel(const Channels::Binding& binding, std::string address);
+  ~HttpRequestChannel();
+  HttpRequestChannel(const HttpRequestChannel&) = delete;
+  HttpRequestChannel& operator=(const HttpRequestChannel&) = delete;
+
+  const Channels::Binding& ChannelBinding() const noexcept;
+  const std::string& Address() const noexcept;
+
+  // Request: sends `message` and returns the reply, within the binding's
+  // SendTimeout (or `timeout`). Errors: see above. Cost: one round trip,
+  // plus a connection (and handshake) when no idle one is kept.
+  Message Request(const Message& message);
+  Message Request(const Message& message, std::chrono::milliseconds timeout);
+
+  // IdleConnections: connections kept open for the next calls.
+  std::size_t IdleConnections() const;
+  // Close: closes the kept connections; later calls open new ones.
+  void Close() noexcept;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -1,0 +1,165 @@
+#include "valdra/platform/servicemodel/channels/internal/HttpClientConnection.h"
+
+#include <openssl/x509.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include "valdra/platform/servicemodel/channels/internal/ClientTlsContext.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+HttpClientConnection::HttpClientConnection(ClientTlsContext* tls) : tls_(tls) {}
+
+HttpClientConnection::~HttpClientConnection() { Close(); }
+
+// Starts one asynchronous step and runs the io_context until it completes.
+// Handlers left over from an earlier step (a cancelled timer) run here too,
+// harmlessly: Beast tells its own stale timer callbacks apart.
+template <class Start>
+error_code HttpClientConnection::Run(Start&& start) {
+  error_code result;
+  bool done = false;
+  start([&](error_code ec, auto&&...) {
+    result = ec;
+    done = true;
+  });
+  io_.restart();
+  while (!done && io_.run_one() != 0) {
+  }
+  return done ? result : error_code(asio::error::operation_aborted);
+}
+
+beast::tcp_stream& HttpClientConnection::Tcp() noexcept {
+  return secure_ ? beast::get_lowest_layer(*secure_) : *plain_;
+}
+
+error_code HttpClientConnection::Open(const HttpUrl& url, Clock::time_point deadline, Step& failedStep) {
+  failedStep = Step::Resolve;
+  std::vector<tcp::endpoint> endpoints;
+  error_code error;
+  const auto address = asio::ip::make_address(url.Host(), error);
+  const bool hostIsIpAddress = !error;
+  if (hostIsIpAddress) {
+    endpoints.emplace_back(address, url.Port());
+  } else {
+    tcp::resolver resolver(io_);
+    asio::steady_timer timer(io_, deadline);
+    bool timedOut = false;
+    timer.async_wait([&](error_code ec) {
+      if (!ec) {
+        timedOut = true;
+        resolver.cancel();
+      }
+    });
+    tcp::resolver::results_type results;
+    error = Run([&](auto handler) {
+      resolver.async_resolve(url.Host(), std::to_string(url.Port()),
+                             [&, handler](error_code ec, tcp::resolver::results_type found) mutable {
+                               results = std::move(found);
+                               handler(ec);
+                             });
+    });
+    timer.cancel();
+    io_.restart();
+    io_.poll();
+    if (timedOut) return asio::error::timed_out;
+    if (error) return error;
+    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
+  }
+
+  failedStep = Step::Connect;
+  if (tls_ != nullptr) {
+    secure_.emplace(io_, tls_->Context());
+  } else {
+    plain_.emplace(io_);
+  }
+  Tcp().expires_at(deadline);
+  tcp::endpoint connected;
+  error = Run([&](auto handler) {
+    Tcp().async_connect(endpoints, [&, handler](error_code ec, tcp::endpoint endpoint) mutable {
+      connected = endpoint;
+      handler(ec);
+    });
+  });
+  if (error) return error;
+  peer_ = (connected.address().is_v6() ? "[" + connected.address().to_string() + "]" : connected.address().to_string()) +
+          ":" + std::to_string(connected.port());
+  Tcp().socket().set_option(tcp::no_delay(true), error);
+
+  if (secure_) {
+    failedStep = Step::Handshake;
+    if (!tls_->PrepareConnection(secure_->native_handle(), url.Host(), hostIsIpAddress)) {
+      return asio::error::invalid_argument;
+    }
+    Tcp().expires_at(deadline);
+    error = Run([&](auto handler) { secure_->async_handshake(asio::ssl::stream_base::client, handler); });
+    if (error) return error;
+  }
+  return {};
+}
+
+error_code HttpClientConnection::Exchange(const Request& request, ResponseParser& parser,
+                                          std::optional<std::uint64_t> bodyLimit, Clock::time_point deadline,
+                                          Step& failedStep) {
+  failedStep = Step::Write;
+  Tcp().expires_at(deadline);
+  error_code error = Run([&](auto handler) {
+    if (secure_) {
+      http::async_write(*secure_, request, handler);
+    } else {
+      http::async_write(*plain_, request, handler);
+    }
+  });
+  if (error) return error;
+  failedStep = Step::Read;
+  Tcp().expires_at(deadline);
+  // The header first: Beast 1.74 does not hold a Content-Length body to
+  // the parser's body_limit when the body arrives with the header in eager
+  // mode, so a declared length is checked here, before any of it is read.
+  error = Run([&](auto handler) {
+    if (secure_) {
+      http::async_read_header(*secure_, buffer_, parser, handler);
+    } else {
+      http::async_read_header(*plain_, buffer_, parser, handler);
+    }
+  });
+  if (error) return error;
+  if (const auto length = parser.content_length(); length && bodyLimit && *length > *bodyLimit) {
+    return http::error::body_limit;
+  }
+  error = Run([&](auto handler) {
+    if (secure_) {
+      http::async_read(*secure_, buffer_, parser, handler);
+    } else {
+      http::async_read(*plain_, buffer_, parser, handler);
+    }
+  });
+  if (!error) ++uses_;
+  return error;
+}
+
+std::string HttpClientConnection::VerifyFailure() const {
+  if (!secure_) return {};
+  const long result = SSL_get_verify_result(const_cast<beast::ssl_stream<beast::tcp_stream>&>(*secure_).native_handle());
+  return result == X509_V_OK ? std::string() : std::string(X509_verify_cert_error_string(result));
+}
+
+void HttpClientConnection::Close() noexcept {
+  error_code ignored;
+  if (plain_) plain_->socket().close(ignored);
+  if (secure_) beast::get_lowest_layer(*secure_).socket().close(ignored);
+  // Drops what a closed socket's cancelled operations queued.
+  io_.restart();
+  io_.poll(ignored);
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal

@@ -1,0 +1,77 @@
+// HttpClientConnection: one client connection, plain or TLS, kept alive
+// between requests. It owns its io_context, so a call runs every step on
+// the calling thread and a connection needs no thread of its own; one
+// thread at a time uses it (the pool hands it out exclusively).
+//
+// Every step stops at the deadline it is given (beast::error::timeout, or
+// asio::error::timed_out for name resolution). Errors come back as error
+// codes with the step that failed; HttpRequestChannel turns them into the
+// exceptions of its documentation.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
+
+class ClientTlsContext;
+
+class HttpClientConnection {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+  using ResponseParser = boost::beast::http::response_parser<boost::beast::http::string_body>;
+  enum class Step { Resolve, Connect, Handshake, Write, Read };
+
+  // `tls` is null for http:// and must outlive the connection otherwise.
+  explicit HttpClientConnection(ClientTlsContext* tls);
+  HttpClientConnection(const HttpClientConnection&) = delete;
+  HttpClientConnection& operator=(const HttpClientConnection&) = delete;
+  ~HttpClientConnection();
+
+  // Open: resolves, connects and (for TLS) completes the handshake.
+  boost::system::error_code Open(const HttpUrl& url, Clock::time_point deadline, Step& failedStep);
+  // Exchange: writes `request` and reads the response into `parser`,
+  // whose body_limit must equal `bodyLimit` (http::error::body_limit for a
+  // larger body, declared or chunked).
+  boost::system::error_code Exchange(const Request& request, ResponseParser& parser,
+                                     std::optional<std::uint64_t> bodyLimit, Clock::time_point deadline,
+                                     Step& failedStep);
+  // VerifyFailure: why the server's certificate was refused, empty when
+  // it was not.
+  std::string VerifyFailure() const;
+  // PeerEndpoint: "address:port" of the server, once connected.
+  const std::string& PeerEndpoint() const noexcept { return peer_; }
+  void Close() noexcept;
+
+  // Uses: exchanges completed on this connection.
+  unsigned Uses() const noexcept { return uses_; }
+  Clock::time_point IdleSince() const noexcept { return idleSince_; }
+  void MarkIdle() noexcept { idleSince_ = Clock::now(); }
+
+ private:
+  template <class Start>
+  boost::system::error_code Run(Start&& start);
+  boost::beast::tcp_stream& Tcp() noexcept;
+
+  ClientTlsContext* tls_;
+  boost::asio::io_context io_{1};
+  std::optional<boost::beast::tcp_stream> plain_;
+  std::optional<boost::beast::ssl_stream<boost::beast::tcp_stream>> secure_;
+  boost::beast::flat_buffer buffer_;
+  std::string peer_;
+  unsigned uses_ = 0;
+  Clock::time_point idleSince_ = Clock::now();
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal
