@@ -1,0 +1,36 @@
+#include "valdra/platform/servicemodel/ChannelFactory.h"
+
+#include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
+#include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+ChannelFactoryBase::ChannelFactoryBase(const Type& contractType, const Channels::Binding& binding, std::string address)
+    : contractType_(&contractType) {
+  // Refuses a type that is no contract now, rather than at the first call.
+  (void)ContractDescription::GetContract(contractType);
+  channel_ = std::make_unique<Channels::HttpRequestChannel>(binding, std::move(address));
+}
+
+ChannelFactoryBase::~ChannelFactoryBase() = default;
+
+Object ChannelFactoryBase::Invoke(std::string_view operationName, std::span<const Object> arguments) {
+  const ContractDescription& contract = ContractDescription::GetContract(*contractType_);
+  const OperationDescription* operation = contract.FindOperation(operationName);
+  if (operation == nullptr) {
+    throw ArgumentException("The contract '" + contract.Name() + "' has no operation '" + std::string(operationName) +
+                                "'.",
+                            "operationName");
+  }
+  Message request = DataContractOperationFormatter::SerializeRequest(Binding().MessageVersion(), *operation, arguments);
+  if (request.Version().Addressing() == AddressingVersion::WSAddressing10) request.Headers().SetTo(Address());
+  const Message reply = channel_->Request(request);
+  return DataContractOperationFormatter::DeserializeReply(*operation, reply);
+}
+
+Object ChannelFactoryBase::Invoke(std::string_view operationName, std::initializer_list<Object> arguments) {
+  return Invoke(operationName, std::span<const Object>(arguments.begin(), arguments.size()));
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -1,0 +1,159 @@
+// The C++ client calls a .NET service: a Mono-hosted ServiceHost
+// (ShopHost.cs, compiled with mcs) on a loopback port, over both bindings.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ClientShop.h"
+#include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/servicemodel/ChannelFactory.h"
+#include "valdra/platform/servicemodel/FaultException.h"
+#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+
+namespace {
+
+using namespace Valdra::Common::Toolkit;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+using namespace std::chrono_literals;
+
+unsigned short FreeLoopbackPort() {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  return probe.local_endpoint().port();
+}
+
+class MonoShopHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The port is free when chosen; should another program take it before
+    // Mono binds it, a second port is tried.
+    for (int attempt = 0; attempt < 3 && !host_; ++attempt) {
+      port_ = FreeLoopbackPort();
+      auto host = std::make_unique<ClientTests::ChildProcess>(
+          std::vector<std::string>{VALDRA_MONO, VALDRA_SHOP_HOST, std::to_string(port_)});
+      if (host->WaitForLine("READY", 60s)) host_ = std::move(host);
+    }
+  }
+  static void TearDownTestSuite() { host_.reset(); }
+
+  void SetUp() override { ASSERT_TRUE(host_) << "the Mono ShopHost did not start"; }
+
+  static std::string Address(const char* path) { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+  struct Endpoint {
+    const char* name;
+    std::shared_ptr<Binding> binding;
+    const char* path;
+  };
+  static std::vector<Endpoint> Endpoints() {
+    return {{"BasicHttpBinding", std::make_shared<BasicHttpBinding>(), "/shop11"},
+            {"Soap12HttpBinding", std::make_shared<Soap12HttpBinding>(), "/shop12"}};
+  }
+
+  static inline std::unique_ptr<ClientTests::ChildProcess> host_;
+  static inline unsigned short port_ = 0;
+};
+
+TEST_F(MonoShopHost, GetsTheReply) {
+  for (const Endpoint& e : Endpoints()) {
+    SCOPED_TRACE(e.name);
+    ChannelFactory<Shop::IShopService> shop(*e.binding, Address(e.path));
+    EXPECT_EQ(shop.Invoke<std::string>("Get", 7), "order 7");
+    EXPECT_EQ(shop.Invoke("Get", {Platform::Object(8)}).As<std::string>(), "order 8");
+  }
+}
+
+TEST_F(MonoShopHost, CatchesTheTypedFaultWithEveryDetailFieldAndTheInnerChain) {
+  for (const Endpoint& e : Endpoints()) {
+    SCOPED_TRACE(e.name);
+    ChannelFactory<Shop::IShopService> shop(*e.binding, Address(e.path));
+    try {
+      shop.Invoke<std::string>("Get", 42);
+      ADD_FAILURE() << "no fault";
+    } catch (const FaultException<Shop::NotFoundFault>& fault) {
+      const Shop::NotFoundFault& detail = fault.Detail();
+      EXPECT_EQ(detail.Type(), "Shop.NotFoundError");
+      EXPECT_EQ(detail.Message(), "Order 42 not found");
+      EXPECT_EQ(detail.StackTrace(), "   at Shop.ShopService.Get(Int32 id) in ShopHost.cs:line 60");
+      EXPECT_EQ(detail.HelpLink(), "https://example.com/help/orders");
+      EXPECT_EQ(detail.ItemKey(), "order-42");
+      ASSERT_NE(detail.InnerException(), nullptr);
+      const auto& inner = *detail.InnerException();
+      EXPECT_EQ(inner.Type(), "Shop.StorageError");
+      EXPECT_EQ(inner.Message(), "Shelf 7 is empty");
+      EXPECT_EQ(inner.StackTrace(), "   at Shop.Storage.Read(Int32 shelf)");
+      EXPECT_EQ(inner.HelpLink(), std::nullopt);
+      ASSERT_NE(inner.InnerException(), nullptr);
+      EXPECT_EQ(inner.InnerException()->Type(), "System.IO.IOException");
+      EXPECT_EQ(inner.InnerException()->Message(), "Disk unreadable");
+      EXPECT_EQ(inner.InnerException()->StackTrace(), std::nullopt);
+      EXPECT_EQ(inner.InnerException()->InnerException(), nullptr);
+      EXPECT_TRUE(fault.Code().IsSenderFault());
+      EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text(), "Order 42 not found");
+    }
+  }
+}
+
+TEST_F(MonoShopHost, CatchesAnUndeclaredFaultWithItsCodeReasonAndAction) {
+  for (const Endpoint& e : Endpoints()) {
+    SCOPED_TRACE(e.name);
+    ChannelFactory<Shop::IShopService> shop(*e.binding, Address(e.path));
+    try {
+      shop.Invoke<std::string>("Get", 13);
+      ADD_FAILURE() << "no fault";
+    } catch (const FaultException<Shop::NotFoundFault>&) {
+      ADD_FAILURE() << "a typed fault for a fault without detail";
+    } catch (const FaultException<>& fault) {
+      // The generic fault of a .NET host for an exception that is no fault.
+      EXPECT_EQ(fault.Code().Name(), "InternalServiceFault");
+      EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text().rfind("The server was unable to process the request", 0), 0u)
+          << fault.Reason().GetMatchingTranslation().Text();
+      EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text().find("Unlucky"), std::string::npos);
+      // Mono sends the request's action on this fault (SOAP 1.2 only: 1.1
+      // carries none in the envelope).
+      if (e.binding->MessageVersion() == MessageVersion::Soap12WSAddressing10) {
+        EXPECT_EQ(fault.Action(), "http://tempuri.org/IShopService/Get");
+      }
+    }
+  }
+}
+
+// Few calls: Mono's thread pool grows slowly, so a .NET host answers
+// concurrent calls late; the C++ test servers take the heavy load.
+TEST_F(MonoShopHost, OneClientServesManyThreads) {
+  ChannelFactory<Shop::IShopService> shop(Soap12HttpBinding(), Address("/shop12"));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        const int id = 100 + t * 5 + i;
+        try {
+          if (shop.Invoke<std::string>("Get", id) != "order " + std::to_string(id)) ++wrong;
+        } catch (const std::exception&) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GE(shop.RequestChannel().IdleConnections(), 1u);
+}
+
+TEST_F(MonoShopHost, RefusesAnOperationTheContractDoesNotHave) {
+  ChannelFactory<Shop::IShopService> shop(BasicHttpBinding(), Address("/shop11"));
+  EXPECT_THROW(shop.Invoke<std::string>("Put", 7), Platform::ArgumentException);
+  EXPECT_THROW(shop.Invoke<std::string>("Get", std::string("seven")), Platform::ArgumentException);
+}
+
+}  // namespace
