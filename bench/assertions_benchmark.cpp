@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "valdra/assertions/UnitTestingHelper.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 
 namespace {
 

@@ -9,12 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "valdra/platform/servicemodel/DataContractBuilder.h"
-#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/serialization/DataContractBuilder.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 
 namespace {
 
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 const std::string WcfNs = "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF";
 const std::string ShopNs = "http://schemas.datacontract.org/2004/07/Shop";

@@ -13,15 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "valdra/platform/serialization/DataContractElement.h"
+#include "valdra/platform/serialization/ExceptionDataContract.h"
+#include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
-#include "valdra/platform/servicemodel/DataContractElement.h"
-#include "valdra/platform/servicemodel/ExceptionDataContract.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 
 namespace {
 
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 // The written form may be longer than the input (namespace declarations are
 // repeated where prefixes were shared), so the second read is not held to

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
@@ -17,6 +17,8 @@
 
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 namespace Shop {
 
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    ServiceHost host(Platform::Type::Of<Shop::ShopService>());
-    host.AddServiceEndpoint(Platform::Type::Of<Shop::IShopService>(), "urn:shop",
+    ServiceHost host(Platform::Reflection::Type::Of<Shop::ShopService>());
+    host.AddServiceEndpoint(Platform::Reflection::Type::Of<Shop::IShopService>(), "urn:shop",
                             version == "soap11" ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10);
     host.Open();
     std::cout << host.Dispatch("Get", {42}).ToXml() << "\n";

@@ -5,9 +5,9 @@
 
 #include "TourSections.h"
 #include "valdra/assertions/UnitTestingHelper.h"
-#include "valdra/platform/Activator.h"
-#include "valdra/platform/PropertyInfo.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/Activator.h"
+#include "valdra/platform/reflection/PropertyInfo.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/unittesting/AssertFailedException.h"
 
 namespace TourShop {
@@ -36,6 +36,7 @@ VALDRA_TYPE(TourShop::Order, (), Id, Buyer, Lines)
 namespace ValdraTour {
 
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using Valdra::Common::Toolkit::UnitTest::UnitTestingHelper;
 
 void TypeInfoSection() {

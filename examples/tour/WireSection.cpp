@@ -1,13 +1,15 @@
 #include <iostream>
 
 #include "TourSections.h"
-#include "valdra/platform/servicemodel/DataContractBuilder.h"
-#include "valdra/platform/servicemodel/DataContractNames.h"
-#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/serialization/DataContractBuilder.h"
+#include "valdra/platform/serialization/DataContractNames.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 
 namespace ValdraTour {
 
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 void WireSection() {
   std::cout << "== Fault messages on the wire\n";

@@ -8,7 +8,7 @@ namespace IgnorePropertiesTests {
 
 using AssertionModel::Animal;
 using AssertionModel::Dog;
-using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::Platform::Reflection::Type;
 using Valdra::Common::Toolkit::UnitTest::IgnoreProperties;
 using Valdra::Common::Toolkit::UnitTest::PropertyComparisonExclusion;
 using Valdra::Common::Toolkit::UnitTest::PropertyComparisonExclusionTypeAction;

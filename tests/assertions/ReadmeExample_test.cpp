@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "valdra/assertions/UnitTestingHelper.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/unittesting/AssertFailedException.h"
 
 namespace Shop {
@@ -24,7 +24,7 @@ struct Order {
 VALDRA_TYPE(Shop::Customer, (), Name, Id)
 VALDRA_TYPE(Shop::Order, (), Id, Buyer, Lines)
 
-using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::Platform::Reflection::Type;
 using Valdra::Common::Toolkit::Platform::UnitTesting::AssertFailedException;
 using namespace Valdra::Common::Toolkit::UnitTest;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 
 namespace AssertionModel {
 

@@ -15,8 +15,8 @@ namespace UnitTestingHelperTests {
 
 using namespace AssertionModel;
 using Valdra::Common::Toolkit::Platform::InvalidOperationException;
-using Valdra::Common::Toolkit::Platform::Object;
-using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::Platform::Reflection::Object;
+using Valdra::Common::Toolkit::Platform::Reflection::Type;
 using Valdra::Common::Toolkit::Platform::UnitTesting::AssertFailedException;
 using Valdra::Common::Toolkit::UnitTest::IgnoreProperties;
 using Valdra::Common::Toolkit::UnitTest::PropertyComparisonExclusion;

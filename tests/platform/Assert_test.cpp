@@ -11,6 +11,7 @@
 namespace AssertTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using UnitTesting::Assert;
 using UnitTesting::AssertFailedException;
 

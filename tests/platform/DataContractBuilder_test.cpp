@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/DataContractBuilder.h"
+#include "valdra/platform/serialization/DataContractBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/servicemodel/DataContractNames.h"
+#include "valdra/platform/serialization/DataContractNames.h"
 
 namespace DataContractBuilderTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
-using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 
 std::vector<std::string> Names(const DataContractElement& element) {
   std::vector<std::string> names;

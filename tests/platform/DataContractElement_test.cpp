@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/DataContractElement.h"
+#include "valdra/platform/serialization/DataContractElement.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,16 @@
 
 #include "XmlInspection.h"
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/servicemodel/DataContractBuilder.h"
-#include "valdra/platform/servicemodel/DataContractNames.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/serialization/DataContractBuilder.h"
+#include "valdra/platform/serialization/DataContractNames.h"
+#include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
 
 namespace DataContractElementTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 
 const std::string WcfNs = "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF";
 const std::string ShopNs = "http://schemas.datacontract.org/2004/07/Shop";

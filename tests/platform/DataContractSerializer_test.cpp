@@ -2,7 +2,7 @@
 // contract (base members first, each class in its own namespace), nil
 // members, escaping, the way back from XML, and the errors for members it
 // cannot write.
-#include "valdra/platform/servicemodel/DataContractSerializer.h"
+#include "valdra/platform/serialization/DataContractSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
-#include "valdra/platform/servicemodel/DataMemberAttribute.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
+#include "valdra/platform/serialization/DataMemberAttribute.h"
+#include "valdra/platform/serialization/SerializationException.h"
 
 namespace Store {
 struct Record {
@@ -46,8 +46,8 @@ struct Loose {
 }  // namespace Store
 
 namespace {
-using Valdra::Common::Toolkit::Platform::ServiceModel::DataContractAttribute;
-using Valdra::Common::Toolkit::Platform::ServiceModel::DataMemberAttribute;
+using Valdra::Common::Toolkit::Platform::Serialization::DataContractAttribute;
+using Valdra::Common::Toolkit::Platform::Serialization::DataMemberAttribute;
 }  // namespace
 
 VALDRA_TYPE_DECLARATION(Store::Record, type) {
@@ -75,7 +75,8 @@ VALDRA_TYPE(Store::Loose, (), Label)
 namespace DataContractSerializerTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
-using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 using Store::Books::Book;
 
 const std::string StoreNs = "http://schemas.datacontract.org/2004/07/Store";

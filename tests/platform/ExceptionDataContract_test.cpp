@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/ExceptionDataContract.h"
+#include "valdra/platform/serialization/ExceptionDataContract.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 
 #include "XmlInspection.h"
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/serialization/SerializationException.h"
 
 namespace ExceptionDataContractTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
-using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 
 // What Mono's DataContractSerializer writes for `new Shop.OtherError("M & <x>")`.
 const std::string SerialisedOtherError =

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
-#include "valdra/platform/servicemodel/DataMemberAttribute.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
+#include "valdra/platform/serialization/DataMemberAttribute.h"
+#include "valdra/platform/serialization/SerializationException.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 
 namespace Till {
 struct Receipt {
@@ -22,8 +22,8 @@ struct Receipt {
 }  // namespace Till
 
 VALDRA_TYPE_DECLARATION(Till::Receipt, type) {
-  using Valdra::Common::Toolkit::Platform::ServiceModel::DataContractAttribute;
-  using Valdra::Common::Toolkit::Platform::ServiceModel::DataMemberAttribute;
+  using Valdra::Common::Toolkit::Platform::Serialization::DataContractAttribute;
+  using Valdra::Common::Toolkit::Platform::Serialization::DataMemberAttribute;
   type.Attribute(DataContractAttribute())
       .Property("Number", &Till::Receipt::Number, DataMemberAttribute())
       .Property("Remark", &Till::Receipt::Remark, DataMemberAttribute());
@@ -33,6 +33,8 @@ namespace FaultExceptionTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 const std::string TillNs = "http://schemas.datacontract.org/2004/07/Till";
 const std::string DefaultFaultAction = "http://www.w3.org/2005/08/addressing/soap/fault";

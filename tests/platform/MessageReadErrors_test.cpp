@@ -6,17 +6,19 @@
 #include <string>
 
 #include "valdra/platform/ArgumentOutOfRangeException.h"
-#include "valdra/platform/servicemodel/DataContractElement.h"
-#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/serialization/DataContractElement.h"
+#include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 
 namespace MessageReadErrorsTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 enum class Expect { Xml, Quota, Protocol };
 

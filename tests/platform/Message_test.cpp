@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,16 @@
 
 #include "XmlInspection.h"
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/servicemodel/ExceptionDataContract.h"
+#include "valdra/platform/serialization/ExceptionDataContract.h"
+#include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
 
 namespace MessageTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 const std::string Soap11Ns = "http://schemas.xmlsoap.org/soap/envelope/";
 const std::string Soap12Ns = "http://www.w3.org/2003/05/soap-envelope";

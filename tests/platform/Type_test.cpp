@@ -1,4 +1,4 @@
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "valdra/platform/Activator.h"
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/ArgumentOutOfRangeException.h"
@@ -20,13 +19,14 @@
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/MissingMethodException.h"
 #include "valdra/platform/OverflowException.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/Activator.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 
 // A small shop, declared the way an application declares its types.
 namespace Shop {
 
 using Valdra::Common::Toolkit::Platform::Exception;
-using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::Platform::Reflection::Type;
 
 struct NotFoundError : Exception {
   using Exception::Exception;
@@ -122,7 +122,7 @@ struct Box {
   Box() = default;
   explicit Box(const T& value) : Value(value) {}
   T Value{};
-  static void DeclareType(Valdra::Common::Toolkit::Platform::TypeDeclaration<Box>& type) {
+  static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<Box>& type) {
     type.Property("Value", &Box::Value).template Constructor<const T&>();
   }
 };
@@ -135,7 +135,8 @@ VALDRA_TYPE(Shop::FaultBase, (), Message)
 VALDRA_TYPE_DECLARATION(Shop::NotFoundFault, type) {
   using Valdra::Common::Toolkit::Platform::Exception;
   type.Bases<Shop::FaultBase>()
-      .Attribute(Shop::ExceptionTypeAttribute(Valdra::Common::Toolkit::Platform::Type::Of<Shop::NotFoundError>()))
+      .Attribute(
+          Shop::ExceptionTypeAttribute(Valdra::Common::Toolkit::Platform::Reflection::Type::Of<Shop::NotFoundError>()))
       .Attribute(Shop::DescriptionAttribute{"missing"})
       .Constructor<const Exception&>();
 }
@@ -144,7 +145,7 @@ VALDRA_TYPE_DECLARATION(Shop::DerivedNotFoundFault, type) {
 }
 VALDRA_INTERFACE(Shop::IAuditable, ())
 VALDRA_TYPE_DECLARATION(Shop::IShopService, type) {
-  using Valdra::Common::Toolkit::Platform::Type;
+  using Valdra::Common::Toolkit::Platform::Reflection::Type;
   type.Interface()
       .Bases<Shop::IAuditable>()
       .Method<int(int)>("Get", &Shop::IShopService::Get, Shop::FaultContractAttribute(Type::Of<Shop::NotFoundFault>()),
@@ -175,6 +176,7 @@ VALDRA_TYPE_DECLARATION(Shop::Order, type) {
 namespace TypeTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 
 // --- classification of the built-in descriptors --------------------------
 
@@ -527,11 +529,12 @@ namespace Shop {
 // A declared class asking for its own type.
 class Clerk {
  public:
-  static const Valdra::Common::Toolkit::Platform::Type* Who(
-      Valdra::Common::Toolkit::Platform::SourceLocation where = Valdra::Common::Toolkit::Platform::SourceLocation::Current()) {
-    return Valdra::Common::Toolkit::Platform::Type::DeclaringTypeOf(where);
+  static const Valdra::Common::Toolkit::Platform::Reflection::Type* Who(
+      Valdra::Common::Toolkit::Platform::SourceLocation where =
+          Valdra::Common::Toolkit::Platform::SourceLocation::Current()) {
+    return Valdra::Common::Toolkit::Platform::Reflection::Type::DeclaringTypeOf(where);
   }
-  const Valdra::Common::Toolkit::Platform::Type* Ask() const { return Who(); }
+  const Valdra::Common::Toolkit::Platform::Reflection::Type* Ask() const { return Who(); }
 };
 }  // namespace Shop
 VALDRA_TYPE(Shop::Clerk, ())
@@ -539,6 +542,6 @@ VALDRA_TYPE(Shop::Clerk, ())
 namespace TypeTests {
 TEST(TypeTest, DeclaringTypeOfFindsADeclaredCaller) {
   const Shop::Clerk clerk;
-  EXPECT_EQ(clerk.Ask(), &Valdra::Common::Toolkit::Platform::Type::Of<Shop::Clerk>());
+  EXPECT_EQ(clerk.Ask(), &Valdra::Common::Toolkit::Platform::Reflection::Type::Of<Shop::Clerk>());
 }
 }  // namespace TypeTests

@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "valdra/platform/serialization/DataContractBuilder.h"
+#include "valdra/platform/serialization/DataContractNames.h"
+#include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
-#include "valdra/platform/servicemodel/DataContractBuilder.h"
-#include "valdra/platform/servicemodel/DataContractNames.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 // A detail type and its data contract "NotFoundFault" in namespace Shop.
 struct NotFoundDetail {
@@ -18,7 +20,7 @@ struct NotFoundDetail {
 };
 
 template <>
-struct Valdra::Common::Toolkit::Platform::ServiceModel::DataContractTraits<NotFoundDetail> {
+struct Valdra::Common::Toolkit::Platform::Serialization::DataContractTraits<NotFoundDetail> {
   static inline const std::string Ns = DataContractNames::NamespaceForClrNamespace("Shop");
 
   static DataContractElement ToElement(const NotFoundDetail& detail) {

@@ -19,6 +19,8 @@ namespace {
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
 class CallbackMessageTest : public LogTests::LogCaptureTest {};
 

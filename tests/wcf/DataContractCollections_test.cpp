@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/XmlInspection.h"
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractNames.h"
-#include "valdra/platform/servicemodel/DataContractSerializer.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractNames.h"
+#include "valdra/platform/serialization/DataContractSerializer.h"
+#include "valdra/platform/serialization/SerializationException.h"
 #include "wcf/support/Orders.h"
 
 namespace {
@@ -26,7 +26,8 @@ enum class Unnamed { A, B };
 namespace DataContractCollectionsTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
-using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 using XmlInspection::Document;
 
 const std::string ShopNs = "http://schemas.datacontract.org/2004/07/Shop";

@@ -9,10 +9,10 @@
 #include "log/support/LogCaptureTest.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/InvalidOperationException.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/DuplexClientEndpoint.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/wcf/WCFCallbackErrorHandlerBehaviorAttribute.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
 #include "valdra/wcf/WCFExceptionTypeAttribute.h"
@@ -22,8 +22,10 @@ namespace {
 
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
-using Platform::Object;
-using Platform::Type;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+using Platform::Reflection::Object;
+using Platform::Reflection::Type;
 using WCF::WCFCallbackErrorHandlerBehaviorAttribute;
 using WCF::WCFErrorHandlerBehaviorAttribute;
 

@@ -25,8 +25,11 @@ namespace MessageDispatchTests {
 
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
-using Platform::Object;
-using Platform::Type;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+using Platform::Reflection::Object;
+using Platform::Reflection::Type;
 using XmlInspection::Document;
 
 const std::string Tempuri = "http://tempuri.org/";

@@ -1,6 +1,8 @@
 // Fault promotion on the Shop service: which exceptions become which typed
 // faults, which leave the reply untouched, and which failures reach the
 // caller.
+#include "valdra/wcf/WCFErrorHandlerHelper.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,12 +12,11 @@
 
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/MissingMethodException.h"
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/ExceptionDataContract.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/ExceptionDataContract.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
-#include "valdra/wcf/WCFErrorHandlerHelper.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "wcf/support/Shop.h"
 
 namespace Valdra::Common::Toolkit::WCF::internal {
@@ -31,11 +32,11 @@ namespace {
 
 using namespace Valdra::Common::Toolkit;
 using Platform::Exception;
-using Platform::Type;
-using Platform::ServiceModel::ExceptionDataContract;
-using Platform::ServiceModel::Message;
-using Platform::ServiceModel::MessageFault;
-using Platform::ServiceModel::MessageVersion;
+using Platform::Reflection::Type;
+using Platform::Serialization::ExceptionDataContract;
+using Platform::ServiceModel::Channels::Message;
+using Platform::ServiceModel::Channels::MessageFault;
+using Platform::ServiceModel::Channels::MessageVersion;
 using WCF::WCFErrorHandlerHelper;
 using Access = WCF::internal::WCFErrorHandlerHelperAccess;
 
@@ -185,22 +186,22 @@ class LocalService : public ILocal {
  public:
   void Do() override { throw UnregisteredError("unregistered"); }
   // Promotes with the calling class as the service type.
-  std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> Promote(
+  std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Channels::Message> Promote(
       const Valdra::Common::Toolkit::Platform::Exception& error) {
-    std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> fault;
+    std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Channels::Message> fault;
     Valdra::Common::Toolkit::WCF::WCFErrorHandlerHelper::PromoteException(
-        error, Valdra::Common::Toolkit::Platform::ServiceModel::MessageVersion::Soap11, fault);
+        error, Valdra::Common::Toolkit::Platform::ServiceModel::Channels::MessageVersion::Soap11, fault);
     return fault;
   }
 };
 // A service class that inherits the Shop contracts and promotes the same way.
 class PromotingShop : public Shop::ShopService {
  public:
-  std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> Promote(
+  std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Channels::Message> Promote(
       const Valdra::Common::Toolkit::Platform::Exception& error) {
-    std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Message> fault;
+    std::optional<Valdra::Common::Toolkit::Platform::ServiceModel::Channels::Message> fault;
     Valdra::Common::Toolkit::WCF::WCFErrorHandlerHelper::PromoteException(
-        error, Valdra::Common::Toolkit::Platform::ServiceModel::MessageVersion::Soap11, fault);
+        error, Valdra::Common::Toolkit::Platform::ServiceModel::Channels::MessageVersion::Soap11, fault);
     return fault;
   }
 };
@@ -226,7 +227,7 @@ VALDRA_TYPE(LocalShop::RefusingService, (LocalShop::IRefusing))
 
 VALDRA_TYPE(LocalShop::UnregisteredError, (Valdra::Common::Toolkit::Platform::Exception))
 VALDRA_TYPE_DECLARATION(LocalShop::ILocal, type) {
-  using Valdra::Common::Toolkit::Platform::Type;
+  using Valdra::Common::Toolkit::Platform::Reflection::Type;
   using Valdra::Common::Toolkit::Platform::ServiceModel::FaultContractAttribute;
   type.Interface().Method("Do", &LocalShop::ILocal::Do, FaultContractAttribute(Type::Of<LocalShop::UnregisteredError>()));
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "wcf/support/Shop.h"
 
 namespace N {

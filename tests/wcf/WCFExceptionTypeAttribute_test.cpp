@@ -18,7 +18,7 @@ namespace {
 
 using namespace Valdra::Common::Toolkit;
 using Platform::ArgumentException;
-using Platform::Type;
+using Platform::Reflection::Type;
 using WCF::WCFExceptionTypeAttribute;
 
 struct RejectedCase {

@@ -21,12 +21,12 @@
 #include <optional>
 #include <string>
 
-#include "valdra/platform/servicemodel/ExceptionDataContract.h"
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/serialization/ExceptionDataContract.h"
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
-#include "valdra/platform/servicemodel/Message.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 #include "valdra/wcf/WCFErrorHandlerHelper.h"
 #include "wcf/support/Orders.h"
 #include "wcf/support/Shop.h"
@@ -34,8 +34,11 @@
 namespace {
 
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using Valdra::Common::Toolkit::Platform::Exception;
-using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::Platform::Reflection::Type;
 using Valdra::Common::Toolkit::WCF::WCFErrorHandlerHelper;
 
 // The texts the writer puts in; the device's message holds a control

@@ -3,13 +3,15 @@
 namespace Valdra::Common::Toolkit::UnitTest {
 namespace {
 
-bool Matches(const PropertyComparisonExclusion& exclusion, const Platform::Type& type, std::string_view propertyName) {
+bool Matches(const PropertyComparisonExclusion& exclusion, const Platform::Reflection::Type& type,
+             std::string_view propertyName) {
   if (exclusion.IgnorePropertyName() != propertyName) return false;
   switch (exclusion.TypeAction()) {
     case PropertyComparisonExclusionTypeAction::MatchExactType:
       return &exclusion.TargetType() == &type;
     case PropertyComparisonExclusionTypeAction::MatchTypeAndDerivedTypes:
-      for (const Platform::Type* candidate = &type; candidate != nullptr; candidate = candidate->BaseType()) {
+      for (const Platform::Reflection::Type* candidate = &type; candidate != nullptr;
+           candidate = candidate->BaseType()) {
         if (candidate == &exclusion.TargetType()) return true;
       }
       return false;
@@ -29,7 +31,7 @@ void IgnoreProperties::Add(PropertyComparisonExclusion exclusion) {
 
 void IgnoreProperties::Add(std::shared_ptr<PropertyComparisonExclusion> exclusion) { push_back(std::move(exclusion)); }
 
-bool IgnoreProperties::IgnoreProperty(const Platform::Type& type, std::string_view propertyName) const {
+bool IgnoreProperties::IgnoreProperty(const Platform::Reflection::Type& type, std::string_view propertyName) const {
   for (const auto& exclusion : *this) {
     if (exclusion != nullptr && Matches(*exclusion, type, propertyName)) return true;
   }

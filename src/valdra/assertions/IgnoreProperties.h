@@ -40,7 +40,7 @@ class IgnoreProperties : public std::vector<std::shared_ptr<PropertyComparisonEx
   // (MatchTypeAndDerivedTypes); an exclusion with any other type action
   // never matches. Scans from the front; null elements are skipped.
   // Runtime cost O(exclusions x depth of the hierarchy).
-  bool IgnoreProperty(const Platform::Type& type, std::string_view propertyName) const;
+  bool IgnoreProperty(const Platform::Reflection::Type& type, std::string_view propertyName) const;
 };
 
 }  // namespace Valdra::Common::Toolkit::UnitTest

@@ -4,7 +4,7 @@
 
 namespace Valdra::Common::Toolkit::UnitTest {
 
-using Platform::Object;
+using Platform::Reflection::Object;
 
 void UnitTestingHelper::AssertPublicPropertiesEqual(const Object& expected, const Object& actual) {
   internal::PropertyWalker({}, nullptr).AssertPublicPropertiesEqualCore(expected, actual, {});

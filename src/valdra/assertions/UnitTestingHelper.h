@@ -24,10 +24,10 @@
 //      simple values and for value types all of whose properties are value
 //      types (a value type without operator== is equal when its properties
 //      are, so step 4 has said all there is).
-// Values are reached as Platform::Object does: pointers (raw, shared,
+// Values are reached as Platform::Reflection::Object does: pointers (raw, shared,
 // unique) are reference objects, which may be null and are tracked for
 // cycles; optionals are null or their value. Every class on the way must be
-// declared (see valdra/platform/TypeDeclaration.h); an undeclared one is
+// declared (see valdra/platform/reflection/TypeDeclaration.h); an undeclared one is
 // reported by an InvalidOperationException naming it. Exceptions of getters
 // and enumerations pass through unchanged.
 //
@@ -47,7 +47,7 @@
 #include <string>
 
 #include "valdra/assertions/IgnoreProperties.h"
-#include "valdra/platform/Object.h"
+#include "valdra/platform/reflection/Object.h"
 
 namespace Valdra::Common::Toolkit::UnitTest {
 
@@ -58,12 +58,15 @@ class UnitTestingHelper {
   // AssertPublicPropertiesEqual: asserts that `expected` and `actual` are
   // equal property by property and element by element; see above. Runtime
   // cost O(nodes of the expected graph).
-  static void AssertPublicPropertiesEqual(const Platform::Object& expected, const Platform::Object& actual);
-  static void AssertPublicPropertiesEqual(const Platform::Object& expected, const Platform::Object& actual,
-                                          const std::string& message);
-  static void AssertPublicPropertiesEqual(const Platform::Object& expected, const Platform::Object& actual,
+  static void AssertPublicPropertiesEqual(const Platform::Reflection::Object& expected,
+                                          const Platform::Reflection::Object& actual);
+  static void AssertPublicPropertiesEqual(const Platform::Reflection::Object& expected,
+                                          const Platform::Reflection::Object& actual, const std::string& message);
+  static void AssertPublicPropertiesEqual(const Platform::Reflection::Object& expected,
+                                          const Platform::Reflection::Object& actual,
                                           const IgnoreProperties& ignoreProperties);
-  static void AssertPublicPropertiesEqual(const Platform::Object& expected, const Platform::Object& actual,
+  static void AssertPublicPropertiesEqual(const Platform::Reflection::Object& expected,
+                                          const Platform::Reflection::Object& actual,
                                           const IgnoreProperties& ignoreProperties, const std::string& message);
 };
 

@@ -8,8 +8,8 @@
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/MissingMethodException.h"
 #include "valdra/platform/OverflowException.h"
-#include "valdra/platform/TypeDeclaration.h"
 #include "valdra/platform/internal/ActivationScope.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 
 namespace Valdra::Common::Toolkit::Platform {
 
@@ -22,7 +22,7 @@ Exception::~Exception() = default;
 
 const char* Exception::what() const noexcept { return message_.c_str(); }
 
-const Type& Exception::GetType() const { return Platform::GetType(*this); }
+const Reflection::Type& Exception::GetType() const { return Platform::Reflection::GetType(*this); }
 
 std::shared_ptr<const Exception> Exception::CaptureCurrent() {
   auto current = std::make_shared<std::exception_ptr>(std::current_exception());

@@ -45,7 +45,9 @@
 
 namespace Valdra::Common::Toolkit::Platform {
 
+namespace Reflection {
 class Type;
+}
 
 class Exception : public std::exception {
  public:
@@ -71,7 +73,7 @@ class Exception : public std::exception {
 
   // GetType: the exact run-time type of the exception (its dynamic type),
   // from the type registry; see Type.h. Runtime cost O(1).
-  const Type& GetType() const;
+  const Reflection::Type& GetType() const;
 
   // CaptureCurrent: the exception being handled in the enclosing catch
   // block, shared without a copy, or null when none is being handled or it

@@ -1,6 +1,6 @@
 #include "valdra/wcf/WCFCallbackErrorHandlerBehaviorAttribute.h"
 
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/ChannelDispatcher.h"
 #include "valdra/platform/servicemodel/ClientRuntime.h"
 #include "valdra/platform/servicemodel/ServiceEndpoint.h"
@@ -8,6 +8,7 @@
 namespace Valdra::Common::Toolkit::WCF {
 
 using namespace Platform::ServiceModel;
+using namespace Platform::ServiceModel::Channels;
 
 WCFCallbackErrorHandlerBehaviorAttribute::~WCFCallbackErrorHandlerBehaviorAttribute() = default;
 

@@ -25,7 +25,7 @@ namespace Valdra::Common::Toolkit::WCF {
 class WCFCallbackErrorHandlerBehaviorAttribute : public WCFErrorHandlerBehaviorAttribute,
                                                  public Platform::ServiceModel::IEndpointBehavior {
  public:
-  explicit WCFCallbackErrorHandlerBehaviorAttribute(const Platform::Type& clientType) noexcept
+  explicit WCFCallbackErrorHandlerBehaviorAttribute(const Platform::Reflection::Type& clientType) noexcept
       : WCFErrorHandlerBehaviorAttribute(clientType) {}
   WCFCallbackErrorHandlerBehaviorAttribute(const WCFCallbackErrorHandlerBehaviorAttribute&) = default;
   WCFCallbackErrorHandlerBehaviorAttribute& operator=(const WCFCallbackErrorHandlerBehaviorAttribute&) = default;
@@ -37,7 +37,7 @@ class WCFCallbackErrorHandlerBehaviorAttribute : public WCFErrorHandlerBehaviorA
 
   // IEndpointBehavior.
   void AddBindingParameters(const Platform::ServiceModel::ServiceEndpoint& serviceEndpoint,
-                            Platform::ServiceModel::BindingParameterCollection& bindingParameters) override;
+                            Platform::ServiceModel::Channels::BindingParameterCollection& bindingParameters) override;
   // ApplyClientBehavior: this object joins the ErrorHandlers of
   // behavior.CallbackDispatchRuntime().ChannelDispatcher().
   void ApplyClientBehavior(const Platform::ServiceModel::ServiceEndpoint& serviceEndpoint,

@@ -1,7 +1,7 @@
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
 
 #include "valdra/log/ValdraLogger.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/ChannelDispatcher.h"
 #include "valdra/platform/servicemodel/ServiceDescription.h"
 #include "valdra/platform/servicemodel/ServiceHostBase.h"
@@ -10,6 +10,7 @@
 namespace Valdra::Common::Toolkit::WCF {
 
 using namespace Platform::ServiceModel;
+using namespace Platform::ServiceModel::Channels;
 
 WCFErrorHandlerBehaviorAttribute::~WCFErrorHandlerBehaviorAttribute() = default;
 

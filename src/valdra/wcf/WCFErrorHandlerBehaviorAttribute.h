@@ -31,11 +31,11 @@
 #include <vector>
 
 #include "valdra/platform/Exception.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/IErrorHandler.h"
 #include "valdra/platform/servicemodel/IServiceBehavior.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/MessageVersion.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
+#include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
 namespace Valdra::Common::Toolkit::WCF {
 
@@ -45,13 +45,14 @@ class WCFErrorHandlerBehaviorAttribute : public Platform::ServiceModel::IErrorHa
   // The fixed text HandleError logs with the exception.
   static constexpr std::string_view HandleErrorMessage = "A service operation failed with an unhandled exception.";
 
-  explicit WCFErrorHandlerBehaviorAttribute(const Platform::Type& serviceType) noexcept : serviceType_(&serviceType) {}
+  explicit WCFErrorHandlerBehaviorAttribute(const Platform::Reflection::Type& serviceType) noexcept
+      : serviceType_(&serviceType) {}
   WCFErrorHandlerBehaviorAttribute(const WCFErrorHandlerBehaviorAttribute&) = default;
   WCFErrorHandlerBehaviorAttribute& operator=(const WCFErrorHandlerBehaviorAttribute&) = default;
   ~WCFErrorHandlerBehaviorAttribute() override;
 
   // ServiceType: the class whose contracts fault promotion searches.
-  const Platform::Type& ServiceType() const noexcept { return *serviceType_; }
+  const Platform::Reflection::Type& ServiceType() const noexcept { return *serviceType_; }
 
   // IServiceBehavior. Validate and AddBindingParameters do nothing.
   void Validate(const Platform::ServiceModel::ServiceDescription& description,
@@ -59,7 +60,7 @@ class WCFErrorHandlerBehaviorAttribute : public Platform::ServiceModel::IErrorHa
   void AddBindingParameters(const Platform::ServiceModel::ServiceDescription& description,
                             Platform::ServiceModel::ServiceHostBase& serviceHostBase,
                             const std::vector<std::shared_ptr<Platform::ServiceModel::ServiceEndpoint>>& endpoints,
-                            Platform::ServiceModel::BindingParameterCollection& parameters) override;
+                            Platform::ServiceModel::Channels::BindingParameterCollection& parameters) override;
   // ApplyDispatchBehavior: ServiceType = description.ServiceType(); this
   // object joins the ErrorHandlers of every channel dispatcher of the host.
   void ApplyDispatchBehavior(const Platform::ServiceModel::ServiceDescription& description,
@@ -70,13 +71,13 @@ class WCFErrorHandlerBehaviorAttribute : public Platform::ServiceModel::IErrorHa
   bool HandleError(const Platform::Exception& error) override;
   // ProvideFault: WCFErrorHandlerHelper::PromoteException(ServiceType(),
   // error, version, fault).
-  void ProvideFault(const Platform::Exception& error, const Platform::ServiceModel::MessageVersion& version,
-                    std::optional<Platform::ServiceModel::Message>& fault) override;
+  void ProvideFault(const Platform::Exception& error, const Platform::ServiceModel::Channels::MessageVersion& version,
+                    std::optional<Platform::ServiceModel::Channels::Message>& fault) override;
 
  private:
-  void SetServiceType(const Platform::Type& serviceType) noexcept { serviceType_ = &serviceType; }
+  void SetServiceType(const Platform::Reflection::Type& serviceType) noexcept { serviceType_ = &serviceType; }
 
-  const Platform::Type* serviceType_;
+  const Platform::Reflection::Type* serviceType_;
 };
 
 }  // namespace Valdra::Common::Toolkit::WCF

@@ -1,22 +1,22 @@
 #include "valdra/wcf/WCFErrorHandlerHelper.h"
 
-#include "valdra/platform/Activator.h"
 #include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/reflection/Activator.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 #include "valdra/wcf/WCFExceptionTypeAttribute.h"
 
 namespace Valdra::Common::Toolkit::WCF {
 
-using Platform::Activator;
 using Platform::Exception;
-using Platform::MethodInfo;
-using Platform::Object;
-using Platform::Type;
+using Platform::Reflection::Activator;
+using Platform::Reflection::MethodInfo;
+using Platform::Reflection::Object;
+using Platform::Reflection::Type;
 using Platform::ServiceModel::FaultContractAttribute;
 using Platform::ServiceModel::FaultException;
-using Platform::ServiceModel::Message;
-using Platform::ServiceModel::MessageVersion;
+using Platform::ServiceModel::Channels::Message;
+using Platform::ServiceModel::Channels::MessageVersion;
 
 void WCFErrorHandlerHelper::PromoteException(const Type& serviceType, const Exception& error,
                                              const MessageVersion& version, std::optional<Message>& fault) {

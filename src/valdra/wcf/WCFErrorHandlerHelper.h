@@ -51,12 +51,12 @@
 #include <vector>
 
 #include "valdra/platform/Exception.h"
-#include "valdra/platform/MethodInfo.h"
 #include "valdra/platform/SourceLocation.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/MessageVersion.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
+#include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
 namespace Valdra::Common::Toolkit::WCF {
 
@@ -76,16 +76,17 @@ class WCFErrorHandlerHelper {
   // PromoteException: as described above. Runtime cost O(interfaces x
   // methods x fault contracts) for the search, plus the detail's
   // construction and the message's.
-  static void PromoteException(const Platform::Type& serviceType, const Platform::Exception& error,
-                               const Platform::ServiceModel::MessageVersion& version,
-                               std::optional<Platform::ServiceModel::Message>& fault);
+  static void PromoteException(const Platform::Reflection::Type& serviceType, const Platform::Exception& error,
+                               const Platform::ServiceModel::Channels::MessageVersion& version,
+                               std::optional<Platform::ServiceModel::Channels::Message>& fault);
   // PromoteException: the same with the service type taken from the
   // calling function: the declared class that declares it
   // (Type::DeclaringTypeOf). InvalidOperationException when the caller is
   // no member of a declared class (or the compiler records bare function
   // names, as clang 14 does); use the overload with the service type there.
-  static void PromoteException(const Platform::Exception& error, const Platform::ServiceModel::MessageVersion& version,
-                               std::optional<Platform::ServiceModel::Message>& fault,
+  static void PromoteException(const Platform::Exception& error,
+                               const Platform::ServiceModel::Channels::MessageVersion& version,
+                               std::optional<Platform::ServiceModel::Channels::Message>& fault,
                                Platform::SourceLocation caller = Platform::SourceLocation::Current());
 
  private:
@@ -93,10 +94,11 @@ class WCFErrorHandlerHelper {
 
   using FaultContracts = std::vector<std::shared_ptr<const Platform::ServiceModel::FaultContractAttribute>>;
 
-  static const Platform::Type* FindFaultDetailType(const Platform::Type& serviceType, const Platform::Exception& error);
-  static bool IsDeclaredFault(const Platform::Type& serviceType, const Platform::Exception& error);
+  static const Platform::Reflection::Type* FindFaultDetailType(const Platform::Reflection::Type& serviceType,
+                                                               const Platform::Exception& error);
+  static bool IsDeclaredFault(const Platform::Reflection::Type& serviceType, const Platform::Exception& error);
   static std::string GetOperationName(const Platform::Exception& error);
-  static FaultContracts GetFaultContracts(const Platform::MethodInfo& method);
+  static FaultContracts GetFaultContracts(const Platform::Reflection::MethodInfo& method);
   static bool FindError(const FaultContracts& faultAttributes, const Platform::Exception& error);
 };
 

@@ -1,13 +1,13 @@
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 
-#include "valdra/platform/Type.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
-#include "valdra/platform/servicemodel/DataMemberAttribute.h"
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
+#include "valdra/platform/serialization/DataMemberAttribute.h"
 
 namespace Valdra::Common::Toolkit::WCF {
 
-using Platform::ServiceModel::DataContractAttribute;
-using Platform::ServiceModel::DataMemberAttribute;
+using Platform::Serialization::DataContractAttribute;
+using Platform::Serialization::DataMemberAttribute;
 
 WCFExceptionFaultBase::WCFExceptionFaultBase() = default;
 
@@ -38,7 +38,7 @@ void WCFExceptionFaultBase::CopyFromException(const Platform::Exception& error) 
   }
 }
 
-void WCFExceptionFaultBase::DeclareType(Platform::TypeDeclaration<WCFExceptionFaultBase>& type) {
+void WCFExceptionFaultBase::DeclareType(Platform::Reflection::TypeDeclaration<WCFExceptionFaultBase>& type) {
   type.Attribute(DataContractAttribute())
       .Property("HelpLink", &WCFExceptionFaultBase::HelpLink, &WCFExceptionFaultBase::SetHelpLink,
                 DataMemberAttribute())

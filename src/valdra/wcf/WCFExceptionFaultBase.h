@@ -37,7 +37,7 @@
 #include <string>
 
 #include "valdra/platform/Exception.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 
 namespace Valdra::Common::Toolkit::WCF {
 
@@ -69,7 +69,7 @@ class WCFExceptionFaultBase {
 
   // DeclareType: the type declaration (data contract, data members and
   // their setters, constructors); run by the type registry.
-  static void DeclareType(Platform::TypeDeclaration<WCFExceptionFaultBase>& type);
+  static void DeclareType(Platform::Reflection::TypeDeclaration<WCFExceptionFaultBase>& type);
 
  private:
   void CopyFromException(const Platform::Exception& error);

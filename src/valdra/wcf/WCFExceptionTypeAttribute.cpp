@@ -4,8 +4,8 @@
 
 namespace Valdra::Common::Toolkit::WCF {
 
-WCFExceptionTypeAttribute::WCFExceptionTypeAttribute(const Platform::Type& exType) : exType_(&exType) {
-  if (!exType.IsSubclassOf(Platform::Type::Of<Platform::Exception>())) {
+WCFExceptionTypeAttribute::WCFExceptionTypeAttribute(const Platform::Reflection::Type& exType) : exType_(&exType) {
+  if (!exType.IsSubclassOf(Platform::Reflection::Type::Of<Platform::Exception>())) {
     throw Platform::ArgumentException("The type '" + exType.FullName() +
                                           "' is not a subclass of Valdra.Common.Toolkit.Platform.Exception.",
                                       "exType");

@@ -20,7 +20,7 @@
 #include <type_traits>
 
 #include "valdra/platform/Exception.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 
 namespace Valdra::Common::Toolkit::WCF {
 
@@ -30,7 +30,7 @@ class WCFExceptionTypeAttribute {
   // Platform::Exception (declared with its base); ArgumentException
   // otherwise, also for Platform::Exception itself. A descriptor reference
   // cannot be null. Runtime cost O(depth of the hierarchy).
-  explicit WCFExceptionTypeAttribute(const Platform::Type& exType);
+  explicit WCFExceptionTypeAttribute(const Platform::Reflection::Type& exType);
 
   // Of: the mark for TException, checked at compile time.
   template <class TException>
@@ -38,17 +38,17 @@ class WCFExceptionTypeAttribute {
     static_assert(std::is_base_of_v<Platform::Exception, TException> &&
                       !std::is_same_v<Platform::Exception, std::remove_cv_t<TException>>,
                   "the exception type must be a strict subclass of Platform::Exception");
-    return WCFExceptionTypeAttribute(Platform::Type::Of<TException>(), Checked{});
+    return WCFExceptionTypeAttribute(Platform::Reflection::Type::Of<TException>(), Checked{});
   }
 
   // ExType: the exception type the marked detail class stands for.
-  const Platform::Type& ExType() const noexcept { return *exType_; }
+  const Platform::Reflection::Type& ExType() const noexcept { return *exType_; }
 
  private:
   struct Checked {};
-  WCFExceptionTypeAttribute(const Platform::Type& exType, Checked) noexcept : exType_(&exType) {}
+  WCFExceptionTypeAttribute(const Platform::Reflection::Type& exType, Checked) noexcept : exType_(&exType) {}
 
-  const Platform::Type* exType_;
+  const Platform::Reflection::Type* exType_;
 };
 
 }  // namespace Valdra::Common::Toolkit::WCF

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "valdra/assertions/UnitTestingHelper.h"
-#include "valdra/platform/Activator.h"
 #include "valdra/platform/ArgumentNullException.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/Activator.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 
 namespace ConcurrencyModel {
 
@@ -29,7 +29,7 @@ struct RaceError : Valdra::Common::Toolkit::Platform::ArgumentNullException {
 // thread gets there first.
 struct Lazy {
   int Value = 0;
-  static void DeclareType(Valdra::Common::Toolkit::Platform::TypeDeclaration<Lazy>& type) {
+  static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<Lazy>& type) {
     type.Property("Value", &Lazy::Value);
   }
 };
@@ -43,6 +43,7 @@ VALDRA_TYPE(ConcurrencyModel::RaceError, (Valdra::Common::Toolkit::Platform::Arg
 namespace TypeConcurrencyTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using Valdra::Common::Toolkit::UnitTest::UnitTestingHelper;
 
 TEST(TypeConcurrencyTest, ManyThreadsReadDescriptorsAndWalkGraphs) {

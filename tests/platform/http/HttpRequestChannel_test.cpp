@@ -17,11 +17,11 @@
 #include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/TimeoutException.h"
 #include "valdra/platform/servicemodel/EndpointNotFoundException.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
 
 namespace {
@@ -29,6 +29,7 @@ namespace {
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 using Valdra::Common::Toolkit::Tests::TestHttpServer;
 using namespace std::chrono_literals;
 

@@ -1,16 +1,16 @@
 #include "ClientShop.h"
 
-#include "valdra/platform/ParameterNames.h"
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
-#include "valdra/platform/servicemodel/DataMemberAttribute.h"
+#include "valdra/platform/reflection/ParameterNames.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
+#include "valdra/platform/serialization/DataMemberAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/wcf/WCFExceptionTypeAttribute.h"
 
 using namespace Valdra::Common::Toolkit;
-using Platform::Parameters;
-using Platform::ServiceModel::DataContractAttribute;
-using Platform::ServiceModel::DataMemberAttribute;
+using Platform::Reflection::Parameters;
+using Platform::Serialization::DataContractAttribute;
+using Platform::Serialization::DataMemberAttribute;
 using Platform::ServiceModel::FaultContractAttribute;
 
 VALDRA_TYPE(Shop::NotFoundError, (Platform::Exception))

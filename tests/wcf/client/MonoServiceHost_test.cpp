@@ -68,7 +68,7 @@ TEST_F(MonoShopHost, GetsTheReply) {
     SCOPED_TRACE(e.name);
     ChannelFactory<Shop::IShopService> shop(*e.binding, Address(e.path));
     EXPECT_EQ(shop.Invoke<std::string>("Get", 7), "order 7");
-    EXPECT_EQ(shop.Invoke("Get", {Platform::Object(8)}).As<std::string>(), "order 8");
+    EXPECT_EQ(shop.Invoke("Get", {Platform::Reflection::Object(8)}).As<std::string>(), "order 8");
   }
 }
 

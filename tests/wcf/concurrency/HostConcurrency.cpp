@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "log/support/LogCaptureTest.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "wcf/support/Shop.h"
 
 namespace {
 
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
-using Platform::Type;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+using Platform::Reflection::Type;
 
 class HostConcurrencyTest : public LogTests::LogCaptureTest {};
 

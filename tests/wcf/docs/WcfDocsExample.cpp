@@ -1,8 +1,8 @@
 // The example of docs/wcf.md, as it stands there.
 #include <iostream>
 
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
@@ -11,6 +11,7 @@
 
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 
 namespace Shop {
 struct NotFoundError : Platform::Exception { using Exception::Exception; };
@@ -37,8 +38,8 @@ VALDRA_TYPE_DECLARATION(Shop::ShopService, type) {
 }
 
 int main() {
-  ServiceHost host(Platform::Type::Of<Shop::ShopService>());
-  host.AddServiceEndpoint(Platform::Type::Of<Shop::IShopService>(), "urn:shop");
+  ServiceHost host(Platform::Reflection::Type::Of<Shop::ShopService>());
+  host.AddServiceEndpoint(Platform::Reflection::Type::Of<Shop::IShopService>(), "urn:shop");
   host.Open();
   std::cout << host.Dispatch("Get", {42}).ToXml() << "\n";  // the NotFoundFault fault message
 }

@@ -4,23 +4,23 @@
 #include <iostream>
 #include <optional>
 
-#include "valdra/platform/Type.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/wcf/WCFErrorHandlerHelper.h"
 #include "wcf/support/Shop.h"
 
 int main() {
   using namespace Valdra::Common::Toolkit;
-  using Platform::ServiceModel::Message;
-  using Platform::ServiceModel::MessageFault;
-  using Platform::ServiceModel::MessageVersion;
+  using Platform::ServiceModel::Channels::Message;
+  using Platform::ServiceModel::Channels::MessageFault;
+  using Platform::ServiceModel::Channels::MessageVersion;
   Shop::ShopService service;
   try {
     service.Get(2);
   } catch (const Platform::Exception& error) {
     std::optional<Message> fault;
-    WCF::WCFErrorHandlerHelper::PromoteException(Platform::Type::Of<Shop::ShopService>(), error,
+    WCF::WCFErrorHandlerHelper::PromoteException(Platform::Reflection::Type::Of<Shop::ShopService>(), error,
                                                  MessageVersion::Soap12WSAddressing10, fault);
     if (!fault) {
       std::cerr << "not promoted; stack trace: " << error.StackTrace().value_or("(none)") << "\n";

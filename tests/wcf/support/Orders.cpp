@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
-#include "valdra/platform/servicemodel/DataMemberAttribute.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
+#include "valdra/platform/serialization/DataMemberAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/ServiceContractAttribute.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
@@ -58,9 +58,9 @@ Order SampleOrder() {
 
 namespace {
 using namespace Valdra::Common::Toolkit;
-using Platform::Parameters;
-using Platform::ServiceModel::DataContractAttribute;
-using Platform::ServiceModel::DataMemberAttribute;
+using Platform::Reflection::Parameters;
+using Platform::Serialization::DataContractAttribute;
+using Platform::Serialization::DataMemberAttribute;
 using Platform::ServiceModel::FaultContractAttribute;
 using Platform::ServiceModel::ServiceContractAttribute;
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
-#include "valdra/platform/servicemodel/DataMemberAttribute.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
+#include "valdra/platform/serialization/DataMemberAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/wcf/WCFCallbackErrorHandlerBehaviorAttribute.h"
@@ -63,9 +63,9 @@ void ShopClient::StockChanged(int id) { throw NotFoundError("stock " + std::to_s
 
 namespace {
 using namespace Valdra::Common::Toolkit;
-using Platform::Type;
-using Platform::ServiceModel::DataContractAttribute;
-using Platform::ServiceModel::DataMemberAttribute;
+using Platform::Reflection::Type;
+using Platform::Serialization::DataContractAttribute;
+using Platform::Serialization::DataMemberAttribute;
 using Platform::ServiceModel::FaultContractAttribute;
 using WCF::WCFExceptionFaultBase;
 using WCF::WCFExceptionTypeAttribute;

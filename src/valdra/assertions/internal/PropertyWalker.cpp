@@ -1,17 +1,17 @@
 #include "valdra/assertions/internal/PropertyWalker.h"
 
 #include "valdra/assertions/internal/AssertionTexts.h"
-#include "valdra/platform/MethodInfo.h"
-#include "valdra/platform/PropertyInfo.h"
+#include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/reflection/PropertyInfo.h"
 #include "valdra/platform/unittesting/Assert.h"
 
 namespace Valdra::Common::Toolkit::UnitTest::internal {
 
-using Platform::Object;
-using Platform::PropertyInfo;
-using Platform::Type;
+using Platform::Reflection::Object;
+using Platform::Reflection::PropertyInfo;
+using Platform::Reflection::Type;
+using Platform::Reflection::internal::ObjectAccess;
 using Platform::UnitTesting::Assert;
-using Platform::internal::ObjectAccess;
 
 namespace {
 
@@ -28,7 +28,7 @@ bool IsTracked(const Object& object) { return object.IsReference() && !object.Ty
 // The property can be read as the walk reads it: a public getter that is
 // neither static nor an indexer.
 bool IsReadable(const PropertyInfo& property) {
-  const Platform::MethodInfo* getter = property.GetGetMethod();
+  const Platform::Reflection::MethodInfo* getter = property.GetGetMethod();
   return getter != nullptr && !getter->IsStatic() && getter->GetParameters().empty();
 }
 
@@ -79,7 +79,8 @@ void PropertyWalker::Visit(const Object& expected, const Object& actual, Segment
   }
 
   if (!complex) {
-    const Platform::internal::TypeOperations* operations = Platform::internal::TypeAccess::Operations(type);
+    const Platform::Reflection::internal::TypeOperations* operations =
+        Platform::Reflection::internal::TypeAccess::Operations(type);
     const bool equal = operations != nullptr && operations->equals != nullptr
                            ? operations->equals(expected.Address(), actual.Address())
                            : expected.Equals(actual);
@@ -156,7 +157,8 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
     // Sequences of simple values held directly: when all elements are equal
     // in order, the element walk would pass without a word, so it is
     // skipped; otherwise it runs to report the first difference.
-    const Platform::internal::TypeOperations* fast = Platform::internal::TypeAccess::Operations(*frame.type);
+    const Platform::Reflection::internal::TypeOperations* fast =
+        Platform::Reflection::internal::TypeAccess::Operations(*frame.type);
     if (fast != nullptr && fast->simpleElementsEqual != nullptr &&
         fast->simpleElementsEqual(frame.expected.address, frame.actual.address)) {
       return false;
@@ -165,7 +167,8 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
                                                   frame.expected.reference);
     const Object actual = ObjectAccess::Rebuild(frame.actual.owner, frame.actual.address, frame.type,
                                                 frame.actual.reference);
-    const Platform::internal::TypeOperations* operations = Platform::internal::TypeAccess::Operations(*frame.type);
+    const Platform::Reflection::internal::TypeOperations* operations =
+        Platform::Reflection::internal::TypeAccess::Operations(*frame.type);
     if (operations == nullptr || operations->enumerateAt == nullptr) (void)expected.GetEnumerator();  // throws
     Enumerators entry;
     entry.size = (operations->enumeratorSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
@@ -182,8 +185,8 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
     enumerators_.push_back(entry);
     frame.next = 0;
   }
-  Platform::Enumerator* const expectedElements = enumerators_.back().expected;
-  Platform::Enumerator* const actualElements = enumerators_.back().actual;
+  Platform::Reflection::Enumerator* const expectedElements = enumerators_.back().expected;
+  Platform::Reflection::Enumerator* const actualElements = enumerators_.back().actual;
   while (true) {
     if (expectedElements->MoveNext()) {
       if (!actualElements->MoveNext()) {

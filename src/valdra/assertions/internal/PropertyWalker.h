@@ -23,7 +23,7 @@
 
 #include "valdra/assertions/IgnoreProperties.h"
 #include "valdra/assertions/internal/IdentitySet.h"
-#include "valdra/platform/Object.h"
+#include "valdra/platform/reflection/Object.h"
 
 namespace Valdra::Common::Toolkit::UnitTest::internal {
 
@@ -37,8 +37,8 @@ class PropertyWalker {
 
   // AssertPublicPropertiesEqualCore: compares `expected` and `actual` as the
   // node named `name` (the root name when empty), with everything below it.
-  void AssertPublicPropertiesEqualCore(const Platform::Object& expected, const Platform::Object& actual,
-                                       std::string_view name);
+  void AssertPublicPropertiesEqualCore(const Platform::Reflection::Object& expected,
+                                       const Platform::Reflection::Object& actual, std::string_view name);
 
  private:
   // How a node hangs below its parent: a property (its name) or an element.
@@ -47,14 +47,14 @@ class PropertyWalker {
     std::int64_t index = -1;
   };
   struct Side {
-    Side(const Platform::Object& object)
-        : owner(Platform::internal::ObjectAccess::Owner(object)),
+    Side(const Platform::Reflection::Object& object)
+        : owner(Platform::Reflection::internal::ObjectAccess::Owner(object)),
           address(const_cast<void*>(object.Address())),
           reference(object.IsReference()) {
       // A small value returned by a getter or an enumerator lives inside the
       // handle, which is gone before the frame's children are walked.
-      if (Platform::internal::ObjectAccess::IsInline(object)) {
-        owner = Platform::internal::ObjectAccess::InlineCopy(object);
+      if (Platform::Reflection::internal::ObjectAccess::IsInline(object)) {
+        owner = Platform::Reflection::internal::ObjectAccess::InlineCopy(object);
         address = owner.get();
       }
     }
@@ -66,7 +66,7 @@ class PropertyWalker {
   // What the walk reads of a type, worked out once per comparison.
   struct Plan {
     struct Step {
-      const Platform::PropertyInfo* property;
+      const Platform::Reflection::PropertyInfo* property;
       bool own;  // declared by the type itself, no cast needed
     };
     std::vector<Step> steps;  // readable and not excluded, in order
@@ -74,8 +74,8 @@ class PropertyWalker {
   };
 
   struct Frame {
-    Frame(const Platform::Object& expectedObject, const Platform::Object& actualObject, const Platform::Type& nodeType,
-          const Plan& nodePlan, Segment nodeSegment, bool wasPushed)
+    Frame(const Platform::Reflection::Object& expectedObject, const Platform::Reflection::Object& actualObject,
+          const Platform::Reflection::Type& nodeType, const Plan& nodePlan, Segment nodeSegment, bool wasPushed)
         : expected(expectedObject),
           actual(actualObject),
           type(&nodeType),
@@ -87,7 +87,7 @@ class PropertyWalker {
           allValue(nodePlan.allValue) {}
     Side expected;
     Side actual;
-    const Platform::Type* type;
+    const Platform::Reflection::Type* type;
     const Plan* plan;
     std::int64_t next;  // the next property's position, then the element index
     Segment segment;
@@ -95,20 +95,20 @@ class PropertyWalker {
     bool pushed;
     bool allValue;
   };
-  const Plan& PlanOf(const Platform::Type& type);
+  const Plan& PlanOf(const Platform::Reflection::Type& type);
 
   // The two enumerators of the element walk of one frame, in storage from
   // the walker's pool.
   struct Enumerators {
-    Platform::Enumerator* expected = nullptr;
-    Platform::Enumerator* actual = nullptr;
+    Platform::Reflection::Enumerator* expected = nullptr;
+    Platform::Reflection::Enumerator* actual = nullptr;
     void* storage = nullptr;
     std::size_t size = 0;
   };
 
   // Steps 1 to 6 for one node; a simple node is finished here, a complex one
   // gets a frame that Advance continues.
-  void Visit(const Platform::Object& expected, const Platform::Object& actual, Segment segment);
+  void Visit(const Platform::Reflection::Object& expected, const Platform::Reflection::Object& actual, Segment segment);
   // Continues the top frame until it pushes a child frame or finishes.
   void Advance();
   bool AdvanceProperties(Frame& frame);
@@ -117,7 +117,7 @@ class PropertyWalker {
 
   // MarkVisited: true when `object` is already on the path; otherwise pushes
   // it when it is tracked (not a value, not text) and sets `pushed`.
-  bool MarkVisited(const Platform::Object& object, bool& pushed);
+  bool MarkVisited(const Platform::Reflection::Object& object, bool& pushed);
   // UnmarkVisited: pops the object the frame pushed.
   void UnmarkVisited(const Frame& frame);
 
@@ -134,10 +134,10 @@ class PropertyWalker {
   std::pmr::unsynchronized_pool_resource pool_;
   std::vector<Enumerators> enumerators_;
   IdentitySet visitedObjects_;
-  std::unordered_map<const Platform::Type*, Plan> plans_;
+  std::unordered_map<const Platform::Reflection::Type*, Plan> plans_;
   // A direct-mapped cache in front of plans_: a walk meets few types, many times.
   struct CachedPlan {
-    const Platform::Type* type = nullptr;
+    const Platform::Reflection::Type* type = nullptr;
     const Plan* plan = nullptr;
   };
   CachedPlan planCache_[64];

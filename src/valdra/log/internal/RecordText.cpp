@@ -5,7 +5,7 @@
 #include <typeinfo>
 
 #include "valdra/platform/Exception.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 
 namespace Valdra::Common::Toolkit::Log::internal {
 namespace {
@@ -63,7 +63,7 @@ std::string RecordText::Compose(std::string_view logMsg, const std::exception* e
 
 std::string RecordText::TypeName(const std::exception& ex) {
   // The same name the fault details carry: the type registry's FullName.
-  std::string name = Platform::Type::FromTypeInfo(typeid(ex)).FullName();
+  std::string name = Platform::Reflection::Type::FromTypeInfo(typeid(ex)).FullName();
   // std::throw_with_nested wraps the thrown type; name the type itself.
   constexpr std::string_view kNestedWrapper = "std._Nested_exception<";
   if (name.starts_with(kNestedWrapper) && name.ends_with('>')) {

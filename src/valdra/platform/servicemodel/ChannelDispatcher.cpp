@@ -4,15 +4,26 @@
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
-#include "valdra/platform/MethodInfo.h"
+#include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/serialization/DataContractSerializer.h"
+#include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
-#include "valdra/platform/servicemodel/DataContractSerializer.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
-#include "valdra/platform/servicemodel/internal/SoapNames.h"
 #include "valdra/platform/servicemodel/FaultException.h"
+#include "valdra/platform/servicemodel/channels/internal/SoapNames.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+using Channels::AddressingVersion;
+using Channels::Message;
+using Channels::MessageFault;
+using Channels::MessageVersion;
+using Reflection::MethodInfo;
+using Reflection::Object;
+using Reflection::Type;
+using Serialization::DataContractElement;
+using Serialization::DataContractSerializer;
+using Serialization::SerializationException;
 
 namespace {
 
@@ -34,7 +45,7 @@ auto WithCurrentException(Handle handle) {
 bool Fits(const MethodInfo& method, std::span<const Object> arguments) {
   const auto parameters = method.GetParameters();
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (!Platform::internal::ArgumentFits(parameters[i], arguments[i])) return false;
+    if (!Reflection::internal::ArgumentFits(parameters[i], arguments[i])) return false;
   }
   return true;
 }
@@ -50,8 +61,8 @@ FaultException<> DispatchFault(const MessageVersion& version, std::string subCod
 
 std::string AddressingFaultNamespace(const MessageVersion& version) {
   return std::string(version.Addressing() == AddressingVersion::WSAddressing10
-                         ? internal::SoapNames::Addressing10Namespace
-                         : internal::SoapNames::AddressingNoneNamespace);
+                         ? Channels::internal::SoapNames::Addressing10Namespace
+                         : Channels::internal::SoapNames::AddressingNoneNamespace);
 }
 
 std::string AddressingFaultAction(const MessageVersion& version) {

@@ -33,13 +33,13 @@
 #include <string_view>
 #include <vector>
 
-#include "valdra/platform/Object.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Object.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/EndpointDispatcher.h"
 #include "valdra/platform/servicemodel/IErrorHandler.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/MessageVersion.h"
 #include "valdra/platform/servicemodel/OperationDescription.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
+#include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -54,13 +54,13 @@ class ChannelDispatcher {
 
   // A dispatcher for `contractType` (a declared interface) at `listenUri`,
   // writing messages in `version`.
-  ChannelDispatcher(const Type& contractType, std::string listenUri, MessageVersion version);
+  ChannelDispatcher(const Reflection::Type& contractType, std::string listenUri, Channels::MessageVersion version);
   ChannelDispatcher(const ChannelDispatcher&) = delete;
   ChannelDispatcher& operator=(const ChannelDispatcher&) = delete;
 
-  const Type& ContractType() const noexcept { return *contractType_; }
+  const Reflection::Type& ContractType() const noexcept { return *contractType_; }
   const std::string& ListenUri() const noexcept { return listenUri_; }
-  const MessageVersion& Version() const noexcept { return version_; }
+  const Channels::MessageVersion& Version() const noexcept { return version_; }
   ServiceModel::EndpointDispatcher& EndpointDispatcher() noexcept { return endpoint_; }
 
   // ErrorHandlers: in the order they are called; adding one registers it.
@@ -69,8 +69,8 @@ class ChannelDispatcher {
 
   // Instance: the object the operations are invoked on (an object of a
   // class implementing the contract); null until set.
-  const Object& Instance() const noexcept { return instance_; }
-  void SetInstance(Object instance) { instance_ = std::move(instance); }
+  const Reflection::Object& Instance() const noexcept { return instance_; }
+  void SetInstance(Reflection::Object instance) { instance_ = std::move(instance); }
 
   // Dispatch: invokes the operation and returns the reply, or the fault
   // message described above. The reply of an operation Op of contract C is
@@ -81,8 +81,9 @@ class ChannelDispatcher {
   // arguments do not fit it, InvalidOperationException without an instance;
   // these are the caller's errors and reach no error handler.
   // Runtime cost: the operation's, plus O(methods) to find it.
-  Message Dispatch(std::string_view operationName, std::span<const Object> arguments) const;
-  Message Dispatch(std::string_view operationName, std::initializer_list<Object> arguments = {}) const;
+  Channels::Message Dispatch(std::string_view operationName, std::span<const Reflection::Object> arguments) const;
+  Channels::Message Dispatch(std::string_view operationName,
+                             std::initializer_list<Reflection::Object> arguments = {}) const;
 
   // DispatchMessage: the call a request message asks for, as a transport
   // receives it: the reply or fault message to send back (IsFault() for a
@@ -108,25 +109,25 @@ class ChannelDispatcher {
   // With WS-Addressing the reply's RelatesTo is the request's MessageId.
   // InvalidOperationException without an instance (a set-up error).
   // Runtime cost: the operation's plus O(size of the messages).
-  Message DispatchMessage(const Message& request) const;
+  Channels::Message DispatchMessage(const Channels::Message& request) const;
 
   // HandleException: steps 1 to 3 above for `error`: the fault message that
   // goes back in place of the reply.
-  Message HandleException(const Exception& error) const;
+  Channels::Message HandleException(const Exception& error) const;
 
  private:
-  const MethodInfo& FindOperation(std::string_view operationName, std::size_t argumentCount) const;
-  Message Reply(const MethodInfo& operation, const Object& result) const;
-  Message Invoke(const OperationDescription& operation, const Message& request) const;
-  Message FallbackFault(const Exception& error) const;
+  const Reflection::MethodInfo& FindOperation(std::string_view operationName, std::size_t argumentCount) const;
+  Channels::Message Reply(const Reflection::MethodInfo& operation, const Reflection::Object& result) const;
+  Channels::Message Invoke(const OperationDescription& operation, const Channels::Message& request) const;
+  Channels::Message FallbackFault(const Exception& error) const;
   void CallHandleError(const Exception& error) const;
 
-  const Type* contractType_;
+  const Reflection::Type* contractType_;
   std::string listenUri_;
-  MessageVersion version_;
+  Channels::MessageVersion version_;
   ServiceModel::EndpointDispatcher endpoint_;
   std::vector<IErrorHandler*> errorHandlers_;
-  Object instance_;
+  Reflection::Object instance_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

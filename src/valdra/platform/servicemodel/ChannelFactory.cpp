@@ -6,7 +6,8 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-ChannelFactoryBase::ChannelFactoryBase(const Type& contractType, const Channels::Binding& binding, std::string address)
+ChannelFactoryBase::ChannelFactoryBase(const Reflection::Type& contractType, const Channels::Binding& binding,
+                                       std::string address)
     : contractType_(&contractType) {
   // Refuses a type that is no contract now, rather than at the first call.
   (void)ContractDescription::GetContract(contractType);
@@ -15,7 +16,8 @@ ChannelFactoryBase::ChannelFactoryBase(const Type& contractType, const Channels:
 
 ChannelFactoryBase::~ChannelFactoryBase() = default;
 
-Object ChannelFactoryBase::Invoke(std::string_view operationName, std::span<const Object> arguments) {
+Reflection::Object ChannelFactoryBase::Invoke(std::string_view operationName,
+                                              std::span<const Reflection::Object> arguments) {
   const ContractDescription& contract = ContractDescription::GetContract(*contractType_);
   const OperationDescription* operation = contract.FindOperation(operationName);
   if (operation == nullptr) {
@@ -23,14 +25,16 @@ Object ChannelFactoryBase::Invoke(std::string_view operationName, std::span<cons
                                 "'.",
                             "operationName");
   }
-  Message request = DataContractOperationFormatter::SerializeRequest(Binding().MessageVersion(), *operation, arguments);
-  if (request.Version().Addressing() == AddressingVersion::WSAddressing10) request.Headers().SetTo(Address());
-  const Message reply = channel_->Request(request);
+  Channels::Message request =
+      DataContractOperationFormatter::SerializeRequest(Binding().MessageVersion(), *operation, arguments);
+  if (request.Version().Addressing() == Channels::AddressingVersion::WSAddressing10) request.Headers().SetTo(Address());
+  const Channels::Message reply = channel_->Request(request);
   return DataContractOperationFormatter::DeserializeReply(*operation, reply);
 }
 
-Object ChannelFactoryBase::Invoke(std::string_view operationName, std::initializer_list<Object> arguments) {
-  return Invoke(operationName, std::span<const Object>(arguments.begin(), arguments.size()));
+Reflection::Object ChannelFactoryBase::Invoke(std::string_view operationName,
+                                              std::initializer_list<Reflection::Object> arguments) {
+  return Invoke(operationName, std::span<const Reflection::Object>(arguments.begin(), arguments.size()));
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

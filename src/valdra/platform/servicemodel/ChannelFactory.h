@@ -39,8 +39,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "valdra/platform/Object.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Object.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/channels/Binding.h"
 #include "valdra/platform/servicemodel/channels/HttpRequestChannel.h"
 
@@ -54,12 +54,12 @@ class ChannelFactoryBase {
   // `binding` (copied). ArgumentException for another type or an address
   // the binding cannot call; CommunicationException for TLS files that
   // cannot be used. No connection is made yet.
-  ChannelFactoryBase(const Type& contractType, const Channels::Binding& binding, std::string address);
+  ChannelFactoryBase(const Reflection::Type& contractType, const Channels::Binding& binding, std::string address);
   virtual ~ChannelFactoryBase();
   ChannelFactoryBase(const ChannelFactoryBase&) = delete;
   ChannelFactoryBase& operator=(const ChannelFactoryBase&) = delete;
 
-  const Type& ContractType() const noexcept { return *contractType_; }
+  const Reflection::Type& ContractType() const noexcept { return *contractType_; }
   const Channels::Binding& Binding() const noexcept { return channel_->ChannelBinding(); }
   const std::string& Address() const noexcept { return channel_->Address(); }
   // RequestChannel: the channel the calls travel on.
@@ -68,15 +68,16 @@ class ChannelFactoryBase {
   // Invoke: calls `operationName` with `arguments` (in parameter order)
   // and returns its result: the null object for a void operation or a nil
   // result. Errors: see above. Cost: one round trip.
-  Object Invoke(std::string_view operationName, std::span<const Object> arguments);
-  Object Invoke(std::string_view operationName, std::initializer_list<Object> arguments = {});
+  Reflection::Object Invoke(std::string_view operationName, std::span<const Reflection::Object> arguments);
+  Reflection::Object Invoke(std::string_view operationName, std::initializer_list<Reflection::Object> arguments = {});
 
   // Invoke<TResult>: the same, the result as a TResult (nothing for void;
   // a default TResult for a nil result).
   template <class TResult, class... TArgs>
   TResult Invoke(std::string_view operationName, TArgs&&... arguments) {
-    const Object objects[] = {Object::Own(std::decay_t<TArgs>(std::forward<TArgs>(arguments)))..., Object()};
-    Object result = Invoke(operationName, std::span<const Object>(objects, sizeof...(TArgs)));
+    const Reflection::Object objects[] = {
+        Reflection::Object::Own(std::decay_t<TArgs>(std::forward<TArgs>(arguments)))..., Reflection::Object()};
+    Reflection::Object result = Invoke(operationName, std::span<const Reflection::Object>(objects, sizeof...(TArgs)));
     if constexpr (std::is_void_v<TResult>) {
       return;
     } else {
@@ -89,7 +90,7 @@ class ChannelFactoryBase {
   void Close() noexcept { channel_->Close(); }
 
  private:
-  const Type* contractType_;
+  const Reflection::Type* contractType_;
   std::unique_ptr<Channels::HttpRequestChannel> channel_;
 };
 
@@ -97,7 +98,7 @@ template <class TContract>
 class ChannelFactory : public ChannelFactoryBase {
  public:
   ChannelFactory(const Channels::Binding& binding, std::string address)
-      : ChannelFactoryBase(Type::Of<TContract>(), binding, std::move(address)) {}
+      : ChannelFactoryBase(Reflection::Type::Of<TContract>(), binding, std::move(address)) {}
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

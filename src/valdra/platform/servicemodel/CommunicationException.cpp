@@ -1,6 +1,6 @@
 #include "valdra/platform/servicemodel/CommunicationException.h"
 
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"

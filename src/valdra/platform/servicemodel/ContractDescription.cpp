@@ -5,11 +5,16 @@
 #include <mutex>
 
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/servicemodel/DataContractSerializer.h"
+#include "valdra/platform/serialization/DataContractSerializer.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/ServiceContractAttribute.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+using Reflection::MethodInfo;
+using Reflection::ParameterInfo;
+using Reflection::Type;
+using Serialization::DataContractSerializer;
 
 namespace {
 

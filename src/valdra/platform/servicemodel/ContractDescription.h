@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/OperationDescription.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -31,9 +31,9 @@ class ContractDescription {
   // GetContract: the description of `contractType`. ArgumentException when
   // it is not a declared interface. Runtime cost: O(1) after the first call
   // for a type (a look-up under a lock).
-  static const ContractDescription& GetContract(const Type& contractType);
+  static const ContractDescription& GetContract(const Reflection::Type& contractType);
 
-  const Type& ContractType() const noexcept { return *contractType_; }
+  const Reflection::Type& ContractType() const noexcept { return *contractType_; }
   // Name: "IShopService", or the ServiceContractAttribute's name.
   const std::string& Name() const noexcept { return name_; }
   // Namespace: "http://tempuri.org/", or the ServiceContractAttribute's.
@@ -48,13 +48,13 @@ class ContractDescription {
 
   // ContractName, ContractNamespace: the name and namespace an interface
   // declares (or its defaults), for any declared interface.
-  static std::string ContractName(const Type& contractType);
-  static std::string ContractNamespace(const Type& contractType);
+  static std::string ContractName(const Reflection::Type& contractType);
+  static std::string ContractNamespace(const Reflection::Type& contractType);
 
-  explicit ContractDescription(const Type& contractType);
+  explicit ContractDescription(const Reflection::Type& contractType);
 
  private:
-  const Type* contractType_;
+  const Reflection::Type* contractType_;
   std::string name_;
   std::string namespace_;
   std::vector<OperationDescription> operations_;

@@ -3,13 +3,23 @@
 #include <string>
 
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/MethodInfo.h"
-#include "valdra/platform/servicemodel/DataContractSerializer.h"
+#include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/serialization/DataContractSerializer.h"
+#include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
-#include "valdra/platform/servicemodel/SerializationException.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+using Channels::AddressingVersion;
+using Channels::Message;
+using Channels::MessageFault;
+using Channels::MessageHeaders;
+using Channels::MessageVersion;
+using Reflection::Object;
+using Serialization::DataContractElement;
+using Serialization::DataContractSerializer;
+using Serialization::SerializationException;
 
 namespace {
 
@@ -33,7 +43,7 @@ Message DataContractOperationFormatter::SerializeRequest(const MessageVersion& v
   std::vector<DataContractElement> members;
   members.reserve(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (!Platform::internal::ArgumentFits(parameters[i], arguments[i])) {
+    if (!Platform::Reflection::internal::ArgumentFits(parameters[i], arguments[i])) {
       throw ArgumentException("The argument '" + parts[i].Name + "' does not fit the parameter of type '" +
                                   parts[i].PartType->FullName() + "' of the operation '" + operation.Name() + "'.",
                               "arguments");

@@ -25,10 +25,10 @@
 #include <span>
 #include <vector>
 
-#include "valdra/platform/Object.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/MessageVersion.h"
+#include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/servicemodel/OperationDescription.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
+#include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -41,10 +41,12 @@ class DataContractOperationFormatter {
   // anonymous ReplyTo (the caller sets To). ArgumentException when the
   // count or a type of the arguments does not fit the operation;
   // SerializationException for a value that cannot be written.
-  static Message SerializeRequest(const MessageVersion& version, const OperationDescription& operation,
-                                  std::span<const Object> arguments);
-  static Message SerializeRequest(const MessageVersion& version, const OperationDescription& operation,
-                                  std::initializer_list<Object> arguments);
+  static Channels::Message SerializeRequest(const Channels::MessageVersion& version,
+                                            const OperationDescription& operation,
+                                            std::span<const Reflection::Object> arguments);
+  static Channels::Message SerializeRequest(const Channels::MessageVersion& version,
+                                            const OperationDescription& operation,
+                                            std::initializer_list<Reflection::Object> arguments);
 
   // DeserializeReply: the result of a reply message (the null object for a
   // void operation or a nil result). A fault is thrown:
@@ -56,7 +58,7 @@ class DataContractOperationFormatter {
   //                            also for a declared detail that cannot be read.
   // ProtocolException (a CommunicationException) for a reply whose body is
   // not the operation's response or whose result cannot be read.
-  static Object DeserializeReply(const OperationDescription& operation, const Message& reply);
+  static Reflection::Object DeserializeReply(const OperationDescription& operation, const Channels::Message& reply);
 
   // DeserializeRequest: the arguments of a request message, in parameter
   // order, found by name in the wrapper element (other elements ignored).
@@ -65,13 +67,14 @@ class DataContractOperationFormatter {
   // an error while trying to deserialize parameter NS:id. ..."), for a body
   // that is not the operation's wrapper, a missing required parameter or a
   // value that cannot be read.
-  static std::vector<Object> DeserializeRequest(const OperationDescription& operation, const Message& request);
+  static std::vector<Reflection::Object> DeserializeRequest(const OperationDescription& operation,
+                                                            const Channels::Message& request);
 
   // SerializeReply: the reply message of `operation` with `result` (ignored
   // for a void operation), its action ReplyAction(). SerializationException
   // for a value that cannot be written.
-  static Message SerializeReply(const MessageVersion& version, const OperationDescription& operation,
-                                const Object& result);
+  static Channels::Message SerializeReply(const Channels::MessageVersion& version,
+                                          const OperationDescription& operation, const Reflection::Object& result);
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

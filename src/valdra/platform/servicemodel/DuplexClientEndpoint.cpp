@@ -7,6 +7,11 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+using Channels::BindingParameterCollection;
+using Channels::Message;
+using Reflection::Object;
+using Reflection::Type;
+
 Object DuplexClientEndpoint::RequireCallbackInstance(Object callbackInstance) {
   if (callbackInstance.IsNull()) {
     throw ArgumentNullException("callbackInstance", "A duplex client needs an object that serves the callbacks.");

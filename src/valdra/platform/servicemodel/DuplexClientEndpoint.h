@@ -24,7 +24,7 @@
 #include <span>
 #include <string_view>
 
-#include "valdra/platform/Object.h"
+#include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/servicemodel/ChannelDispatcher.h"
 #include "valdra/platform/servicemodel/ClientRuntime.h"
 #include "valdra/platform/servicemodel/CommunicationState.h"
@@ -37,12 +37,12 @@ class DuplexClientEndpoint {
   // ArgumentNullException for a null callback object; ArgumentException
   // when the endpoint has no callback contract or the object does not
   // implement it (checked in that order).
-  DuplexClientEndpoint(Object callbackInstance, ServiceEndpoint endpoint);
+  DuplexClientEndpoint(Reflection::Object callbackInstance, ServiceEndpoint endpoint);
   DuplexClientEndpoint(const DuplexClientEndpoint&) = delete;
   DuplexClientEndpoint& operator=(const DuplexClientEndpoint&) = delete;
 
   ServiceEndpoint& Endpoint() noexcept { return endpoint_; }
-  const Object& CallbackInstance() const noexcept { return callbackInstance_; }
+  const Reflection::Object& CallbackInstance() const noexcept { return callbackInstance_; }
   CommunicationState State() const noexcept { return state_; }
   // Runtime: the client runtime handed to the endpoint behaviours.
   ClientRuntime& Runtime() noexcept { return runtime_; }
@@ -56,14 +56,16 @@ class DuplexClientEndpoint {
   // DispatchCallback: a callback from the service, dispatched to the
   // callback object (ChannelDispatcher::Dispatch). InvalidOperationException
   // unless Opened.
-  Message DispatchCallback(std::string_view operationName, std::span<const Object> arguments) const;
-  Message DispatchCallback(std::string_view operationName, std::initializer_list<Object> arguments = {}) const;
+  Channels::Message DispatchCallback(std::string_view operationName,
+                                     std::span<const Reflection::Object> arguments) const;
+  Channels::Message DispatchCallback(std::string_view operationName,
+                                     std::initializer_list<Reflection::Object> arguments = {}) const;
 
  private:
-  static Object RequireCallbackInstance(Object callbackInstance);
-  static const Type& CallbackContractOf(const ServiceEndpoint& endpoint);
+  static Reflection::Object RequireCallbackInstance(Reflection::Object callbackInstance);
+  static const Reflection::Type& CallbackContractOf(const ServiceEndpoint& endpoint);
 
-  Object callbackInstance_;
+  Reflection::Object callbackInstance_;
   ServiceEndpoint endpoint_;
   ChannelDispatcher callbackDispatcher_;
   ClientRuntime runtime_;

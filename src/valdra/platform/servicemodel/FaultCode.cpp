@@ -1,16 +1,18 @@
 #include "valdra/platform/servicemodel/FaultCode.h"
 
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/servicemodel/internal/XmlText.h"
+#include "valdra/platform/serialization/internal/XmlText.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+using Serialization::internal::XmlText;
+
 FaultCode::FaultCode(std::string name, std::string ns, std::shared_ptr<const FaultCode> subCode)
     : name_(std::move(name)), namespace_(std::move(ns)), subCode_(std::move(subCode)) {
-  if (!internal::XmlText::IsNcName(name_)) {
+  if (!XmlText::IsNcName(name_)) {
     throw ArgumentException("\"" + name_ + "\" is not an XML name for a fault code.", "name");
   }
-  if (internal::XmlText::FindInvalid(namespace_) != std::string::npos) {
+  if (XmlText::FindInvalid(namespace_) != std::string::npos) {
     throw ArgumentException("The fault code's namespace is not valid UTF-8 XML text.", "ns");
   }
 }

@@ -15,7 +15,7 @@
 // no fault type and leaves the reply untouched.
 #pragma once
 
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -23,35 +23,35 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 class FaultContractAttribute {
  public:
   // A fault contract for the detail type `detailType`.
-  explicit FaultContractAttribute(const Type& detailType) noexcept : detailType_(&detailType) {}
+  explicit FaultContractAttribute(const Reflection::Type& detailType) noexcept : detailType_(&detailType) {}
 
   // Of: the fault contract for TDetail, with its typed fault registered.
   template <class TDetail>
   static FaultContractAttribute Of() {
-    (void)Type::Of<FaultException<TDetail>>();
-    FaultContractAttribute attribute(Type::Of<TDetail>());
-    if constexpr (ReadableDataContract<TDetail>) attribute.thrower_ = &ThrowTyped<TDetail>;
+    (void)Reflection::Type::Of<FaultException<TDetail>>();
+    FaultContractAttribute attribute(Reflection::Type::Of<TDetail>());
+    if constexpr (Serialization::ReadableDataContract<TDetail>) attribute.thrower_ = &ThrowTyped<TDetail>;
     return attribute;
   }
 
   // DetailType: the type of the fault's detail.
-  const Type& DetailType() const noexcept { return *detailType_; }
+  const Reflection::Type& DetailType() const noexcept { return *detailType_; }
 
   // TypedThrower: a function that throws FaultException<TDetail> for a
   // received fault with a TDetail detail (read through DataContractTraits;
   // SerializationException when the detail is not one), so that a client
   // raises the typed fault; null for an attribute made from a bare
   // descriptor, whose faults a client raises as FaultException<>.
-  using Thrower = void (*)(const MessageFault& fault, const std::string& action);
+  using Thrower = void (*)(const Channels::MessageFault& fault, const std::string& action);
   Thrower TypedThrower() const noexcept { return thrower_; }
 
  private:
   template <class TDetail>
-  static void ThrowTyped(const MessageFault& fault, const std::string& action) {
+  static void ThrowTyped(const Channels::MessageFault& fault, const std::string& action) {
     throw FaultException<TDetail>(fault.GetDetail<TDetail>(), fault.Reason(), fault.Code(), action);
   }
 
-  const Type* detailType_;
+  const Reflection::Type* detailType_;
   Thrower thrower_ = nullptr;
 };
 

@@ -2,6 +2,8 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+using Channels::MessageFault;
+
 FaultException<void>::FaultException(std::string reason, SourceLocation raisedAt)
     : FaultException(FaultReason(std::move(reason)), FaultCode::CreateSenderFaultCode(), {}, raisedAt) {}
 

@@ -30,12 +30,12 @@
 #include <string>
 #include <utility>
 
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractSerializer.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
-#include "valdra/platform/servicemodel/DataContractSerializer.h"
 #include "valdra/platform/servicemodel/FaultCode.h"
 #include "valdra/platform/servicemodel/FaultReason.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -65,7 +65,7 @@ class FaultException<void> : public CommunicationException {
 
   // CreateMessageFault: the fault's code and reason, with the detail of a
   // typed fault. Runtime cost O(size of the detail).
-  virtual MessageFault CreateMessageFault() const;
+  virtual Channels::MessageFault CreateMessageFault() const;
 
  private:
   FaultReason reason_;
@@ -76,7 +76,8 @@ class FaultException<void> : public CommunicationException {
 template <class TDetail>
 class FaultException : public FaultException<void> {
  public:
-  static_assert(WritableDataContract<TDetail>, "the detail must map onto a data-contract tree (DataContractTraits)");
+  static_assert(Serialization::WritableDataContract<TDetail>,
+                "the detail must map onto a data-contract tree (DataContractTraits)");
 
   // A sender fault carrying `detail`, with `reason` as its reason text.
   FaultException(TDetail detail, std::string reason, SourceLocation raisedAt = SourceLocation::Current())
@@ -90,13 +91,14 @@ class FaultException : public FaultException<void> {
   // Detail: the detail object.
   const TDetail& Detail() const noexcept { return detail_; }
 
-  MessageFault CreateMessageFault() const override {
-    return MessageFault::CreateFault(Code(), Reason(), DataContractTraits<TDetail>::ToElement(detail_));
+  Channels::MessageFault CreateMessageFault() const override {
+    return Channels::MessageFault::CreateFault(Code(), Reason(),
+                                               Serialization::DataContractTraits<TDetail>::ToElement(detail_));
   }
 
   // The type declaration of every instance: its base and the constructor
   // that fault promotion uses, (detail, reason text).
-  static void DeclareType(TypeDeclaration<FaultException>& type) {
+  static void DeclareType(Reflection::TypeDeclaration<FaultException>& type) {
     type.template Bases<FaultException<void>>().template Constructor<const TDetail&, std::string>();
   }
 
@@ -107,9 +109,9 @@ class FaultException : public FaultException<void> {
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
 
 // The untyped fault is a class of its own, not an instance of the template.
-namespace Valdra::Common::Toolkit::Platform::internal {
+namespace Valdra::Common::Toolkit::Platform::Reflection::internal {
 template <>
 struct GenericOf<ServiceModel::FaultException<void>> {
   static constexpr bool value = false;
 };
-}  // namespace Valdra::Common::Toolkit::Platform::internal
+}  // namespace Valdra::Common::Toolkit::Platform::Reflection::internal

@@ -1,6 +1,6 @@
 #include "valdra/platform/servicemodel/IEndpointBehavior.h"
 
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 

@@ -8,7 +8,7 @@
 // CallbackDispatchRuntime serves the callbacks).
 #pragma once
 
-#include "valdra/platform/servicemodel/BindingParameterCollection.h"
+#include "valdra/platform/servicemodel/channels/BindingParameterCollection.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -21,7 +21,7 @@ class IEndpointBehavior {
   virtual ~IEndpointBehavior();
 
   virtual void AddBindingParameters(const ServiceEndpoint& serviceEndpoint,
-                                    BindingParameterCollection& bindingParameters) = 0;
+                                    Channels::BindingParameterCollection& bindingParameters) = 0;
   // ApplyClientBehavior: changes the client's run-time objects.
   virtual void ApplyClientBehavior(const ServiceEndpoint& serviceEndpoint, ClientRuntime& behavior) = 0;
   // ApplyDispatchBehavior: changes a service endpoint's run-time objects.

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "valdra/platform/Exception.h"
-#include "valdra/platform/servicemodel/Message.h"
-#include "valdra/platform/servicemodel/MessageVersion.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
+#include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -25,7 +25,8 @@ class IErrorHandler {
   // ProvideFault: may set `fault` to the fault message that goes back in
   // place of the reply, written in `version`; `fault` holds what earlier
   // handlers provided (none at first).
-  virtual void ProvideFault(const Exception& error, const MessageVersion& version, std::optional<Message>& fault) = 0;
+  virtual void ProvideFault(const Exception& error, const Channels::MessageVersion& version,
+                            std::optional<Channels::Message>& fault) = 0;
 
  protected:
   IErrorHandler() = default;

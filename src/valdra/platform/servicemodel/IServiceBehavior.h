@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "valdra/platform/servicemodel/BindingParameterCollection.h"
+#include "valdra/platform/servicemodel/channels/BindingParameterCollection.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -26,7 +26,7 @@ class IServiceBehavior {
   // AddBindingParameters: adds what the bindings of `endpoints` need.
   virtual void AddBindingParameters(const ServiceDescription& description, ServiceHostBase& serviceHostBase,
                                     const std::vector<std::shared_ptr<ServiceEndpoint>>& endpoints,
-                                    BindingParameterCollection& parameters) = 0;
+                                    Channels::BindingParameterCollection& parameters) = 0;
   // ApplyDispatchBehavior: changes the host's run-time objects (its channel
   // dispatchers exist now).
   virtual void ApplyDispatchBehavior(const ServiceDescription& description, ServiceHostBase& serviceHostBase) = 0;

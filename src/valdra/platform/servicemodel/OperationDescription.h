@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "valdra/platform/MethodInfo.h"
-#include "valdra/platform/Type.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
-#include "valdra/platform/servicemodel/XmlQualifiedName.h"
+#include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/serialization/XmlQualifiedName.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -27,7 +27,7 @@ struct MessagePartDescription {
   // Name: the declared parameter name (Parameters("id")), or "arg0",
   // "arg1" ... for a declaration that names none.
   std::string Name;
-  const Type* PartType = nullptr;
+  const Reflection::Type* PartType = nullptr;
   // AcceptsNull: a pointer or std::optional parameter; when its element is
   // missing the operation gets null.
   bool AcceptsNull = false;
@@ -35,23 +35,27 @@ struct MessagePartDescription {
 
 // One FaultContractAttribute of an operation.
 struct FaultDescription {
-  const Type* DetailType = nullptr;
+  const Reflection::Type* DetailType = nullptr;
   // DetailName: the detail's data-contract name, the root element of the
   // fault's detail.
-  XmlQualifiedName DetailName;
+  Serialization::XmlQualifiedName DetailName;
   std::string Action;
   // ThrowTyped: throws FaultException<DetailType> for a fault with such a
   // detail; null when the attribute was made from a bare descriptor.
-  void (*ThrowTyped)(const MessageFault& fault, const std::string& action) = nullptr;
+  void (*ThrowTyped)(const Channels::MessageFault& fault, const std::string& action) = nullptr;
 };
 
 class OperationDescription {
  public:
   OperationDescription(std::string name, std::string ns, std::string action, std::string replyAction,
-                       const MethodInfo& method, std::vector<MessagePartDescription> parameters,
+                       const Reflection::MethodInfo& method, std::vector<MessagePartDescription> parameters,
                        std::vector<FaultDescription> faults)
-      : name_(std::move(name)), namespace_(std::move(ns)), action_(std::move(action)),
-        replyAction_(std::move(replyAction)), method_(&method), parameters_(std::move(parameters)),
+      : name_(std::move(name)),
+        namespace_(std::move(ns)),
+        action_(std::move(action)),
+        replyAction_(std::move(replyAction)),
+        method_(&method),
+        parameters_(std::move(parameters)),
         faults_(std::move(faults)) {}
 
   // Name: the operation's name, the request body's element name.
@@ -63,9 +67,9 @@ class OperationDescription {
   // ResponseName, ResultName: "GetResponse", "GetResult".
   std::string ResponseName() const { return name_ + "Response"; }
   std::string ResultName() const { return name_ + "Result"; }
-  const MethodInfo& Method() const noexcept { return *method_; }
+  const Reflection::MethodInfo& Method() const noexcept { return *method_; }
   // ReturnType: null for a void operation.
-  const Type* ReturnType() const noexcept { return method_->ReturnType(); }
+  const Reflection::Type* ReturnType() const noexcept { return method_->ReturnType(); }
   const std::vector<MessagePartDescription>& Parameters() const noexcept { return parameters_; }
   const std::vector<FaultDescription>& Faults() const noexcept { return faults_; }
 
@@ -74,7 +78,7 @@ class OperationDescription {
   std::string namespace_;
   std::string action_;
   std::string replyAction_;
-  const MethodInfo* method_;
+  const Reflection::MethodInfo* method_;
   std::vector<MessagePartDescription> parameters_;
   std::vector<FaultDescription> faults_;
 };

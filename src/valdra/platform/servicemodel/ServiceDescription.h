@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/IServiceBehavior.h"
 #include "valdra/platform/servicemodel/ServiceEndpoint.h"
 
@@ -13,10 +13,10 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 class ServiceDescription {
  public:
-  explicit ServiceDescription(const Type& serviceType) noexcept : serviceType_(&serviceType) {}
+  explicit ServiceDescription(const Reflection::Type& serviceType) noexcept : serviceType_(&serviceType) {}
 
   // ServiceType: the service class.
-  const Type& ServiceType() const noexcept { return *serviceType_; }
+  const Reflection::Type& ServiceType() const noexcept { return *serviceType_; }
 
   // Behaviors: the service behaviours, applied in order when the host opens;
   // the description owns them.
@@ -27,7 +27,7 @@ class ServiceDescription {
   const std::vector<std::shared_ptr<ServiceEndpoint>>& Endpoints() const noexcept { return endpoints_; }
 
  private:
-  const Type* serviceType_;
+  const Reflection::Type* serviceType_;
   std::vector<std::shared_ptr<IServiceBehavior>> behaviors_;
   std::vector<std::shared_ptr<ServiceEndpoint>> endpoints_;
 };

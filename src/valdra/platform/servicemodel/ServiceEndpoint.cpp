@@ -4,6 +4,9 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+using Channels::MessageVersion;
+using Reflection::Type;
+
 namespace {
 
 void RequireInterface(const Type& type, const char* paramName) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/IEndpointBehavior.h"
-#include "valdra/platform/servicemodel/MessageVersion.h"
+#include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -18,26 +18,26 @@ class ServiceEndpoint {
   // An endpoint at `address` for the contract interface `contractType`.
   // ArgumentException when `contractType` (or `callbackContractType`) is not
   // a declared interface.
-  ServiceEndpoint(const Type& contractType, std::string address,
-                  MessageVersion version = MessageVersion::Soap12WSAddressing10,
-                  const Type* callbackContractType = nullptr);
+  ServiceEndpoint(const Reflection::Type& contractType, std::string address,
+                  Channels::MessageVersion version = Channels::MessageVersion::Soap12WSAddressing10,
+                  const Reflection::Type* callbackContractType = nullptr);
 
-  const Type& ContractType() const noexcept { return *contractType_; }
+  const Reflection::Type& ContractType() const noexcept { return *contractType_; }
   // CallbackContractType: the interface the client implements for a
   // duplex contract, or null.
-  const Type* CallbackContractType() const noexcept { return callbackContractType_; }
+  const Reflection::Type* CallbackContractType() const noexcept { return callbackContractType_; }
   const std::string& Address() const noexcept { return address_; }
-  const MessageVersion& Version() const noexcept { return version_; }
+  const Channels::MessageVersion& Version() const noexcept { return version_; }
 
   // Behaviors: applied in order when the host or client opens.
   std::vector<std::shared_ptr<IEndpointBehavior>>& Behaviors() noexcept { return behaviors_; }
   const std::vector<std::shared_ptr<IEndpointBehavior>>& Behaviors() const noexcept { return behaviors_; }
 
  private:
-  const Type* contractType_;
-  const Type* callbackContractType_;
+  const Reflection::Type* contractType_;
+  const Reflection::Type* callbackContractType_;
   std::string address_;
-  MessageVersion version_;
+  Channels::MessageVersion version_;
   std::vector<std::shared_ptr<IEndpointBehavior>> behaviors_;
 };
 

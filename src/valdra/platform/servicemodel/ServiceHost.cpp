@@ -1,10 +1,14 @@
 #include "valdra/platform/servicemodel/ServiceHost.h"
 
-#include "valdra/platform/Activator.h"
 #include "valdra/platform/ArgumentNullException.h"
+#include "valdra/platform/reflection/Activator.h"
 #include "valdra/platform/servicemodel/internal/BehaviorAttributes.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+using Reflection::Activator;
+using Reflection::Object;
+using Reflection::Type;
 
 ServiceHost::ServiceHost(const Type& serviceType) : ServiceHostBase(serviceType) { AddAttributeBehaviors(); }
 

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "valdra/platform/Object.h"
+#include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/servicemodel/ServiceHostBase.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -23,25 +23,25 @@ class ServiceHost : public ServiceHostBase {
  public:
   // A host whose service object is made by Activator (the class's default
   // constructor) when it opens.
-  explicit ServiceHost(const Type& serviceType);
+  explicit ServiceHost(const Reflection::Type& serviceType);
   // A host of `singletonInstance` (ArgumentNullException when null).
   template <class TService>
   explicit ServiceHost(std::shared_ptr<TService> singletonInstance)
-      : ServiceHost(Object::FromShared(std::move(singletonInstance)), 0) {}
+      : ServiceHost(Reflection::Object::FromShared(std::move(singletonInstance)), 0) {}
 
   // SingletonInstance: the service object; null before Open for a host
   // made from the type.
-  const Object& SingletonInstance() const noexcept { return instance_; }
+  const Reflection::Object& SingletonInstance() const noexcept { return instance_; }
 
  protected:
-  Object CreateServiceInstance() override;
+  Reflection::Object CreateServiceInstance() override;
 
  private:
-  ServiceHost(Object singletonInstance, int);
-  static const Type& TypeOf(const Object& instance);
+  ServiceHost(Reflection::Object singletonInstance, int);
+  static const Reflection::Type& TypeOf(const Reflection::Object& instance);
   void AddAttributeBehaviors();
 
-  Object instance_;
+  Reflection::Object instance_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -2,17 +2,24 @@
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
-#include "valdra/platform/MethodInfo.h"
+#include "valdra/platform/reflection/MethodInfo.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+using Channels::BindingParameterCollection;
+using Channels::Message;
+using Channels::MessageVersion;
+using Reflection::MethodInfo;
+using Reflection::Object;
+using Reflection::Type;
+
 namespace {
 
-bool HasOperation(const Type& contract, std::string_view operationName, std::size_t argumentCount) {
-  std::vector<const Type*> contracts{&contract};
-  for (const Type* inherited : contract.GetInterfaces()) contracts.push_back(inherited);
-  for (const Type* each : contracts) {
-    for (const MethodInfo* method : each->GetMethods()) {
+bool HasOperation(const Reflection::Type& contract, std::string_view operationName, std::size_t argumentCount) {
+  std::vector<const Reflection::Type*> contracts{&contract};
+  for (const Reflection::Type* inherited : contract.GetInterfaces()) contracts.push_back(inherited);
+  for (const Reflection::Type* each : contracts) {
+    for (const Reflection::MethodInfo* method : each->GetMethods()) {
       // As ChannelDispatcher::Dispatch finds it: a method known by name only
       // cannot be invoked, so it must not take the call from a later
       // contract that can.
@@ -26,12 +33,12 @@ bool HasOperation(const Type& contract, std::string_view operationName, std::siz
 
 }  // namespace
 
-ServiceHostBase::ServiceHostBase(const Type& serviceType) : description_(serviceType) {}
+ServiceHostBase::ServiceHostBase(const Reflection::Type& serviceType) : description_(serviceType) {}
 
 ServiceHostBase::~ServiceHostBase() = default;
 
-ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Type& contractType, std::string address,
-                                                     MessageVersion version) {
+ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Reflection::Type& contractType, std::string address,
+                                                     Channels::MessageVersion version) {
   if (state_ != CommunicationState::Created) {
     throw InvalidOperationException("Endpoints can only be added to a host that has not been opened.");
   }
@@ -60,12 +67,12 @@ void ServiceHostBase::Open() {
     for (const auto& endpoint : endpoints) {
       for (const auto& behavior : endpoint->Behaviors()) behavior->Validate(*endpoint);
     }
-    BindingParameterCollection parameters;
+    Channels::BindingParameterCollection parameters;
     for (const auto& behavior : behaviors) behavior->AddBindingParameters(description_, *this, endpoints, parameters);
     for (const auto& endpoint : endpoints) {
       for (const auto& behavior : endpoint->Behaviors()) behavior->AddBindingParameters(*endpoint, parameters);
     }
-    const Object instance = CreateServiceInstance();
+    const Reflection::Object instance = CreateServiceInstance();
     for (const auto& endpoint : endpoints) {
       auto dispatcher = std::make_shared<ChannelDispatcher>(endpoint->ContractType(), endpoint->Address(),
                                                             endpoint->Version());
@@ -87,7 +94,8 @@ void ServiceHostBase::Open() {
 
 void ServiceHostBase::Close() noexcept { state_ = CommunicationState::Closed; }
 
-Message ServiceHostBase::Dispatch(std::string_view operationName, std::span<const Object> arguments) const {
+Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,
+                                            std::span<const Reflection::Object> arguments) const {
   if (state_.load() != CommunicationState::Opened) {
     throw InvalidOperationException("The host of '" + description_.ServiceType().FullName() + "' is not open.");
   }
@@ -100,7 +108,8 @@ Message ServiceHostBase::Dispatch(std::string_view operationName, std::span<cons
                           "operationName");
 }
 
-Message ServiceHostBase::DispatchMessage(const ServiceEndpoint& endpoint, const Message& request) const {
+Channels::Message ServiceHostBase::DispatchMessage(const ServiceEndpoint& endpoint,
+                                                   const Channels::Message& request) const {
   if (state_.load() != CommunicationState::Opened) {
     throw InvalidOperationException("The host of '" + description_.ServiceType().FullName() + "' is not open.");
   }
@@ -113,8 +122,9 @@ Message ServiceHostBase::DispatchMessage(const ServiceEndpoint& endpoint, const 
                           "endpoint");
 }
 
-Message ServiceHostBase::Dispatch(std::string_view operationName, std::initializer_list<Object> arguments) const {
-  return Dispatch(operationName, std::span<const Object>(arguments.begin(), arguments.size()));
+Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,
+                                            std::initializer_list<Reflection::Object> arguments) const {
+  return Dispatch(operationName, std::span<const Reflection::Object>(arguments.begin(), arguments.size()));
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "valdra/platform/Object.h"
+#include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/servicemodel/ChannelDispatcher.h"
 #include "valdra/platform/servicemodel/CommunicationState.h"
 #include "valdra/platform/servicemodel/ServiceDescription.h"
@@ -54,8 +54,9 @@ class ServiceHostBase {
   // AddServiceEndpoint: an endpoint for `contractType`, an interface the
   // service class implements (ArgumentException otherwise), at `address`.
   // InvalidOperationException once the host has started to open.
-  ServiceEndpoint& AddServiceEndpoint(const Type& contractType, std::string address,
-                                      MessageVersion version = MessageVersion::Soap12WSAddressing10);
+  ServiceEndpoint& AddServiceEndpoint(
+      const Reflection::Type& contractType, std::string address,
+      Channels::MessageVersion version = Channels::MessageVersion::Soap12WSAddressing10);
 
   // Open: see above. InvalidOperationException when the host is not in
   // the Created state or has no endpoint.
@@ -68,8 +69,9 @@ class ServiceHostBase {
   // (ChannelDispatcher::Dispatch).
   // InvalidOperationException unless Opened; ArgumentException when no
   // contract of the host has the operation.
-  Message Dispatch(std::string_view operationName, std::span<const Object> arguments) const;
-  Message Dispatch(std::string_view operationName, std::initializer_list<Object> arguments = {}) const;
+  Channels::Message Dispatch(std::string_view operationName, std::span<const Reflection::Object> arguments) const;
+  Channels::Message Dispatch(std::string_view operationName,
+                             std::initializer_list<Reflection::Object> arguments = {}) const;
 
   // DispatchMessage: the entry a transport calls for a request message
   // that reached `endpoint` (one of Description().Endpoints()): the reply or
@@ -81,13 +83,13 @@ class ServiceHostBase {
   // InvalidOperationException unless Opened; ArgumentException for an
   // endpoint of another host. Thread-safe; never throws for the content of
   // the request.
-  Message DispatchMessage(const ServiceEndpoint& endpoint, const Message& request) const;
+  Channels::Message DispatchMessage(const ServiceEndpoint& endpoint, const Channels::Message& request) const;
 
  protected:
-  explicit ServiceHostBase(const Type& serviceType);
+  explicit ServiceHostBase(const Reflection::Type& serviceType);
 
   // CreateServiceInstance: the object the dispatchers invoke operations on.
-  virtual Object CreateServiceInstance() = 0;
+  virtual Reflection::Object CreateServiceInstance() = 0;
 
  private:
   ServiceDescription description_;

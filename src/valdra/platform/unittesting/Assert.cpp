@@ -1,9 +1,11 @@
 #include "valdra/platform/unittesting/Assert.h"
 
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/unittesting/AssertFailedException.h"
 
 namespace Valdra::Common::Toolkit::Platform::UnitTesting {
+
+using Reflection::Object;
 namespace {
 
 [[noreturn]] void Raise(std::string text, const std::string& message) {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "valdra/platform/Object.h"
+#include "valdra/platform/reflection/Object.h"
 
 namespace Valdra::Common::Toolkit::Platform::UnitTesting {
 
@@ -24,9 +24,11 @@ class Assert {
   // (Object::Equals: two nulls are equal, objects of different run-time
   // types are not). The message shows both values, and their types when
   // these differ. Runtime cost: the type's equality.
-  static void AreEqual(const Object& expected, const Object& actual, const std::string& message = {});
+  static void AreEqual(const Reflection::Object& expected, const Reflection::Object& actual,
+                       const std::string& message = {});
   // AreSame: fails unless both are the same object (or both null).
-  static void AreSame(const Object& expected, const Object& actual, const std::string& message = {});
+  static void AreSame(const Reflection::Object& expected, const Reflection::Object& actual,
+                      const std::string& message = {});
   // IsTrue / IsFalse: fail unless the condition holds / does not hold.
   static void IsTrue(bool condition, const std::string& message = {});
   static void IsFalse(bool condition, const std::string& message = {});

@@ -3,6 +3,6 @@
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
 BasicHttpBinding::BasicHttpBinding(BasicHttpSecurityMode mode)
-    : Binding("BasicHttpBinding", ServiceModel::MessageVersion::Soap11, mode) {}
+    : Binding("BasicHttpBinding", Channels::MessageVersion::Soap11, mode) {}
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -14,7 +14,7 @@ T Positive(T value, const char* paramName) {
 
 }  // namespace
 
-Binding::Binding(std::string name, const ServiceModel::MessageVersion& version, BasicHttpSecurityMode mode)
+Binding::Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode)
     : name_(std::move(name)), version_(version) {
   security_.Mode = mode;
 }

@@ -33,9 +33,9 @@
 #include <string>
 #include <string_view>
 
-#include "valdra/platform/servicemodel/MessageVersion.h"
-#include "valdra/platform/servicemodel/XmlReaderQuotas.h"
+#include "valdra/platform/serialization/XmlReaderQuotas.h"
 #include "valdra/platform/servicemodel/channels/HttpTransportSecurity.h"
+#include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
@@ -45,7 +45,7 @@ class Binding {
 
   // Name: the binding's .NET-style name ("BasicHttpBinding", ...).
   const std::string& Name() const noexcept { return name_; }
-  const ServiceModel::MessageVersion& MessageVersion() const noexcept { return version_; }
+  const Channels::MessageVersion& MessageVersion() const noexcept { return version_; }
   // Scheme: "https" with transport security, else "http".
   std::string_view Scheme() const noexcept;
 
@@ -56,8 +56,8 @@ class Binding {
   std::size_t MaxConnections() const noexcept { return maxConnections_; }
   void SetMaxConnections(std::size_t connections);
 
-  const XmlReaderQuotas& ReaderQuotas() const noexcept { return readerQuotas_; }
-  void SetReaderQuotas(const XmlReaderQuotas& quotas) { readerQuotas_ = quotas; }
+  const Serialization::XmlReaderQuotas& ReaderQuotas() const noexcept { return readerQuotas_; }
+  void SetReaderQuotas(const Serialization::XmlReaderQuotas& quotas) { readerQuotas_ = quotas; }
 
   std::chrono::milliseconds OpenTimeout() const noexcept { return openTimeout_; }
   void SetOpenTimeout(std::chrono::milliseconds timeout);
@@ -72,15 +72,15 @@ class Binding {
   const HttpTransportSecurity& Security() const noexcept { return security_; }
 
  protected:
-  Binding(std::string name, const ServiceModel::MessageVersion& version, BasicHttpSecurityMode mode);
+  Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode);
 
  private:
   std::string name_;
-  ServiceModel::MessageVersion version_;
+  Channels::MessageVersion version_;
   std::size_t maxReceivedMessageSize_ = 65536;
   std::size_t maxRequestHeaderSize_ = 16384;
   std::size_t maxConnections_ = 1024;
-  XmlReaderQuotas readerQuotas_;
+  Serialization::XmlReaderQuotas readerQuotas_;
   std::chrono::milliseconds openTimeout_{60000};
   std::chrono::milliseconds closeTimeout_{10000};
   std::chrono::milliseconds sendTimeout_{60000};

@@ -24,6 +24,9 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
+using Channels::Binding;
+using Serialization::XmlReaderQuotas;
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -85,8 +88,7 @@ bool IsConnectionLost(const error_code& error) {
 }  // namespace
 
 struct HttpRequestChannel::Impl {
-  Impl(const Channels::Binding& b, std::string a)
-      : binding(b), address(std::move(a)), url(internal::HttpUrl::Parse(address)) {
+  Impl(const Binding& b, std::string a) : binding(b), address(std::move(a)), url(internal::HttpUrl::Parse(address)) {
     if (url.Scheme() != binding.Scheme()) {
       throw ArgumentException("The provided URI scheme '" + url.Scheme() + "' is invalid; expected '" +
                                   std::string(binding.Scheme()) + "'.",
@@ -246,7 +248,7 @@ struct HttpRequestChannel::Impl {
     }
   }
 
-  const Channels::Binding binding;
+  const Binding binding;
   const std::string address;
   const internal::HttpUrl url;
   std::string mediaType;    // of the binding's message version
@@ -257,7 +259,7 @@ struct HttpRequestChannel::Impl {
   std::vector<std::unique_ptr<HttpClientConnection>> idle;
 };
 
-HttpRequestChannel::HttpRequestChannel(const Channels::Binding& binding, std::string address)
+HttpRequestChannel::HttpRequestChannel(const Binding& binding, std::string address)
     : impl_(std::make_unique<Impl>(binding, std::move(address))) {}
 
 HttpRequestChannel::~HttpRequestChannel() = default;

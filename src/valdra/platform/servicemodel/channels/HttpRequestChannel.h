@@ -43,8 +43,8 @@
 #include <optional>
 #include <string>
 
-#include "valdra/platform/servicemodel/Message.h"
 #include "valdra/platform/servicemodel/channels/Binding.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 

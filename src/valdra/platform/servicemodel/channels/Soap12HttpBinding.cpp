@@ -3,6 +3,6 @@
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
 Soap12HttpBinding::Soap12HttpBinding(BasicHttpSecurityMode mode)
-    : Binding("Soap12HttpBinding", ServiceModel::MessageVersion::Soap12WSAddressing10, mode) {}
+    : Binding("Soap12HttpBinding", Channels::MessageVersion::Soap12WSAddressing10, mode) {}
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -11,19 +11,19 @@
 #include <memory>
 #include <vector>
 
-#include "valdra/platform/Activator.h"
 #include "valdra/platform/MissingMethodException.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Activator.h"
+#include "valdra/platform/reflection/Type.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
 
 template <class Behavior>
-std::vector<std::shared_ptr<Behavior>> BehaviorAttributes(const Type& declaringClass) {
+std::vector<std::shared_ptr<Behavior>> BehaviorAttributes(const Reflection::Type& declaringClass) {
   std::vector<std::shared_ptr<Behavior>> behaviors;
-  for (const Object& attribute : declaringClass.GetCustomAttributes(Type::Of<Behavior>())) {
-    Object own = attribute;
+  for (const Reflection::Object& attribute : declaringClass.GetCustomAttributes(Reflection::Type::Of<Behavior>())) {
+    Reflection::Object own = attribute;
     try {
-      own = Activator::CreateInstance(attribute.GetType(), {attribute});
+      own = Reflection::Activator::CreateInstance(attribute.GetType(), {attribute});
     } catch (const MissingMethodException&) {
       // No copy constructor declared: the declared object is shared.
     }

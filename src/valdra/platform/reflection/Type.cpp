@@ -1,0 +1,284 @@
+#include "valdra/platform/reflection/Type.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/FunctionSignature.h"
+#include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/reflection/internal/TypeBuilder.h"
+#include "valdra/platform/reflection/internal/TypeNames.h"
+#include "valdra/platform/reflection/internal/TypeRegistry.h"
+
+namespace Valdra::Common::Toolkit::Platform::Reflection {
+
+// The member lists as callers see them, built from the declarations of the
+// type and its bases. Rebuilt when any declaration changed since; a view
+// once handed out is kept, so references to it stay valid.
+struct Type::Views {
+  std::uint64_t generation = 0;
+  const Type* baseType = nullptr;
+  std::vector<const Type*> interfaces;
+  std::vector<const PropertyInfo*> properties;
+  std::vector<const MethodInfo*> methods;
+  std::vector<const ConstructorInfo*> constructors;
+};
+
+namespace {
+
+void AddInterfaces(const Type& type, std::vector<const Type*>& interfaces);
+
+void AddInterface(const Type& interface, std::vector<const Type*>& interfaces) {
+  if (std::find(interfaces.begin(), interfaces.end(), &interface) == interfaces.end()) {
+    interfaces.push_back(&interface);
+  }
+  AddInterfaces(interface, interfaces);
+}
+
+// The direct interfaces of `type` with what they inherit, then its base's.
+void AddInterfaces(const Type& type, std::vector<const Type*>& interfaces) {
+  for (const Type* interface : type.GetInterfaces()) {
+    if (std::find(interfaces.begin(), interfaces.end(), interface) == interfaces.end()) interfaces.push_back(interface);
+  }
+}
+
+}  // namespace
+
+Type::Type(const std::type_info& typeInfo, std::string fullName)
+    : MemberInfo(internal::TypeNames::LastComponent(fullName)), fullName_(std::move(fullName)), typeInfo_(&typeInfo) {}
+
+Type::~Type() = default;
+
+const Type& Type::FromTypeInfo(const std::type_info& typeInfo) {
+  return internal::TypeRegistry::Instance().FromTypeInfo(typeInfo);
+}
+
+const Type* Type::GetType(std::string_view fullName) { return internal::TypeRegistry::Instance().Find(fullName); }
+
+const Type* Type::DeclaringTypeOf(const SourceLocation& location) {
+  if (!location.IsKnown()) return nullptr;
+  const std::string scope = FunctionSignature::Parse(location.FunctionName()).DottedScope();
+  if (scope.empty()) return nullptr;
+  return GetType(scope);
+}
+
+bool Type::HasEqualityOperator() const noexcept { return operations_ != nullptr && operations_->equals != nullptr; }
+
+std::string Type::Namespace() const { return internal::TypeNames::Namespace(fullName_); }
+
+const Type& Type::GetGenericTypeDefinition() const {
+  if (isGenericDefinition_) return *this;
+  if (genericDefinition_ == nullptr) {
+    throw InvalidOperationException("The type '" + fullName_ + "' is not a generic type.", nullptr,
+                                    SourceLocation::Unknown());
+  }
+  return *genericDefinition_;
+}
+
+const Type& Type::MakeGenericType(std::span<const Type* const> typeArguments) const {
+  if (!isGenericDefinition_) {
+    throw InvalidOperationException("The type '" + fullName_ + "' is not a generic type definition.", nullptr,
+                                    SourceLocation::Unknown());
+  }
+  const std::vector<const Type*> key(typeArguments.begin(), typeArguments.end());
+  {
+    std::lock_guard lock(internal::TypeRegistry::Instance().Mutex());
+    const auto found = genericInstances_.find(key);
+    if (found != genericInstances_.end()) return *found->second;
+  }
+  std::string arguments;
+  for (const Type* argument : key) {
+    if (!arguments.empty()) arguments += ", ";
+    arguments += argument != nullptr ? argument->FullName() : "(null)";
+  }
+  const std::string open = fullName_.substr(0, fullName_.size() - 2);
+  throw ArgumentException("The generic type '" + fullName_ + "' has no instance over (" + arguments +
+                              ") in this program. C++ instantiates templates at compile time: name '" + open + "<" +
+                              arguments + ">' through Type::Of where the argument type is declared.",
+                          "typeArguments", SourceLocation::Unknown());
+}
+
+const Type& Type::MakeGenericType(const Type& typeArgument) const {
+  const Type* const arguments[] = {&typeArgument};
+  return MakeGenericType(arguments);
+}
+
+void Type::RunPendingDeclaration() const {
+  if (pendingDeclaration_.load(std::memory_order_acquire) == nullptr) return;
+  internal::TypeRegistry& registry = internal::TypeRegistry::Instance();
+  std::lock_guard lock(registry.Mutex());
+  // Taken out before it runs: a declaration that asks its own type for its
+  // members sees what it has declared so far instead of recursing.
+  void (*declare)() = pendingDeclaration_.exchange(nullptr);
+  if (declare == nullptr) return;
+  declare();
+  registry.Changed();
+}
+
+void Type::RequireDeclared(const char* operation) const {
+  RunPendingDeclaration();
+  if (IsDeclared()) return;
+  throw InvalidOperationException("The type '" + fullName_ + "' has not been declared, so its " + operation +
+                                      " are unknown. Declare it with VALDRA_TYPE or VALDRA_TYPE_DECLARATION "
+                                      "(see valdra/platform/reflection/TypeDeclaration.h).",
+                                  nullptr, SourceLocation::Unknown());
+}
+
+const Type::Views& Type::GetViews() const {
+  RunPendingDeclaration();
+  internal::TypeRegistry& registry = internal::TypeRegistry::Instance();
+  const Views* views = views_.load(std::memory_order_acquire);
+  if (views != nullptr && views->generation == registry.Generation()) return *views;
+
+  std::lock_guard lock(registry.Mutex());
+  views = views_.load(std::memory_order_acquire);
+  const std::uint64_t generation = registry.Generation();
+  if (views != nullptr && views->generation == generation) return *views;
+
+  auto built = std::make_unique<Views>();
+  built->generation = generation;
+  for (const Base& base : bases_) {
+    base.type->RunPendingDeclaration();
+    if (!base.type->isInterface_) {
+      if (built->baseType == nullptr) built->baseType = base.type;
+    }
+  }
+  for (const Base& base : bases_) {
+    if (base.type->isInterface_) AddInterface(*base.type, built->interfaces);
+  }
+  if (built->baseType != nullptr) AddInterfaces(*built->baseType, built->interfaces);
+
+  for (const auto& property : properties_) built->properties.push_back(property.get());
+  if (built->baseType != nullptr) {
+    for (const PropertyInfo* inherited : built->baseType->GetProperties()) built->properties.push_back(inherited);
+  }
+  for (const auto& method : methods_) built->methods.push_back(method.get());
+  if (!isInterface_ && built->baseType != nullptr) {
+    for (const MethodInfo* inherited : built->baseType->GetMethods()) built->methods.push_back(inherited);
+  }
+  for (const auto& constructor : constructors_) built->constructors.push_back(constructor.get());
+
+  const Views* published = built.get();
+  retiredViews_.push_back(std::move(built));
+  views_.store(published, std::memory_order_release);
+  return *published;
+}
+
+const Type* Type::BaseType() const { return GetViews().baseType; }
+
+bool Type::IsSubclassOf(const Type& other) const {
+  for (const Type* base = BaseType(); base != nullptr; base = base->BaseType()) {
+    if (base == &other) return true;
+  }
+  return false;
+}
+
+bool Type::IsAssignableFrom(const Type& other) const {
+  if (&other == this || other.IsSubclassOf(*this)) return true;
+  if (!isInterface_ || !other.IsDeclared()) return false;
+  const std::vector<const Type*>& interfaces = other.GetInterfaces();
+  return std::find(interfaces.begin(), interfaces.end(), this) != interfaces.end();
+}
+
+const std::vector<const Type*>& Type::GetInterfaces() const {
+  RequireDeclared("interfaces");
+  return GetViews().interfaces;
+}
+
+const std::vector<const PropertyInfo*>& Type::GetProperties() const {
+  RequireDeclared("properties");
+  return GetViews().properties;
+}
+
+const PropertyInfo* Type::GetProperty(std::string_view name) const {
+  for (const PropertyInfo* property : GetProperties()) {
+    if (property->Name() == name) return property;
+  }
+  return nullptr;
+}
+
+const std::vector<const MethodInfo*>& Type::GetMethods() const {
+  RequireDeclared("methods");
+  return GetViews().methods;
+}
+
+const std::vector<const ConstructorInfo*>& Type::GetConstructors() const { return GetViews().constructors; }
+
+void* Type::CastTo(void* object, const Type& target) const {
+  if (object == nullptr) return nullptr;
+  if (&target == this) return object;
+  RunPendingDeclaration();
+  for (const Base& base : bases_) {
+    if (void* found = base.type->CastTo(base.upcast(object), target)) return found;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Type::GetEnumNames() const {
+  std::vector<std::string> names;
+  names.reserve(enumMembers_.size());
+  for (const auto& member : enumMembers_) names.push_back(member.first);
+  return names;
+}
+
+const std::string* Type::GetEnumName(std::int64_t value) const noexcept {
+  for (const auto& member : enumMembers_) {
+    if (member.second == value) return &member.first;
+  }
+  return nullptr;
+}
+
+std::optional<std::int64_t> Type::GetEnumValue(std::string_view name) const noexcept {
+  for (const auto& member : enumMembers_) {
+    if (member.first == name) return member.second;
+  }
+  return std::nullopt;
+}
+
+const std::vector<Object>& Type::DeclaredAttributes() const {
+  RunPendingDeclaration();
+  return MemberInfo::DeclaredAttributes();
+}
+
+namespace internal {
+
+void TypeAccess::SetGeneric(Type& type, const Type& definition, std::vector<const Type*> arguments) {
+  std::lock_guard lock(TypeRegistry::Instance().Mutex());
+  type.isGenericType_ = true;
+  type.genericDefinition_ = &definition;
+  type.genericArguments_ = arguments;
+  const_cast<Type&>(definition).genericInstances_.emplace(std::move(arguments), &type);
+}
+
+void TypeAccess::SetParameterNames(MethodInfo& method, const std::vector<std::string>& names) {
+  if (names.size() != method.parameters_.size()) {
+    throw ArgumentException("The method '" + method.Name() + "' of '" + method.DeclaringType().FullName() + "' has " +
+                                std::to_string(method.parameters_.size()) + " parameter(s), but " +
+                                std::to_string(names.size()) + " name(s) were declared.",
+                            "names");
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) method.parameters_[i].name_ = names[i];
+}
+
+void TypeAccess::SetName(Type& type, std::string fullName) {
+  TypeRegistry::Instance().Rename(type, std::move(fullName));
+}
+
+PropertyInfo& TypeAccess::AddProperty(Type& type, std::string name, const Type& propertyType, bool isReference,
+                                      std::unique_ptr<PropertyAccessor> accessor, bool isStatic,
+                                      std::unique_ptr<MethodInfo> getter, std::unique_ptr<MethodInfo> setter,
+                                      bool hasGetter) {
+  auto property = std::unique_ptr<PropertyInfo>(new PropertyInfo(name, type, propertyType, isReference));
+  if (getter == nullptr && hasGetter && accessor != nullptr) {
+    getter = MakeMethod("get_" + name, type, &propertyType, isStatic, {}, std::make_unique<AccessorInvoker>(*accessor));
+  }
+  property->accessor_ = std::move(accessor);
+  property->getter_ = std::move(getter);
+  property->setter_ = std::move(setter);
+  type.properties_.push_back(std::move(property));
+  return *type.properties_.back();
+}
+
+}  // namespace internal
+
+}  // namespace Valdra::Common::Toolkit::Platform::Reflection

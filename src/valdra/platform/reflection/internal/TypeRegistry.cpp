@@ -1,0 +1,65 @@
+#include "valdra/platform/reflection/internal/TypeRegistry.h"
+
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/reflection/internal/TypeNames.h"
+
+namespace Valdra::Common::Toolkit::Platform::Reflection::internal {
+
+TypeRegistry& TypeRegistry::Instance() {
+  // Never destroyed: descriptors must outlive every static object that may
+  // still name a type while the program ends.
+  static TypeRegistry* const instance = new TypeRegistry();
+  return *instance;
+}
+
+Type& TypeRegistry::Create(const std::type_info& typeInfo) {
+  auto type = std::unique_ptr<Type>(new Type(typeInfo, TypeNames::FromTypeInfo(typeInfo)));
+  Type& created = *type;
+  types_.emplace(std::type_index(typeInfo), std::move(type));
+  Index(created);
+  return created;
+}
+
+void TypeRegistry::Index(const Type& type) { byName_.emplace(type.FullName(), &type); }
+
+Type& TypeRegistry::Obtain(const std::type_info& typeInfo, void (*build)(Type&)) {
+  std::lock_guard lock(mutex_);
+  const auto found = types_.find(std::type_index(typeInfo));
+  Type& type = found != types_.end() ? *found->second : Create(typeInfo);
+  if (!type.traitsKnown_) build(type);
+  return type;
+}
+
+Type& TypeRegistry::FromTypeInfo(const std::type_info& typeInfo) {
+  std::lock_guard lock(mutex_);
+  const auto found = types_.find(std::type_index(typeInfo));
+  if (found != types_.end()) return *found->second;
+  // Only a polymorphic object reveals a type through typeid that was never
+  // named statically, so such a descriptor stands for a polymorphic class.
+  Type& type = Create(typeInfo);
+  type.isClassType_ = true;
+  type.isPolymorphic_ = true;
+  return type;
+}
+
+const Type* TypeRegistry::Find(std::string_view fullName) {
+  std::lock_guard lock(mutex_);
+  const auto found = byName_.find(std::string(fullName));
+  return found == byName_.end() ? nullptr : found->second;
+}
+
+void TypeRegistry::Rename(Type& type, std::string fullName) {
+  std::lock_guard lock(mutex_);
+  const auto old = byName_.find(type.fullName_);
+  if (old != byName_.end() && old->second == &type) byName_.erase(old);
+  type.SetMemberName(TypeNames::LastComponent(fullName));
+  type.fullName_ = std::move(fullName);
+  Index(type);
+}
+
+bool TypeRegistry::BeginDeclaration(const std::type_info& typeInfo, const char* file, int line) {
+  std::lock_guard lock(mutex_);
+  return declarationSites_.emplace(typeInfo.name(), std::string(file) + ":" + std::to_string(line)).second;
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::Reflection::internal

@@ -1,0 +1,57 @@
+#include "valdra/platform/serialization/DataContractBuilder.h"
+
+#include <algorithm>
+
+#include "valdra/platform/ArgumentException.h"
+
+namespace Valdra::Common::Toolkit::Platform::Serialization {
+
+DataContractBuilder::DataContractBuilder(std::string localName, std::string ns)
+    : root_(std::move(localName), std::move(ns)) {}
+
+DataContractBuilder& DataContractBuilder::BeginClass(std::string ns) {
+  // The namespace is checked with the first member made in it.
+  classes_.push_back({std::move(ns), {}});
+  return *this;
+}
+
+DataContractBuilder& DataContractBuilder::AddText(std::string memberName, std::optional<std::string> text) {
+  if (classes_.empty()) BeginClass(root_.Namespace());
+  return Add(DataContractElement::WithOptionalText(std::move(memberName), classes_.back().Namespace, std::move(text)));
+}
+
+DataContractBuilder& DataContractBuilder::AddNil(std::string memberName) {
+  return AddText(std::move(memberName), std::nullopt);
+}
+
+DataContractBuilder& DataContractBuilder::AddElement(std::string memberName, std::optional<DataContractElement> value) {
+  if (!value) return AddNil(std::move(memberName));
+  if (classes_.empty()) BeginClass(root_.Namespace());
+  return Add(std::move(*value).Renamed(std::move(memberName), classes_.back().Namespace));
+}
+
+DataContractBuilder& DataContractBuilder::Add(DataContractElement member) {
+  std::vector<DataContractElement>& members = classes_.back().Members;
+  const bool duplicate = std::any_of(members.begin(), members.end(), [&](const DataContractElement& existing) {
+    return existing.LocalName() == member.LocalName();
+  });
+  if (duplicate) {
+    throw ArgumentException("The class already has a member named \"" + member.LocalName() + "\".", "memberName");
+  }
+  members.push_back(std::move(member));
+  return *this;
+}
+
+DataContractElement DataContractBuilder::Build() const {
+  std::vector<DataContractElement> children;
+  for (const ClassMembers& members : classes_) {
+    std::vector<DataContractElement> sorted = members.Members;
+    std::sort(sorted.begin(), sorted.end(), [](const DataContractElement& left, const DataContractElement& right) {
+      return left.LocalName() < right.LocalName();
+    });
+    for (DataContractElement& member : sorted) children.push_back(std::move(member));
+  }
+  return DataContractElement::WithChildren(root_.LocalName(), root_.Namespace(), std::move(children));
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::Serialization

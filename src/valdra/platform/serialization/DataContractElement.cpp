@@ -1,0 +1,158 @@
+#include "valdra/platform/serialization/DataContractElement.h"
+
+#include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/serialization/SerializationException.h"
+#include "valdra/platform/serialization/internal/DataContractXml.h"
+#include "valdra/platform/serialization/internal/XmlText.h"
+#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+
+namespace Valdra::Common::Toolkit::Platform::Serialization {
+
+namespace {
+
+using internal::XmlText;
+
+void CheckName(const std::string& localName, const char* paramName) {
+  if (!XmlText::IsNcName(localName)) {
+    throw ArgumentException("\"" + localName + "\" is not an XML name without colon.", paramName);
+  }
+}
+
+void CheckNamespace(const std::string& ns, const char* paramName) {
+  if (XmlText::FindInvalid(ns) != std::string::npos) {
+    throw ArgumentException("The namespace is not valid UTF-8 XML text.", paramName);
+  }
+}
+
+std::string Describe(std::string_view localName, std::string_view ns) {
+  return "'" + std::string(localName) + "' from namespace '" + std::string(ns) + "'";
+}
+
+bool HasNoContent(const DataContractElement& element) {
+  return !element.IsNil() && element.Text().empty() && element.Children().empty();
+}
+
+}  // namespace
+
+DataContractElement::DataContractElement(std::string localName, std::string ns)
+    : DataContractElement(std::move(localName), std::move(ns), ContentKind::Elements) {}
+
+DataContractElement::DataContractElement(std::string localName, std::string ns, ContentKind kind)
+    : localName_(std::move(localName)), namespace_(std::move(ns)), kind_(kind) {
+  CheckName(localName_, "localName");
+  CheckNamespace(namespace_, "ns");
+}
+
+DataContractElement DataContractElement::Nil(std::string localName, std::string ns) {
+  return DataContractElement(std::move(localName), std::move(ns), ContentKind::Nil);
+}
+
+DataContractElement DataContractElement::WithText(std::string localName, std::string ns, std::string text) {
+  DataContractElement element(std::move(localName), std::move(ns), ContentKind::Text);
+  element.text_ = std::move(text);
+  return element;
+}
+
+DataContractElement DataContractElement::WithOptionalText(std::string localName, std::string ns,
+                                                          std::optional<std::string> text) {
+  if (!text) return Nil(std::move(localName), std::move(ns));
+  return WithText(std::move(localName), std::move(ns), std::move(*text));
+}
+
+DataContractElement DataContractElement::WithChildren(std::string localName, std::string ns,
+                                                      std::vector<DataContractElement> children) {
+  DataContractElement element(std::move(localName), std::move(ns), ContentKind::Elements);
+  element.children_ = std::move(children);
+  return element;
+}
+
+void DataContractElement::SetXsiType(std::optional<XmlQualifiedName> type) {
+  if (type) {
+    if (!XmlText::IsNcName(type->Name())) {
+      throw ArgumentException("\"" + type->Name() + "\" is not an XML name without colon.", "type");
+    }
+    if (type->Namespace().empty()) throw ArgumentException("An i:type needs a namespace.", "type");
+    CheckNamespace(type->Namespace(), "type");
+  }
+  xsiType_ = std::move(type);
+}
+
+DataContractElement DataContractElement::Renamed(std::string localName, std::string ns) const& {
+  DataContractElement copy(*this);
+  return std::move(copy).Renamed(std::move(localName), std::move(ns));
+}
+
+DataContractElement DataContractElement::Renamed(std::string localName, std::string ns) && {
+  CheckName(localName, "localName");
+  CheckNamespace(ns, "ns");
+  localName_ = std::move(localName);
+  namespace_ = std::move(ns);
+  return std::move(*this);
+}
+
+const DataContractElement* DataContractElement::FindChild(std::string_view localName,
+                                                          std::string_view ns) const noexcept {
+  for (const DataContractElement& child : children_) {
+    if (child.localName_ == localName && child.namespace_ == ns) return &child;
+  }
+  return nullptr;
+}
+
+const DataContractElement& DataContractElement::GetChild(std::string_view localName, std::string_view ns) const {
+  if (const DataContractElement* child = FindChild(localName, ns)) return *child;
+  throw SerializationException("The element " + Describe(localName_, namespace_) + " has no member " +
+                               Describe(localName, ns) + ".");
+}
+
+std::optional<std::string> DataContractElement::ReadOptionalText() const {
+  switch (kind_) {
+    case ContentKind::Nil:
+      return std::nullopt;
+    case ContentKind::Text:
+      return text_;
+    case ContentKind::Elements:
+      break;
+  }
+  if (!children_.empty()) {
+    throw SerializationException("The element " + Describe(localName_, namespace_) +
+                                 " holds elements where text was expected.");
+  }
+  return std::string();
+}
+
+std::string DataContractElement::ReadText() const {
+  std::optional<std::string> text = ReadOptionalText();
+  if (!text) {
+    throw SerializationException("The element " + Describe(localName_, namespace_) +
+                                 " is nil where text was expected.");
+  }
+  return std::move(*text);
+}
+
+void DataContractElement::ExpectName(std::string_view localName, std::string_view ns) const {
+  if (localName_ == localName && namespace_ == ns) return;
+  throw SerializationException("Expecting element " + Describe(localName, ns) + ". Encountered element " +
+                               Describe(localName_, namespace_) + ".");
+}
+
+std::string DataContractElement::ToXml() const {
+  std::string out;
+  WriteTo(out);
+  return out;
+}
+
+void DataContractElement::WriteTo(std::string& out) const { internal::DataContractXml::Write(*this, out); }
+
+DataContractElement DataContractElement::ReadFrom(std::string_view xml, const XmlReaderQuotas& quotas) {
+  return internal::DataContractXml::FromNode(internal::XmlTreeReader::Read(xml, quotas));
+}
+
+bool operator==(const DataContractElement& left, const DataContractElement& right) {
+  if (left.localName_ != right.localName_ || left.namespace_ != right.namespace_ || left.xsiType_ != right.xsiType_) {
+    return false;
+  }
+  if (HasNoContent(left) || HasNoContent(right)) return HasNoContent(left) && HasNoContent(right);
+  return left.kind_ == right.kind_ && left.text_ == right.text_ && left.children_ == right.children_;
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::Serialization

@@ -1,0 +1,150 @@
+// DataContractSerializer: objects of declared data contracts to and from the
+// data-contract tree (DataContractElement), the way .NET's
+// DataContractSerializer writes and reads them.
+//
+// A class takes part by its type declaration: DataContractAttribute on the
+// class, DataMemberAttribute on each serialised property (see there). Then
+//
+//   DataContractElement tree = DataContractSerializer::WriteObject(Object::Ref(fault));
+//   Object back = DataContractSerializer::ReadObject(tree, Type::Of<Shop::NotFoundFault>());
+//   auto typed = DataContractSerializer::ReadObject<Shop::NotFoundFault>(tree);
+//
+// and MessageFault::GetDetail<Shop::NotFoundFault>() and FaultException<T>
+// use it through DataContractTraits (specialised below for every class).
+//
+// Written form. The root element is named after the contract of the
+// declared type; the members of the most basic contract class come first,
+// then those of each derived class, each class's members in ordinal order of
+// their names and in that class's contract namespace (DataContractBuilder).
+// Member values:
+//   null (a null pointer, an empty std::optional)  nil
+//   text (std::string)                            the text
+//   bool                                          "true" / "false"
+//   integers, float, double                       decimal, shortest
+//                                                 round-trip form; "INF",
+//                                                 "-INF", "NaN"
+//   a data-contract object (held by value or by   a nested element; with
+//   pointer)                                      i:type when its run-time
+//                                                 type is a subclass of the
+//                                                 declared one
+//   an enum whose declaration names its members   the member's name
+//   (TypeDeclaration::EnumMember)                 ("Shipped"); a value
+//                                                 without a name is a
+//                                                 SerializationException
+//   a collection (std::vector<T>; written from    one item element per
+//   any enumerable of such items)                 element, named after the
+//                                                 item's contract
+// Any other member type is a SerializationException naming the member.
+//
+// Contract names, as .NET gives them: a primitive or text has its XML
+// Schema name ("int", "string", "boolean", "unsignedByte" ...); an enum its
+// type's Name in its namespace's default data-contract namespace (or its
+// DataContractAttribute's); a collection "ArrayOf" plus its item's name, in
+// the item's namespace, except that collections of primitives and text are
+// in DataContractNames::ArraysNamespace:
+//   std::vector<int>          <ArrayOfint xmlns="http://schemas.microsoft.com/2003/10/Serialization/Arrays">
+//                               <int>1</int><int>2</int></ArrayOfint>
+//   std::vector<Shop::Line>   <ArrayOfLine xmlns="http://schemas.datacontract.org/2004/07/Shop"><Line>..</Line>..
+// Reading builds a std::vector of values, std::optional or std::shared_ptr
+// elements (a nil item is a null element); items of another name are a
+// SerializationException.
+// Base classes without DataContractAttribute contribute no members.
+//
+// Exceptions. An exception class (derived from Platform::Exception) is not a
+// data contract; it is written in the form .NET serialises an exception as
+// a fault detail (ExceptionDataContract): its type's full name, message,
+// help link and stack-trace text. Read back, it is a new exception of the
+// requested type with that message and help link, built by Activator (so it
+// carries no stack-trace text of its own).
+//
+// Reading ignores members it does not know and leaves members that are
+// absent as the default constructor made them (as .NET does without
+// IsRequired). The class needs a default constructor (declared or implicit)
+// and a setter for each data member.
+//
+// Errors: SerializationException for a type that is no data contract, a
+// root of another name, an i:type naming no registered subclass, a member
+// text that does not parse, a member without setter or a value its setter
+// refuses. Runtime cost O(n) in the size of the tree, plus the look-ups of
+// the type information.
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+#include "valdra/platform/Exception.h"
+#include "valdra/platform/reflection/Object.h"
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/serialization/DataContractElement.h"
+#include "valdra/platform/serialization/DataContractTraits.h"
+#include "valdra/platform/serialization/XmlQualifiedName.h"
+
+namespace Valdra::Common::Toolkit::Platform::Serialization {
+
+class DataContractSerializer {
+ public:
+  DataContractSerializer() = delete;
+
+  // IsDataContract: the type itself carries DataContractAttribute.
+  // Runtime cost O(attributes).
+  static bool IsDataContract(const Reflection::Type& type);
+
+  // IsSerializable: whether values of the type can be written and read:
+  // primitives, text, enums with declared members, data contracts,
+  // exceptions, std::optional of these and collections of them.
+  static bool IsSerializable(const Reflection::Type& type);
+
+  // GetContractName: the contract name and namespace of a data-contract
+  // type, of an exception type (its ExceptionDataContract root), of a
+  // primitive, text, enum or collection (see above).
+  // SerializationException for other types.
+  static XmlQualifiedName GetContractName(const Reflection::Type& type);
+
+  // WriteObject: the tree of `graph`, its root named after the contract of
+  // `graph`'s run-time type. ArgumentNullException for the null object.
+  static DataContractElement WriteObject(const Reflection::Object& graph);
+  // WriteObject: the same with the root named after `declaredType`'s
+  // contract and an i:type when `graph` is of a subclass of it; the nil
+  // root for the null object.
+  static DataContractElement WriteObject(const Reflection::Object& graph, const Reflection::Type& declaredType);
+
+  // WriteValue: one value as an element `localName` in `ns`: nil, text, a
+  // number or bool, an enum, a collection or a data contract (with i:type
+  // when its run-time type is a subclass of `declaredType`), as members are
+  // written.
+  static DataContractElement WriteValue(std::string localName, std::string ns, const Reflection::Object& value,
+                                        const Reflection::Type& declaredType);
+
+  // ReadValue: one value of `declaredType` read from `element` whatever the
+  // element's name (an operation's parameter, a member): the counterpart of
+  // WriteValue. The null object for nil. SerializationException as above.
+  static Reflection::Object ReadValue(const DataContractElement& element, const Reflection::Type& declaredType);
+
+  // ReadObject: the object of `type` (or of the subclass the root's i:type
+  // names) read from `element`, owned by the returned Object; the null
+  // object for a nil root. `type` may also be a primitive, text, enum or
+  // collection type, read from its contract-named root.
+  static Reflection::Object ReadObject(const DataContractElement& element, const Reflection::Type& type);
+  template <class T>
+  static T ReadObject(const DataContractElement& element) {
+    const Reflection::Object read = ReadObject(element, Reflection::Type::Of<T>());
+    if (read.IsNull()) ThrowNullRoot(Reflection::Type::Of<T>());
+    return read.As<T>();
+  }
+
+ private:
+  [[noreturn]] static void ThrowNullRoot(const Reflection::Type& type);
+};
+
+// Every class maps onto its tree through the serializer: a data contract
+// member by member, an exception in its serialised form (a class that is
+// neither fails at run time with a SerializationException naming it).
+template <class T>
+requires(std::is_class_v<T> && !std::is_same_v<T, std::string>) struct DataContractTraits<T> {
+  static T FromElement(const DataContractElement& element) { return DataContractSerializer::ReadObject<T>(element); }
+  static DataContractElement ToElement(const T& value) {
+    return DataContractSerializer::WriteObject(Reflection::Object::Ref(value), Reflection::Type::Of<T>());
+  }
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::Serialization

@@ -1,0 +1,28 @@
+// XmlReaderQuotas: the limits a reader applies to a document before it
+// builds anything from it.
+//
+//   Message::ReadFrom(text);                                  // the defaults
+//   Message::ReadFrom(text, {.MaxDocumentSize = 4 << 20});    // 4 MiB
+//
+// A document over a limit raises QuotaExceededException. The readers recurse
+// once per element level, so MaxDepth is capped at MaxDepthLimit; a quota
+// outside its range raises ArgumentOutOfRangeException.
+#pragma once
+
+#include <cstddef>
+
+namespace Valdra::Common::Toolkit::Platform::Serialization {
+
+struct XmlReaderQuotas {
+  // The largest accepted document, in bytes of UTF-8 text (1 MiB by default;
+  // at least 1).
+  std::size_t MaxDocumentSize = 1024 * 1024;
+  // The deepest accepted element nesting, the outermost element counting 1
+  // (64 by default, 1 to MaxDepthLimit). A SOAP envelope uses 4 levels above
+  // the detail element.
+  std::size_t MaxDepth = 64;
+
+  static constexpr std::size_t MaxDepthLimit = 1024;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::Serialization

@@ -1,0 +1,135 @@
+#include "valdra/platform/serialization/internal/DataContractXml.h"
+
+#include "valdra/platform/serialization/DataContractNames.h"
+#include "valdra/platform/serialization/internal/XmlText.h"
+#include "valdra/platform/servicemodel/XmlReadException.h"
+
+namespace Valdra::Common::Toolkit::Platform::Serialization::internal {
+
+using ServiceModel::XmlReadException;
+
+namespace {
+
+bool UsesXmlSchemaTypes(const DataContractElement& element) {
+  if (element.XsiType() && element.XsiType()->Namespace() == DataContractNames::XmlSchemaNamespace) return true;
+  for (const DataContractElement& child : element.Children()) {
+    if (UsesXmlSchemaTypes(child)) return true;
+  }
+  return false;
+}
+
+void AppendNamespaceDeclaration(std::string& out, std::string_view prefix, std::string_view ns) {
+  out += " xmlns";
+  if (!prefix.empty()) {
+    out += ':';
+    out += prefix;
+  }
+  out += "=\"";
+  XmlText::AppendEscapedAttribute(out, ns);
+  out += '"';
+}
+
+// Attributes come before namespace declarations, the order in which .NET's
+// writer emits them: <HelpLink i:nil="true" xmlns="...">.
+void WriteElement(const DataContractElement& element, const std::string* parentNamespace, bool declareXmlSchema,
+                  std::size_t depth, std::string& out) {
+  out += '<';
+  out += element.LocalName();
+  std::string typePrefix;
+  if (element.XsiType()) {
+    const XmlQualifiedName& type = *element.XsiType();
+    if (type.Namespace() == DataContractNames::XmlSchemaNamespace) {
+      typePrefix = "x";
+    } else {
+      // The prefix .NET generates: d<depth>p1.
+      typePrefix = 'd';
+      typePrefix += std::to_string(depth);
+      typePrefix += "p1";
+    }
+    out += " i:type=\"";
+    out += typePrefix;
+    out += ':';
+    out += type.Name();
+    out += '"';
+  }
+  if (element.IsNil()) out += " i:nil=\"true\"";
+  if (parentNamespace == nullptr) {
+    if (!element.Namespace().empty()) AppendNamespaceDeclaration(out, "", element.Namespace());
+    AppendNamespaceDeclaration(out, "i", DataContractNames::XmlSchemaInstanceNamespace);
+    if (declareXmlSchema) AppendNamespaceDeclaration(out, "x", DataContractNames::XmlSchemaNamespace);
+  } else if (element.Namespace() != *parentNamespace) {
+    AppendNamespaceDeclaration(out, "", element.Namespace());
+  }
+  if (element.XsiType() && typePrefix != "x") {
+    AppendNamespaceDeclaration(out, typePrefix, element.XsiType()->Namespace());
+  }
+
+  if (!element.Children().empty()) {
+    out += '>';
+    for (const DataContractElement& child : element.Children()) {
+      WriteElement(child, &element.Namespace(), declareXmlSchema, depth + 1, out);
+    }
+  } else if (!element.Text().empty()) {
+    out += '>';
+    XmlText::AppendEscapedText(out, element.Text());
+  } else {
+    out += "/>";
+    return;
+  }
+  out += "</";
+  out += element.LocalName();
+  out += '>';
+}
+
+// The element's name for an error message, cut short if a document makes
+// it long.
+std::string Named(const XmlNode& node) { return XmlText::Excerpt(node.Name.ToString(), 128); }
+
+bool ReadNil(const XmlNode& node) {
+  const XmlAttributeNode* nil = node.FindAttribute(DataContractNames::XmlSchemaInstanceNamespace, "nil");
+  if (nil == nullptr) return false;
+  const std::string_view value = XmlText::Trim(nil->Value);
+  if (value == "true" || value == "1") return true;
+  if (value == "false" || value == "0") return false;
+  throw XmlReadException("The element \"" + Named(node) + "\" has an i:nil that is not a boolean.", node.Offset);
+}
+
+}  // namespace
+
+void DataContractXml::Write(const DataContractElement& element, std::string& out) {
+  WriteElement(element, nullptr, UsesXmlSchemaTypes(element), 1, out);
+}
+
+DataContractElement DataContractXml::FromNode(const XmlNode& node) {
+  std::optional<XmlQualifiedName> type;
+  if (const XmlAttributeNode* attribute = node.FindAttribute(DataContractNames::XmlSchemaInstanceNamespace, "type")) {
+    type = node.ResolveQualifiedName(attribute->Value);
+    if (type->Namespace().empty()) {
+      throw XmlReadException("The element \"" + Named(node) + "\" has an i:type in no namespace.", node.Offset);
+    }
+  }
+
+  const std::string& localName = node.Name.Name();
+  const std::string& ns = node.Name.Namespace();
+  std::optional<DataContractElement> element;
+  if (ReadNil(node)) {
+    if (!node.Children.empty() || node.HasText()) {
+      throw XmlReadException("The element \"" + Named(node) + "\" is nil but has content.", node.Offset);
+    }
+    element = DataContractElement::Nil(localName, ns);
+  } else if (!node.Children.empty()) {
+    if (node.HasText()) {
+      throw XmlReadException("The element \"" + Named(node) + "\" mixes text with elements.", node.Offset);
+    }
+    std::vector<DataContractElement> children;
+    children.reserve(node.Children.size());
+    for (const XmlNode& child : node.Children) children.push_back(FromNode(child));
+    element = DataContractElement::WithChildren(localName, ns, std::move(children));
+  } else {
+    element = DataContractElement::WithText(localName, ns, node.Text);
+  }
+  element->SetXsiType(std::move(type));
+  return std::move(*element);
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::Serialization::internal

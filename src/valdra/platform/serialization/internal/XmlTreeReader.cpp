@@ -1,0 +1,270 @@
+#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <pugixml.hpp>
+#include <string>
+#include <tuple>
+
+#include "valdra/platform/ArgumentOutOfRangeException.h"
+#include "valdra/platform/serialization/internal/XmlText.h"
+#include "valdra/platform/servicemodel/QuotaExceededException.h"
+#include "valdra/platform/servicemodel/XmlReadException.h"
+
+namespace Valdra::Common::Toolkit::Platform::Serialization::internal {
+
+using ServiceModel::QuotaExceededException;
+using ServiceModel::XmlReadException;
+
+namespace {
+
+constexpr std::string_view XmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view XmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// What pugixml is asked to keep: character data including white space (a
+// member may be "  "), CDATA, the XML declaration and any DOCTYPE (both to
+// be checked), and text outside the root (to be refused). References are
+// left undecoded so that XmlText can decode them strictly. End-of-line and
+// attribute white-space handling follow the XML rules.
+constexpr unsigned ParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_eol |
+                                  pugi::parse_wconv_attribute | pugi::parse_declaration | pugi::parse_doctype |
+                                  pugi::parse_fragment;
+
+struct QName {
+  std::string_view Prefix;
+  std::string_view Local;
+};
+
+class TreeBuilder {
+ public:
+  TreeBuilder(const XmlReaderQuotas& quotas, std::int64_t base) : quotas_(quotas), base_(base) {}
+
+  XmlNode Build(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& parentScope,
+                std::size_t depth) const {
+    const std::int64_t offset = OffsetOf(element);
+    if (depth > quotas_.MaxDepth) {
+      throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
+                                   std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset) + ").");
+    }
+    XmlNode node;
+    node.Offset = offset;
+
+    // Namespace declarations first: they apply to the element's own name
+    // and attributes.
+    std::vector<NamespaceScope::Binding> bindings;
+    std::vector<std::string_view> rawNames;
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+      const std::string_view name = attribute.name();
+      rawNames.push_back(name);
+      if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
+      std::string value = XmlText::DecodeReferences(attribute.value(), true, offset);
+      std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
+      CheckBinding(prefix, value, offset);
+      bindings.push_back({std::move(prefix), std::move(value)});
+    }
+    // Sorting finds duplicates in O(a log a), however many attributes a
+    // hostile document gives one element.
+    std::sort(rawNames.begin(), rawNames.end());
+    if (const auto twice = std::adjacent_find(rawNames.begin(), rawNames.end()); twice != rawNames.end()) {
+      throw XmlReadException("The attribute \"" + XmlText::Excerpt(*twice) + "\" appears twice.", offset);
+    }
+    node.Scope =
+        bindings.empty() ? parentScope : std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
+
+    const QName elementName = Split(element.name(), offset);
+    node.Name = XmlQualifiedName(std::string(elementName.Local), Resolve(*node.Scope, elementName.Prefix, offset));
+
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+      const std::string_view name = attribute.name();
+      if (name == "xmlns" || name.starts_with("xmlns:")) continue;
+      const QName attributeName = Split(name, offset);
+      // An unprefixed attribute is in no namespace.
+      XmlQualifiedName qualified(
+          std::string(attributeName.Local),
+          attributeName.Prefix.empty() ? std::string() : Resolve(*node.Scope, attributeName.Prefix, offset));
+      node.Attributes.push_back({std::move(qualified), XmlText::DecodeReferences(attribute.value(), true, offset)});
+    }
+    // Two prefixes for one namespace may still name the same attribute.
+    if (node.Attributes.size() > 1) {
+      std::vector<const XmlQualifiedName*> expanded;
+      expanded.reserve(node.Attributes.size());
+      for (const XmlAttributeNode& attribute : node.Attributes) expanded.push_back(&attribute.Name);
+      const auto order = [](const XmlQualifiedName* left, const XmlQualifiedName* right) {
+        return std::tie(left->Namespace(), left->Name()) < std::tie(right->Namespace(), right->Name());
+      };
+      std::sort(expanded.begin(), expanded.end(), order);
+      const auto twice = std::adjacent_find(
+          expanded.begin(), expanded.end(),
+          [](const XmlQualifiedName* left, const XmlQualifiedName* right) { return *left == *right; });
+      if (twice != expanded.end()) {
+        throw XmlReadException("The attribute \"" + XmlText::Excerpt((*twice)->ToString()) + "\" appears twice.",
+                               offset);
+      }
+    }
+
+    const auto isElement = [](const pugi::xml_node& child) { return child.type() == pugi::node_element; };
+    node.Children.reserve(static_cast<std::size_t>(std::count_if(element.begin(), element.end(), isElement)));
+    for (const pugi::xml_node& child : element.children()) {
+      switch (child.type()) {
+        case pugi::node_element:
+          node.Children.push_back(Build(child, node.Scope, depth + 1));
+          break;
+        case pugi::node_pcdata:
+          node.Text += XmlText::DecodeReferences(child.value(), false, OffsetOf(child));
+          break;
+        case pugi::node_cdata:
+          node.Text += child.value();
+          break;
+        case pugi::node_doctype:
+          throw XmlReadException("A DOCTYPE declaration is not allowed.", OffsetOf(child));
+        case pugi::node_declaration:
+          throw XmlReadException("An XML declaration may only begin the document.", OffsetOf(child));
+        default:
+          break;
+      }
+    }
+    return node;
+  }
+
+  std::int64_t OffsetOf(const pugi::xml_node& node) const {
+    const std::ptrdiff_t offset = node.offset_debug();
+    return offset < 0 ? -1 : base_ + static_cast<std::int64_t>(offset);
+  }
+
+ private:
+  static QName Split(std::string_view name, std::int64_t offset) {
+    const std::size_t colon = name.find(':');
+    QName result{{}, name};
+    if (colon != std::string_view::npos) {
+      result.Prefix = name.substr(0, colon);
+      result.Local = name.substr(colon + 1);
+      if (!XmlText::IsNcName(result.Prefix)) {
+        throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", offset);
+      }
+    }
+    if (!XmlText::IsNcName(result.Local)) {
+      throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", offset);
+    }
+    if (result.Prefix == "xmlns") {
+      throw XmlReadException("The prefix \"xmlns\" names no element or attribute.", offset);
+    }
+    return result;
+  }
+
+  static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, std::int64_t offset) {
+    const std::string* ns = scope.Lookup(prefix);
+    if (ns == nullptr) {
+      throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" is not declared.", offset);
+    }
+    return *ns;
+  }
+
+  static void CheckBinding(std::string_view prefix, std::string_view ns, std::int64_t offset) {
+    if (!prefix.empty() && !XmlText::IsNcName(prefix)) {
+      throw XmlReadException("\"xmlns:" + XmlText::Excerpt(prefix) + "\" is not a namespace declaration.", offset);
+    }
+    if (prefix == "xmlns") throw XmlReadException("The prefix \"xmlns\" cannot be declared.", offset);
+    if (prefix == "xml" ? ns != XmlNamespace : ns == XmlNamespace) {
+      throw XmlReadException("The prefix \"xml\" is bound to its own namespace only.", offset);
+    }
+    if (ns == XmlnsNamespace) throw XmlReadException("The xmlns namespace cannot be declared.", offset);
+    if (!prefix.empty() && ns.empty()) {
+      throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" cannot be bound to no namespace.",
+                             offset);
+    }
+  }
+
+  const XmlReaderQuotas& quotas_;
+  std::int64_t base_;
+};
+
+void CheckQuotas(const XmlReaderQuotas& quotas) {
+  if (quotas.MaxDocumentSize == 0) {
+    throw ArgumentOutOfRangeException("quotas", "MaxDocumentSize must be at least 1.");
+  }
+  if (quotas.MaxDepth == 0 || quotas.MaxDepth > XmlReaderQuotas::MaxDepthLimit) {
+    throw ArgumentOutOfRangeException(
+        "quotas", "MaxDepth must be between 1 and " + std::to_string(XmlReaderQuotas::MaxDepthLimit) + ".");
+  }
+}
+
+void CheckDeclaration(const pugi::xml_node& declaration, std::int64_t offset) {
+  const std::string_view version = declaration.attribute("version").value();
+  if (version != "1.0") {
+    throw XmlReadException("Only XML version 1.0 is read.", offset);
+  }
+  const pugi::xml_attribute encoding = declaration.attribute("encoding");
+  if (encoding) {
+    std::string name = encoding.value();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name != "utf-8" && name != "utf8") {
+      throw XmlReadException(
+          "The document declares the encoding \"" + XmlText::Excerpt(encoding.value()) + "\"; only UTF-8 is read.",
+          offset);
+    }
+  }
+}
+
+}  // namespace
+
+XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas) {
+  CheckQuotas(quotas);
+  if (text.size() > quotas.MaxDocumentSize) {
+    throw QuotaExceededException("The document is " + std::to_string(text.size()) +
+                                 " bytes long, more than the maximum of " + std::to_string(quotas.MaxDocumentSize) +
+                                 " bytes.");
+  }
+  std::int64_t base = 0;
+  if (text.starts_with(ByteOrderMark)) {
+    text.remove_prefix(ByteOrderMark.size());
+    base = static_cast<std::int64_t>(ByteOrderMark.size());
+  }
+  if (const std::size_t invalid = XmlText::FindInvalid(text); invalid != std::string_view::npos) {
+    throw XmlReadException("The document holds a byte sequence that is not UTF-8 or a character XML cannot carry.",
+                           base + static_cast<std::int64_t>(invalid));
+  }
+
+  pugi::xml_document document;
+  const pugi::xml_parse_result result =
+      document.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8);
+  if (!result) {
+    throw XmlReadException(std::string("The document is not well-formed XML: ") + result.description() + ".",
+                           base + static_cast<std::int64_t>(result.offset));
+  }
+
+  TreeBuilder builder(quotas, base);
+  pugi::xml_node root;
+  bool first = true;
+  for (const pugi::xml_node& node : document.children()) {
+    const std::int64_t offset = builder.OffsetOf(node);
+    switch (node.type()) {
+      case pugi::node_element:
+        if (root) throw XmlReadException("The document has more than one root element.", offset);
+        root = node;
+        break;
+      case pugi::node_pcdata:
+        if (!XmlText::IsWhitespace(node.value())) {
+          throw XmlReadException("The document has text outside its root element.", offset);
+        }
+        break;
+      case pugi::node_cdata:
+        throw XmlReadException("The document has a CDATA section outside its root element.", offset);
+      case pugi::node_doctype:
+        throw XmlReadException("A DOCTYPE declaration is not allowed.", offset);
+      case pugi::node_declaration:
+        if (!first) throw XmlReadException("An XML declaration may only begin the document.", offset);
+        CheckDeclaration(node, offset);
+        break;
+      default:
+        break;
+    }
+    first = false;
+  }
+  if (!root) throw XmlReadException("The document has no root element.", base);
+
+  auto scope = std::make_shared<const NamespaceScope>(nullptr, std::vector<NamespaceScope::Binding>{});
+  return builder.Build(root, scope, 1);
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::Serialization::internal

@@ -1,0 +1,59 @@
+// MessageHeaders: the addressing headers of a message.
+//
+// With WS-Addressing 1.0 (MessageVersion::Soap12WSAddressing10) they are
+// written in this order, each only when set:
+//   <a:Action s:mustUnderstand="1">ACTION</a:Action>
+//   <a:MessageID>ID</a:MessageID>
+//   <a:ReplyTo><a:Address>REPLY-TO</a:Address></a:ReplyTo>
+//   <a:RelatesTo>ID OF THE REQUEST</a:RelatesTo>
+//   <a:To s:mustUnderstand="1">TO</a:To>
+// SOAP 1.1 carries no addressing headers: the action travels in the HTTP
+// SOAPAction header, so it is kept here but not written, and the others
+// are neither written nor read. Reading ignores every other header.
+#pragma once
+
+#include <string>
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
+
+class MessageHeaders {
+ public:
+  // The anonymous address, the default reply address of a request.
+  static constexpr const char* AnonymousAddress = "http://www.w3.org/2005/08/addressing/anonymous";
+
+  MessageHeaders() = default;
+  explicit MessageHeaders(std::string action) : action_(std::move(action)) {}
+
+  // Action: the message's action URI; empty when it has none.
+  const std::string& Action() const noexcept { return action_; }
+  void SetAction(std::string action) { action_ = std::move(action); }
+  // MessageId: a:MessageID, the request's identifier ("urn:uuid:..."); empty
+  // when none.
+  const std::string& MessageId() const noexcept { return messageId_; }
+  void SetMessageId(std::string id) { messageId_ = std::move(id); }
+  // RelatesTo: a:RelatesTo, on a reply the MessageId of its request.
+  const std::string& RelatesTo() const noexcept { return relatesTo_; }
+  void SetRelatesTo(std::string id) { relatesTo_ = std::move(id); }
+  // To: a:To, the address the message is sent to.
+  const std::string& To() const noexcept { return to_; }
+  void SetTo(std::string to) { to_ = std::move(to); }
+  // ReplyTo: the a:Address of a:ReplyTo; empty when none (which means
+  // anonymous: the reply goes back on the request's connection).
+  const std::string& ReplyTo() const noexcept { return replyTo_; }
+  void SetReplyTo(std::string address) { replyTo_ = std::move(address); }
+
+  // NewMessageId: a fresh "urn:uuid:" identifier (a random version 4 UUID).
+  // Thread-safe; cost O(1).
+  static std::string NewMessageId();
+
+  friend bool operator==(const MessageHeaders&, const MessageHeaders&) = default;
+
+ private:
+  std::string action_;
+  std::string messageId_;
+  std::string relatesTo_;
+  std::string to_;
+  std::string replyTo_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -1,0 +1,399 @@
+#include "valdra/platform/servicemodel/channels/internal/SoapEnvelope.h"
+
+#include <vector>
+
+#include "valdra/platform/serialization/internal/DataContractXml.h"
+#include "valdra/platform/serialization/internal/XmlText.h"
+#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+#include "valdra/platform/servicemodel/ProtocolException.h"
+#include "valdra/platform/servicemodel/XmlReadException.h"
+#include "valdra/platform/servicemodel/channels/internal/SoapNames.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
+
+using Serialization::XmlReaderQuotas;
+using Serialization::internal::DataContractXml;
+using Serialization::internal::XmlNode;
+using Serialization::internal::XmlText;
+using Serialization::internal::XmlTreeReader;
+
+namespace {
+
+// ---- writing -------------------------------------------------------------
+
+// The text of a qualified fault code: "s:Name" for the envelope's own
+// codes, else with a prefix that is in scope or declared on the element.
+// `declaration` receives that declaration (or stays empty).
+std::string CodeText(const MessageVersion& version, const std::string& name, const std::string& ns,
+                     std::string& declaration) {
+  if (ns.empty() || ns == version.EnvelopeNamespace()) {
+    std::string wireName = name;
+    if (version.Envelope() == EnvelopeVersion::Soap11) {
+      if (name == "Sender") wireName = "Client";
+      if (name == "Receiver") wireName = "Server";
+    }
+    return "s:" + wireName;
+  }
+  if (ns != version.AddressingNamespace()) {
+    // Shadows nothing in SOAP 1.1; in SOAP 1.2 it shadows the addressing
+    // prefix on this one element only, as .NET and Mono write it.
+    declaration = " xmlns:a=\"";
+    XmlText::AppendEscapedAttribute(declaration, ns);
+    declaration += '"';
+  }
+  return "a:" + name;
+}
+
+void AppendCodeValue(const MessageVersion& version, const FaultCode& code, std::string_view element, std::string& out) {
+  std::string declaration;
+  const std::string text = CodeText(version, code.Name(), code.Namespace(), declaration);
+  out += '<';
+  out += element;
+  out += declaration;
+  out += '>';
+  out += text;
+  out += "</";
+  out += element;
+  out += '>';
+}
+
+void AppendLang(const std::string& xmlLang, std::string& out) {
+  out += " xml:lang=\"";
+  XmlText::AppendEscapedAttribute(out, xmlLang);
+  out += '"';
+}
+
+void WriteFault11(const MessageVersion& version, const MessageFault& fault, std::string& out) {
+  // SOAP 1.1 has one code: the first subcode where there is one.
+  const FaultCode* code = &fault.Code();
+  if (code->SubCode()) code = code->SubCode().get();
+  out += "<s:Fault>";
+  AppendCodeValue(version, *code, "faultcode", out);
+  const FaultReasonText& reason = fault.Reason().GetMatchingTranslation();
+  out += "<faultstring";
+  if (!reason.XmlLang().empty()) AppendLang(reason.XmlLang(), out);
+  out += '>';
+  Serialization::internal::XmlText::AppendEscapedText(out, reason.Text());
+  out += "</faultstring>";
+  if (fault.Detail()) {
+    out += "<detail>";
+    fault.Detail()->WriteTo(out);
+    out += "</detail>";
+  }
+  out += "</s:Fault>";
+}
+
+void WriteCode12(const MessageVersion& version, const FaultCode& code, std::string& out) {
+  AppendCodeValue(version, code, "s:Value", out);
+  if (code.SubCode()) {
+    out += "<s:Subcode>";
+    WriteCode12(version, *code.SubCode(), out);
+    out += "</s:Subcode>";
+  }
+}
+
+void WriteFault12(const MessageVersion& version, const MessageFault& fault, std::string& out) {
+  out += "<s:Fault><s:Code>";
+  WriteCode12(version, fault.Code(), out);
+  out += "</s:Code><s:Reason>";
+  for (const FaultReasonText& translation : fault.Reason().Translations()) {
+    out += "<s:Text";
+    AppendLang(translation.XmlLang(), out);
+    out += '>';
+    Serialization::internal::XmlText::AppendEscapedText(out, translation.Text());
+    out += "</s:Text>";
+  }
+  out += "</s:Reason>";
+  if (fault.Detail()) {
+    out += "<s:Detail>";
+    fault.Detail()->WriteTo(out);
+    out += "</s:Detail>";
+  }
+  out += "</s:Fault>";
+}
+
+// ---- reading -------------------------------------------------------------
+
+// The element's name for an error message, cut short if a document makes
+// it long.
+std::string Named(const Serialization::internal::XmlNode& node) {
+  return Serialization::internal::XmlText::Excerpt(node.Name.ToString(), 128);
+}
+
+[[noreturn]] void Fail(const std::string& message, const Serialization::internal::XmlNode& node) {
+  throw ProtocolException(node.Offset >= 0 ? message + " (at byte " + std::to_string(node.Offset) + ")" : message);
+}
+
+void RequireNoText(const Serialization::internal::XmlNode& node) {
+  if (node.HasText()) Fail("The element " + Named(node) + " holds text where only elements belong.", node);
+}
+
+const std::string& RequireTextOnly(const Serialization::internal::XmlNode& node) {
+  if (!node.Children.empty()) Fail("The element " + Named(node) + " holds elements where text belongs.", node);
+  return node.Text;
+}
+
+// The single child element of a detail or body, or null; ProtocolException
+// for more than one.
+const Serialization::internal::XmlNode* SingleChild(const Serialization::internal::XmlNode& node) {
+  RequireNoText(node);
+  if (node.Children.size() > 1) {
+    Fail("The element " + Named(node) + " holds more than one element.", node);
+  }
+  return node.Children.empty() ? nullptr : &node.Children.front();
+}
+
+// Assigns `child` to `slot` unless the slot is taken.
+void Take(const Serialization::internal::XmlNode*& slot, const Serialization::internal::XmlNode& child) {
+  if (slot != nullptr) Fail("The fault has more than one " + Named(child) + ".", child);
+  slot = &child;
+}
+
+std::optional<Serialization::DataContractElement> ReadDetail(const Serialization::internal::XmlNode* detail) {
+  if (detail == nullptr) return std::nullopt;
+  const Serialization::internal::XmlNode* root = SingleChild(*detail);
+  if (root == nullptr) return std::nullopt;
+  return Serialization::internal::DataContractXml::FromNode(*root);
+}
+
+std::string ReadLang(const Serialization::internal::XmlNode& node) {
+  const Serialization::internal::XmlAttributeNode* lang = node.FindAttribute(SoapNames::XmlNamespace, "lang");
+  return lang ? lang->Value : std::string();
+}
+
+// A code read from the wire: the envelope's own codes (qualified with the
+// envelope namespace, or unqualified as Mono writes them) lose their
+// namespace, and SOAP 1.1's Client and Server become Sender and Receiver.
+FaultCode ReadCodeValue(const MessageVersion& version, const Serialization::internal::XmlNode& value,
+                        std::shared_ptr<const FaultCode> subCode) {
+  const Serialization::XmlQualifiedName name = value.ResolveQualifiedName(RequireTextOnly(value));
+  if (name.Namespace().empty() || name.Namespace() == version.EnvelopeNamespace()) {
+    std::string predefined = name.Name();
+    if (version.Envelope() == EnvelopeVersion::Soap11) {
+      if (predefined == "Client") predefined = "Sender";
+      if (predefined == "Server") predefined = "Receiver";
+    }
+    return FaultCode(std::move(predefined), "", std::move(subCode));
+  }
+  return FaultCode(name.Name(), name.Namespace(), std::move(subCode));
+}
+
+MessageFault MakeFault(FaultCode code, FaultReason reason, std::optional<Serialization::DataContractElement> detail) {
+  if (!detail) return MessageFault::CreateFault(std::move(code), std::move(reason));
+  return MessageFault::CreateFault(std::move(code), std::move(reason), std::move(*detail));
+}
+
+MessageFault ReadFault11(const MessageVersion& version, const Serialization::internal::XmlNode& fault) {
+  RequireNoText(fault);
+  const Serialization::internal::XmlNode* code = nullptr;
+  const Serialization::internal::XmlNode* reason = nullptr;
+  const Serialization::internal::XmlNode* actor = nullptr;
+  const Serialization::internal::XmlNode* detail = nullptr;
+  for (const Serialization::internal::XmlNode& child : fault.Children) {
+    const std::string& local = child.Name.Name();
+    const bool unqualified = child.Name.Namespace().empty();
+    if (unqualified && local == "faultcode") {
+      Take(code, child);
+    } else if (unqualified && local == "faultstring") {
+      Take(reason, child);
+    } else if (unqualified && local == "faultactor") {
+      Take(actor, child);
+    } else if (unqualified && local == "detail") {
+      Take(detail, child);
+    } else {
+      Fail("The SOAP 1.1 fault holds the unexpected element " + Named(child) + ".", child);
+    }
+  }
+  if (code == nullptr) Fail("The SOAP 1.1 fault has no faultcode.", fault);
+  if (reason == nullptr) Fail("The SOAP 1.1 fault has no faultstring.", fault);
+  return MakeFault(ReadCodeValue(version, *code, nullptr), FaultReason(RequireTextOnly(*reason), ReadLang(*reason)),
+                   ReadDetail(detail));
+}
+
+// A Code or Subcode element: a Value and an optional Subcode.
+FaultCode ReadCode12(const MessageVersion& version, const Serialization::internal::XmlNode& code) {
+  RequireNoText(code);
+  const Serialization::internal::XmlNode* value = nullptr;
+  const Serialization::internal::XmlNode* subcode = nullptr;
+  for (const Serialization::internal::XmlNode& child : code.Children) {
+    if (child.Name.Namespace() == version.EnvelopeNamespace() && child.Name.Name() == "Value") {
+      Take(value, child);
+    } else if (child.Name.Namespace() == version.EnvelopeNamespace() && child.Name.Name() == "Subcode") {
+      Take(subcode, child);
+    } else {
+      Fail("The fault code holds the unexpected element " + Named(child) + ".", child);
+    }
+  }
+  if (value == nullptr) Fail("The fault code has no Value.", code);
+  std::shared_ptr<const FaultCode> sub;
+  if (subcode != nullptr) sub = std::make_shared<const FaultCode>(ReadCode12(version, *subcode));
+  return ReadCodeValue(version, *value, std::move(sub));
+}
+
+FaultReason ReadReason12(const MessageVersion& version, const Serialization::internal::XmlNode& reason) {
+  RequireNoText(reason);
+  std::vector<FaultReasonText> translations;
+  for (const Serialization::internal::XmlNode& child : reason.Children) {
+    if (child.Name.Namespace() != version.EnvelopeNamespace() || child.Name.Name() != "Text") {
+      Fail("The fault reason holds the unexpected element " + Named(child) + ".", child);
+    }
+    translations.emplace_back(RequireTextOnly(child), ReadLang(child));
+  }
+  if (translations.empty()) Fail("The fault reason has no Text.", reason);
+  return FaultReason(std::move(translations));
+}
+
+MessageFault ReadFault12(const MessageVersion& version, const Serialization::internal::XmlNode& fault) {
+  RequireNoText(fault);
+  const Serialization::internal::XmlNode* code = nullptr;
+  const Serialization::internal::XmlNode* reason = nullptr;
+  const Serialization::internal::XmlNode* node = nullptr;
+  const Serialization::internal::XmlNode* role = nullptr;
+  const Serialization::internal::XmlNode* detail = nullptr;
+  for (const Serialization::internal::XmlNode& child : fault.Children) {
+    const std::string& local = child.Name.Name();
+    const bool ours = child.Name.Namespace() == version.EnvelopeNamespace();
+    if (ours && local == "Code") {
+      Take(code, child);
+    } else if (ours && local == "Reason") {
+      Take(reason, child);
+    } else if (ours && local == "Node") {
+      Take(node, child);
+    } else if (ours && local == "Role") {
+      Take(role, child);
+    } else if (ours && local == "Detail") {
+      Take(detail, child);
+    } else {
+      Fail("The SOAP 1.2 fault holds the unexpected element " + Named(child) + ".", child);
+    }
+  }
+  if (code == nullptr) Fail("The SOAP 1.2 fault has no Code.", fault);
+  if (reason == nullptr) Fail("The SOAP 1.2 fault has no Reason.", fault);
+  return MakeFault(ReadCode12(version, *code), ReadReason12(version, *reason), ReadDetail(detail));
+}
+
+MessageHeaders ReadHeaders(const MessageVersion& version, const Serialization::internal::XmlNode& header) {
+  RequireNoText(header);
+  MessageHeaders headers;
+  const bool addressing = version.Addressing() == AddressingVersion::WSAddressing10;
+  for (const Serialization::internal::XmlNode& child : header.Children) {
+    const std::string& ns = child.Name.Namespace();
+    const std::string& name = child.Name.Name();
+    if (name == "Action" && (ns == SoapNames::Addressing10Namespace || ns == SoapNames::AddressingNoneNamespace)) {
+      headers.SetAction(std::string(Serialization::internal::XmlText::Trim(RequireTextOnly(child))));
+    } else if (!addressing || ns != SoapNames::Addressing10Namespace) {
+      continue;
+    } else if (name == "MessageID") {
+      headers.SetMessageId(std::string(Serialization::internal::XmlText::Trim(RequireTextOnly(child))));
+    } else if (name == "RelatesTo") {
+      headers.SetRelatesTo(std::string(Serialization::internal::XmlText::Trim(RequireTextOnly(child))));
+    } else if (name == "To") {
+      headers.SetTo(std::string(Serialization::internal::XmlText::Trim(RequireTextOnly(child))));
+    } else if (name == "ReplyTo") {
+      RequireNoText(child);
+      for (const Serialization::internal::XmlNode& part : child.Children) {
+        if (part.Name.Namespace() == SoapNames::Addressing10Namespace && part.Name.Name() == "Address") {
+          headers.SetReplyTo(std::string(Serialization::internal::XmlText::Trim(RequireTextOnly(part))));
+        }
+      }
+    }
+  }
+  return headers;
+}
+
+void AppendHeader(std::string_view open, std::string_view close, const std::string& value, std::string& out) {
+  out += open;
+  Serialization::internal::XmlText::AppendEscapedText(out, value);
+  out += close;
+}
+
+}  // namespace
+
+void SoapEnvelope::Write(const MessageVersion& version, const MessageHeaders& headers, const MessageFault* fault,
+                         const Serialization::DataContractElement* body, std::string& out) {
+  const bool addressing = version.Addressing() == AddressingVersion::WSAddressing10;
+  out += "<s:Envelope xmlns:s=\"";
+  out += version.EnvelopeNamespace();
+  out += '"';
+  if (addressing) {
+    out += " xmlns:a=\"";
+    out += version.AddressingNamespace();
+    out += '"';
+  }
+  out += '>';
+  if (addressing && (!headers.Action().empty() || !headers.MessageId().empty() || !headers.ReplyTo().empty() ||
+                     !headers.RelatesTo().empty() || !headers.To().empty())) {
+    out += "<s:Header>";
+    if (!headers.Action().empty()) {
+      AppendHeader("<a:Action s:mustUnderstand=\"1\">", "</a:Action>", headers.Action(), out);
+    }
+    if (!headers.MessageId().empty()) AppendHeader("<a:MessageID>", "</a:MessageID>", headers.MessageId(), out);
+    if (!headers.ReplyTo().empty()) {
+      AppendHeader("<a:ReplyTo><a:Address>", "</a:Address></a:ReplyTo>", headers.ReplyTo(), out);
+    }
+    if (!headers.RelatesTo().empty()) AppendHeader("<a:RelatesTo>", "</a:RelatesTo>", headers.RelatesTo(), out);
+    if (!headers.To().empty()) AppendHeader("<a:To s:mustUnderstand=\"1\">", "</a:To>", headers.To(), out);
+    out += "</s:Header>";
+  }
+  if (fault == nullptr && body == nullptr) {
+    out += "<s:Body/></s:Envelope>";
+    return;
+  }
+  out += "<s:Body>";
+  if (fault != nullptr) {
+    if (version.Envelope() == EnvelopeVersion::Soap11) {
+      WriteFault11(version, *fault, out);
+    } else {
+      WriteFault12(version, *fault, out);
+    }
+  } else {
+    body->WriteTo(out);
+  }
+  out += "</s:Body></s:Envelope>";
+}
+
+SoapEnvelope::Content SoapEnvelope::Read(std::string_view xml, const XmlReaderQuotas& quotas) {
+  const XmlNode envelope = XmlTreeReader::Read(xml, quotas);
+  Content content;
+  if (envelope.Name.Name() != "Envelope") {
+    Fail("The document is not a SOAP envelope; its root is " + Named(envelope) + ".", envelope);
+  }
+  if (envelope.Name.Namespace() == SoapNames::Soap11Namespace) {
+    content.Version = MessageVersion::Soap11;
+  } else if (envelope.Name.Namespace() == SoapNames::Soap12Namespace) {
+    content.Version = MessageVersion::Soap12WSAddressing10;
+  } else {
+    Fail("The envelope's namespace \"" + XmlText::Excerpt(envelope.Name.Namespace()) +
+             "\" is neither SOAP 1.1 nor SOAP 1.2.",
+         envelope);
+  }
+  const std::string_view ns = content.Version.EnvelopeNamespace();
+
+  RequireNoText(envelope);
+  const XmlNode* header = nullptr;
+  const XmlNode* body = nullptr;
+  for (const XmlNode& child : envelope.Children) {
+    const bool ours = child.Name.Namespace() == ns;
+    if (ours && child.Name.Name() == "Header" && header == nullptr && body == nullptr) {
+      header = &child;
+    } else if (ours && child.Name.Name() == "Body" && body == nullptr) {
+      body = &child;
+    } else {
+      Fail("The envelope holds the unexpected element " + Named(child) + ".", child);
+    }
+  }
+  if (body == nullptr) Fail("The envelope has no Body.", envelope);
+  if (header != nullptr) content.Headers = ReadHeaders(content.Version, *header);
+
+  const XmlNode* payload = SingleChild(*body);
+  if (payload == nullptr) return content;
+  if (payload->Name.Namespace() == ns && payload->Name.Name() == "Fault") {
+    content.Fault = content.Version.Envelope() == EnvelopeVersion::Soap11 ? ReadFault11(content.Version, *payload)
+                                                                          : ReadFault12(content.Version, *payload);
+  } else {
+    content.Body = DataContractXml::FromNode(*payload);
+  }
+  return content;
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal
