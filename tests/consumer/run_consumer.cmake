@@ -1,3 +1,4 @@
+cmake_policy(VERSION 3.25)
 # Installs the freshly built library into a private prefix, then configures,
 # builds and runs a small project that finds it with find_package.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -12,6 +13,42 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# The installed tree holds the public headers and, of the internal ones, only
+# those that an installed header includes; none of them includes a library
+# that the toolkit links privately.
+file(GLOB_RECURSE installed RELATIVE ${prefix}/include ${prefix}/include/valdra/*.h)
+set(public ${installed})
+list(FILTER public EXCLUDE REGEX "/internal/")
+if(NOT public)
+  message(FATAL_ERROR "no public header was installed below ${prefix}/include")
+endif()
+set(reached ${public})
+set(pending ${public})
+while(pending)
+  list(POP_FRONT pending header)
+  file(STRINGS ${prefix}/include/${header} lines REGEX "^[ \t]*#[ \t]*include[ \t]+[<\"]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "<(log4cxx|pugixml|boost|openssl)/")
+      message(FATAL_ERROR "${header} includes a private dependency: ${line}")
+    endif()
+    if(line MATCHES "\"(valdra/[^\"]*/internal/[^\"]+)\"")
+      set(included ${CMAKE_MATCH_1})
+      if(NOT EXISTS ${prefix}/include/${included})
+        message(FATAL_ERROR "${header} includes ${included}, which was not installed")
+      endif()
+      if(NOT included IN_LIST reached)
+        list(APPEND reached ${included})
+        list(APPEND pending ${included})
+      endif()
+    endif()
+  endforeach()
+endwhile()
+foreach(header IN LISTS installed)
+  if(NOT header IN_LIST reached)
+    message(FATAL_ERROR "${header} was installed, but no public header includes it")
+  endif()
+endforeach()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/build -G Ninja
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)

@@ -117,8 +117,12 @@ class Type final : public MemberInfo {
   // IsClass: a reference type that is not an interface.
   bool IsClass() const noexcept { return !isValueType_ && !isInterface_ && isClassType_; }
   // IsInterface: declared as an interface (an abstract class a service
-  // contract or a capability is made of).
-  bool IsInterface() const noexcept { return isInterface_; }
+  // contract or a capability is made of). Runs a declaration that the class
+  // gives through its DeclareType member, if it has not run yet.
+  bool IsInterface() const {
+    RunPendingDeclaration();
+    return isInterface_;
+  }
   bool IsAbstract() const noexcept { return isAbstract_; }
   bool IsPolymorphic() const noexcept { return isPolymorphic_; }
   // IsString: std::basic_string and std::basic_string_view types.

@@ -18,7 +18,7 @@
 //
 //   VALDRA_TYPE_DECLARATION(Shop::IShopService, type) {
 //     type.Interface()
-//         .Method("Get", &Shop::IShopService::Get, FaultContractAttribute(Type::Of<Shop::NotFoundFault>()));
+//         .Method("Get", &Shop::IShopService::Get, FaultContractAttribute::Of<Shop::NotFoundFault>());
 //   }
 //   VALDRA_TYPE_DECLARATION(Shop::NotFoundFault, type) {
 //     type.Bases<WCFExceptionFaultBase>()

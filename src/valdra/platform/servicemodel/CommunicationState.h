@@ -3,6 +3,6 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-enum class CommunicationState { Created, Opening, Opened, Closing, Closed, Faulted };
+enum class CommunicationState { Created, Opening, Opened, Closed, Faulted };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

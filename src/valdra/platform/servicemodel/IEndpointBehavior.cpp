@@ -4,9 +4,6 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-// Out of line, so that every implementation links the declaration below.
-IEndpointBehavior::~IEndpointBehavior() = default;
+void IEndpointBehavior::DeclareType(Reflection::TypeDeclaration<IEndpointBehavior>& type) { type.Interface(); }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
-
-VALDRA_INTERFACE(Valdra::Common::Toolkit::Platform::ServiceModel::IEndpointBehavior, ())

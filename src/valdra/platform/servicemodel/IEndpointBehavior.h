@@ -8,6 +8,7 @@
 // CallbackDispatchRuntime serves the callbacks).
 #pragma once
 
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/channels/BindingParameterCollection.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -18,7 +19,11 @@ class ServiceEndpoint;
 
 class IEndpointBehavior {
  public:
-  virtual ~IEndpointBehavior();
+  virtual ~IEndpointBehavior() = default;
+
+  // DeclareType: the type declaration (an interface), found through the
+  // class itself wherever the descriptor is asked for.
+  static void DeclareType(Reflection::TypeDeclaration<IEndpointBehavior>& type);
 
   virtual void AddBindingParameters(const ServiceEndpoint& serviceEndpoint,
                                     Channels::BindingParameterCollection& bindingParameters) = 0;

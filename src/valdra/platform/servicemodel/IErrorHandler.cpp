@@ -4,9 +4,6 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-// Out of line, so that every implementation links the declaration below.
-IErrorHandler::~IErrorHandler() = default;
+void IErrorHandler::DeclareType(Reflection::TypeDeclaration<IErrorHandler>& type) { type.Interface(); }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
-
-VALDRA_INTERFACE(Valdra::Common::Toolkit::Platform::ServiceModel::IErrorHandler, ())

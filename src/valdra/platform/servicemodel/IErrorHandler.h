@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "valdra/platform/Exception.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/channels/Message.h"
 #include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
@@ -16,7 +17,11 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 class IErrorHandler {
  public:
-  virtual ~IErrorHandler();
+  virtual ~IErrorHandler() = default;
+
+  // DeclareType: the type declaration (an interface), found through the
+  // class itself wherever the descriptor is asked for.
+  static void DeclareType(Reflection::TypeDeclaration<IErrorHandler>& type);
 
   // HandleError: does the handler's own work for `error` (logging, say);
   // true claims the error as handled, so later handlers are not asked.

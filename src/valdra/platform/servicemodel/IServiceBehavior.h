@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/channels/BindingParameterCollection.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -18,7 +19,11 @@ class ServiceHostBase;
 
 class IServiceBehavior {
  public:
-  virtual ~IServiceBehavior();
+  virtual ~IServiceBehavior() = default;
+
+  // DeclareType: the type declaration (an interface), found through the
+  // class itself wherever the descriptor is asked for.
+  static void DeclareType(Reflection::TypeDeclaration<IServiceBehavior>& type);
 
   // Validate: checks that the service can run with this behaviour; throws
   // to stop the host from opening.

@@ -12,7 +12,7 @@ using Reflection::Type;
 
 ServiceHost::ServiceHost(const Type& serviceType) : ServiceHostBase(serviceType) { AddAttributeBehaviors(); }
 
-ServiceHost::ServiceHost(Object singletonInstance, int)
+ServiceHost::ServiceHost(Object singletonInstance)
     : ServiceHostBase(TypeOf(singletonInstance)), instance_(std::move(singletonInstance)) {
   AddAttributeBehaviors();
 }

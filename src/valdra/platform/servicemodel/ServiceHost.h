@@ -27,7 +27,7 @@ class ServiceHost : public ServiceHostBase {
   // A host of `singletonInstance` (ArgumentNullException when null).
   template <class TService>
   explicit ServiceHost(std::shared_ptr<TService> singletonInstance)
-      : ServiceHost(Reflection::Object::FromShared(std::move(singletonInstance)), 0) {}
+      : ServiceHost(Reflection::Object::FromShared(std::move(singletonInstance))) {}
 
   // SingletonInstance: the service object; null before Open for a host
   // made from the type.
@@ -37,7 +37,7 @@ class ServiceHost : public ServiceHostBase {
   Reflection::Object CreateServiceInstance() override;
 
  private:
-  ServiceHost(Reflection::Object singletonInstance, int);
+  explicit ServiceHost(Reflection::Object singletonInstance);
   static const Reflection::Type& TypeOf(const Reflection::Object& instance);
   void AddAttributeBehaviors();
 

@@ -1,14 +1,16 @@
 #include "valdra/platform/reflection/internal/TypeRegistry.h"
 
 #include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/reflection/internal/PlatformExceptionTypes.h"
 #include "valdra/platform/reflection/internal/TypeNames.h"
 
 namespace Valdra::Common::Toolkit::Platform::Reflection::internal {
 
 TypeRegistry& TypeRegistry::Instance() {
   // Never destroyed: descriptors must outlive every static object that may
-  // still name a type while the program ends.
-  static TypeRegistry* const instance = new TypeRegistry();
+  // still name a type while the program ends. Made with the exception
+  // family's declarations linked in.
+  static TypeRegistry* const instance = (LinkPlatformExceptionTypes(), new TypeRegistry());
   return *instance;
 }
 
