@@ -90,6 +90,17 @@ void BM_Crc16Modbus_Folded(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc16Modbus_Folded)->Apply(CrcSizes);
 
+void BM_Crc16Modbus_FoldedWide(benchmark::State& state) {
+  if (!internal::HasWideCarrylessMultiply()) {
+    state.SkipWithError("no VPCLMULQDQ on this processor");
+    return;
+  }
+  const ByteArray data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(internal::Crc16ModbusFoldedWide(0xFFFF, data.Span()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Crc16Modbus_FoldedWide)->Apply(CrcSizes);
+
 // ---- CRC-16/XMODEM (Korvel axle indicator) -----------------------------------------
 
 void BM_Crc16Xmodem_Boost(benchmark::State& state) {
@@ -139,6 +150,17 @@ void BM_Crc16Xmodem_Folded(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Crc16Xmodem_Folded)->Apply(CrcSizes);
+
+void BM_Crc16Xmodem_FoldedWide(benchmark::State& state) {
+  if (!internal::HasWideCarrylessMultiply()) {
+    state.SkipWithError("no VPCLMULQDQ on this processor");
+    return;
+  }
+  const ByteArray data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(internal::Crc16XmodemFoldedWide(0, data.Span()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Crc16Xmodem_FoldedWide)->Apply(CrcSizes);
 
 // ---- IndexOf -------------------------------------------------------------------
 

@@ -8,4 +8,9 @@ namespace Valdra::Common::Toolkit::ByteDomain::internal {
 // Always false off x86-64. Asked once per process; afterwards one load.
 bool HasCarrylessMultiply() noexcept;
 
+// HasWideCarrylessMultiply: whether this processor also multiplies two
+// 128-bit lanes at once (VPCLMULQDQ on 256-bit AVX2 registers), for the wide
+// folding path. Implies HasCarrylessMultiply(). Asked once per process.
+bool HasWideCarrylessMultiply() noexcept;
+
 }  // namespace Valdra::Common::Toolkit::ByteDomain::internal
