@@ -3,13 +3,17 @@
 //   64 B, 1 KiB and 1 MiB, for the public functions (which pick the folding
 //   path on long buffers where the processor has carry-less multiply) and for
 //   the portable sliced path on its own;
-// - IndexOf against the plain scan (every start position, first match wins);
+// - IndexOf against the plain scan (every start position, first match wins),
+//   and on random bytes against glibc's memmem and the standard library's
+//   Boyer-Moore-Horspool searcher;
 // - AreEqual against memcmp, and ToHexText's throughput.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <boost/crc.hpp>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "valdra/bytedomain/ByteArrayHelper.h"
 #include "valdra/bytedomain/FrameCheckHelper.h"
 #include "valdra/bytedomain/internal/CpuFeatures.h"
+#include "valdra/bytedomain/internal/ByteSearch.h"
 #include "valdra/bytedomain/internal/Crc16.h"
 
 namespace {
@@ -210,6 +215,59 @@ void BM_IndexOf_WorstCase_IndexOf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
 }
 BENCHMARK(BM_IndexOf_WorstCase_IndexOf)->Unit(benchmark::kMillisecond);
+
+// 1 MiB of random bytes; a 16-byte needle copied from 100 bytes before the
+// end (random data of this length holds no earlier copy).
+struct RandomCase {
+  ByteArray target = RandomBytes(1 << 20);
+  ByteArray search = ByteArray(target.Span().subspan(target.size() - 100, 16));
+};
+
+void BM_IndexOf_Random_PlainScan(benchmark::State& state) {
+  const RandomCase c;
+  for (auto _ : state) benchmark::DoNotOptimize(PlainScan(c.target, c.search));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_PlainScan);
+
+// glibc's memmem, kept out of line by the library call itself.
+void BM_IndexOf_Random_Memmem(benchmark::State& state) {
+  const RandomCase c;
+  for (auto _ : state) {
+    const void* hit = memmem(c.target.data(), c.target.size(), c.search.data(), c.search.size());
+    benchmark::DoNotOptimize(hit == nullptr ? -1 : static_cast<const std::uint8_t*>(hit) - c.target.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_Memmem);
+
+// The standard library's Boyer-Moore-Horspool searcher; its shift table is
+// built outside the loop, which favours it.
+void BM_IndexOf_Random_Horspool(benchmark::State& state) {
+  const RandomCase c;
+  const std::boyer_moore_horspool_searcher searcher(c.search.begin(), c.search.end());
+  for (auto _ : state) {
+    const auto hit = std::search(c.target.begin(), c.target.end(), searcher);
+    benchmark::DoNotOptimize(hit == c.target.end() ? -1 : hit - c.target.begin());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_Horspool);
+
+void BM_IndexOf_Random_IndexOf(benchmark::State& state) {
+  const RandomCase c;
+  for (auto _ : state) benchmark::DoNotOptimize(ByteArrayHelper::IndexOf(c.target, c.search));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_IndexOf);
+
+// The portable 16-position filter alone (the path of processors without AVX2).
+void BM_IndexOf_Random_Filtered(benchmark::State& state) {
+  const RandomCase c;
+  for (auto _ : state) benchmark::DoNotOptimize(internal::FindFirstFiltered(c.target.Span(), c.search.Span()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_Filtered);
 
 // An 8-byte haystack: the 2-byte needle found at the end (arg 0), or a
 // 3-byte needle that is not there (arg 1).

@@ -24,7 +24,21 @@ bool DetectWideCarrylessMultiply() noexcept {
 #endif
 }
 
+bool DetectAvx2() noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 }  // namespace
+
+bool HasAvx2() noexcept {
+  static const bool available = DetectAvx2();
+  return available;
+}
 
 bool HasWideCarrylessMultiply() noexcept {
   static const bool available = DetectWideCarrylessMultiply();

@@ -13,4 +13,8 @@ bool HasCarrylessMultiply() noexcept;
 // folding path. Implies HasCarrylessMultiply(). Asked once per process.
 bool HasWideCarrylessMultiply() noexcept;
 
+// HasAvx2: whether this processor and the operating system run 256-bit AVX2
+// code, for the wide search filter. Asked once per process.
+bool HasAvx2() noexcept;
+
 }  // namespace Valdra::Common::Toolkit::ByteDomain::internal
