@@ -43,7 +43,12 @@ struct HeldMonitors {
   void ReserveOne();
 
   void Push(const HeldMonitor& entry) noexcept { Data()[size++] = entry; }
-  void Remove(HeldMonitor* entry) noexcept { *entry = Data()[--size]; }
+  void Remove(HeldMonitor* entry) noexcept {
+    // Usually the last entry: then nothing moves (copying it onto itself
+    // would also read back the fields just written, which stalls).
+    HeldMonitor* last = Data() + --size;
+    if (entry != last) *entry = *last;
+  }
 };
 
 thread_local HeldMonitors held;
@@ -78,20 +83,6 @@ void HeldMonitors::ReserveOne() {
 }
 
 }  // namespace
-
-MonitorRegistry& MonitorRegistry::Instance() {
-  static MonitorRegistry* const instance = new MonitorRegistry();
-  return *instance;
-}
-
-MonitorRegistry::Stripe& MonitorRegistry::StripeFor(const void* obj) const noexcept {
-  // Objects are usually aligned, so the low bits say little: mix the whole
-  // address and take the top bits.
-  auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj));
-  bits ^= bits >> 29;
-  bits *= 0x9E3779B97F4A7C15ULL;
-  return stripes_[static_cast<std::size_t>(bits >> 56) % kStripeCount];
-}
 
 void MonitorRegistry::Enter(const void* obj) {
   HeldMonitors& mine = held;

@@ -36,7 +36,10 @@ class MonitorRegistry {
  public:
   // Instance: the process's registry. It is never destroyed, so that locks
   // taken by the destructors of other static objects stay valid.
-  static MonitorRegistry& Instance();
+  static MonitorRegistry& Instance() {
+    static MonitorRegistry* const instance = new MonitorRegistry();
+    return *instance;
+  }
 
   MonitorRegistry(const MonitorRegistry&) = delete;
   MonitorRegistry& operator=(const MonitorRegistry&) = delete;
@@ -83,7 +86,14 @@ class MonitorRegistry {
     return (bits >> 62) != 0 ? 0 : bits << 2;
   }
 
-  Stripe& StripeFor(const void* obj) const noexcept;
+  Stripe& StripeFor(const void* obj) const noexcept {
+    // Objects are usually aligned, so the low bits say little: mix the whole
+    // address and take the top bits.
+    auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj));
+    bits ^= bits >> 29;
+    bits *= 0x9E3779B97F4A7C15ULL;
+    return stripes_[static_cast<std::size_t>(bits >> 56) % kStripeCount];
+  }
   // The entry that the fast slot could not take; true when it took the slot
   // after all, false when it holds `obj` through the map.
   bool EnterSlow(Stripe& stripe, const void* obj);
