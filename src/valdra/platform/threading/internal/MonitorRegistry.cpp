@@ -53,6 +53,15 @@ struct HeldMonitors {
 
 thread_local HeldMonitors held;
 
+// How often an entry looks again at a held slot before it waits.
+constexpr int kSpins = 64;
+
+inline void Pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // Frees the heap array of a thread that held many monitors at once when the
 // thread ends.
 struct HeldMonitorsOwner {
@@ -94,10 +103,19 @@ void MonitorRegistry::Enter(const void* obj) {
   Stripe& stripe = StripeFor(obj);
   const std::uint64_t code = Encode(obj);
   std::uint64_t expected = 0;
-  const bool viaSlot =
-      (code != 0 && stripe.word.compare_exchange_strong(expected, code | kHeld, std::memory_order_acquire,
-                                                        std::memory_order_relaxed)) ||
-      EnterSlow(stripe, obj);
+  bool viaSlot = code != 0 && stripe.word.compare_exchange_strong(expected, code | kHeld, std::memory_order_acquire,
+                                                                   std::memory_order_relaxed);
+  // Held briefly by another thread: a short spin is cheaper than sleeping
+  // and being woken, as long as nobody sleeps on the stripe yet.
+  for (int spin = 0; !viaSlot && code != 0 && spin < kSpins && (expected & kSlow) == 0; ++spin) {
+    Pause();
+    expected = stripe.word.load(std::memory_order_relaxed);
+    if (expected == 0) {
+      viaSlot = stripe.word.compare_exchange_weak(expected, code | kHeld, std::memory_order_acquire,
+                                                  std::memory_order_relaxed);
+    }
+  }
+  if (!viaSlot) viaSlot = EnterSlow(stripe, obj);
   mine.Push(HeldMonitor{obj, 1, viaSlot});
 }
 
