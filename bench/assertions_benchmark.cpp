@@ -1,6 +1,7 @@
 // The object-graph assertion against a hand-written equality of the same
 // types, on two equal trees of 1,000,000 records with strings, numbers and
-// vectors. items_per_second is records per second; the ratio of the two
+// vectors, and on two equal linked lists of 10,000 to 1,000,000 nodes (a
+// graph as deep as it is large). items_per_second is records per second; the ratio of the two
 // times is the cost of walking through run-time type information.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,18 @@ struct Record {
 }  // namespace
 
 VALDRA_TYPE(Record, (), Id, Score, Name, Values, Children)
+
+namespace {
+
+// A singly linked list: as deep as it is long.
+struct ListNode {
+  int Value = 0;
+  std::shared_ptr<ListNode> Next;
+};
+
+}  // namespace
+
+VALDRA_TYPE(ListNode, (), Value, Next)
 
 namespace {
 
@@ -95,6 +108,53 @@ void BM_AssertPublicPropertiesEqual(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRecords));
 }
 BENCHMARK(BM_AssertPublicPropertiesEqual)->Unit(benchmark::kMillisecond);
+
+// Two equal lists of `length` nodes. The nodes are owned by the vector as
+// well, so that the list is unlinked without a recursion a million deep.
+struct Lists {
+  explicit Lists(std::size_t length) : expected(Make(length, expectedNodes)), actual(Make(length, actualNodes)) {}
+  ~Lists() {
+    for (auto& node : expectedNodes) node->Next.reset();
+    for (auto& node : actualNodes) node->Next.reset();
+  }
+  static std::shared_ptr<ListNode> Make(std::size_t length, std::vector<std::shared_ptr<ListNode>>& nodes) {
+    for (std::size_t i = 0; i < length; ++i) {
+      nodes.push_back(std::make_shared<ListNode>());
+      nodes.back()->Value = static_cast<int>(i * 3);
+      if (i != 0) nodes[i - 1]->Next = nodes.back();
+    }
+    return nodes.front();
+  }
+  std::vector<std::shared_ptr<ListNode>> expectedNodes;
+  std::vector<std::shared_ptr<ListNode>> actualNodes;
+  std::shared_ptr<ListNode> expected;
+  std::shared_ptr<ListNode> actual;
+};
+
+// What a test author would write by hand for a list.
+[[gnu::noinline]] bool Equal(const ListNode* a, const ListNode* b) {
+  for (; a != nullptr && b != nullptr; a = a->Next.get(), b = b->Next.get()) {
+    if (a->Value != b->Value) return false;
+  }
+  return a == nullptr && b == nullptr;
+}
+
+void ListLengths(benchmark::internal::Benchmark* b) { b->Arg(10'000)->Arg(300'000)->Arg(1'000'000); }
+
+void BM_List_HandWrittenEquality(benchmark::State& state) {
+  const Lists lists(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(Equal(lists.expected.get(), lists.actual.get()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_List_HandWrittenEquality)->Apply(ListLengths)->Unit(benchmark::kMicrosecond);
+
+void BM_List_AssertPublicPropertiesEqual(benchmark::State& state) {
+  using Valdra::Common::Toolkit::UnitTest::UnitTestingHelper;
+  const Lists lists(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) UnitTestingHelper::AssertPublicPropertiesEqual(lists.expected, lists.actual);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_List_AssertPublicPropertiesEqual)->Apply(ListLengths)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,13 +3,17 @@
 //   64 B, 1 KiB and 1 MiB, for the public functions (which pick the folding
 //   path on long buffers where the processor has carry-less multiply) and for
 //   the portable sliced path on its own;
-// - IndexOf against the plain scan (every start position, first match wins);
+// - IndexOf against the plain scan (every start position, first match wins),
+//   and on random bytes against glibc's memmem and the standard library's
+//   Boyer-Moore-Horspool searcher;
 // - AreEqual against memcmp, and ToHexText's throughput.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <boost/crc.hpp>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "valdra/bytedomain/ByteArrayHelper.h"
 #include "valdra/bytedomain/FrameCheckHelper.h"
 #include "valdra/bytedomain/internal/CpuFeatures.h"
+#include "valdra/bytedomain/internal/ByteSearch.h"
 #include "valdra/bytedomain/internal/Crc16.h"
 
 namespace {
@@ -90,6 +95,17 @@ void BM_Crc16Modbus_Folded(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc16Modbus_Folded)->Apply(CrcSizes);
 
+void BM_Crc16Modbus_FoldedWide(benchmark::State& state) {
+  if (!internal::HasWideCarrylessMultiply()) {
+    state.SkipWithError("no VPCLMULQDQ on this processor");
+    return;
+  }
+  const ByteArray data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(internal::Crc16ModbusFoldedWide(0xFFFF, data.Span()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Crc16Modbus_FoldedWide)->Apply(CrcSizes);
+
 // ---- CRC-16/XMODEM (Korvel axle indicator) -----------------------------------------
 
 void BM_Crc16Xmodem_Boost(benchmark::State& state) {
@@ -140,6 +156,17 @@ void BM_Crc16Xmodem_Folded(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc16Xmodem_Folded)->Apply(CrcSizes);
 
+void BM_Crc16Xmodem_FoldedWide(benchmark::State& state) {
+  if (!internal::HasWideCarrylessMultiply()) {
+    state.SkipWithError("no VPCLMULQDQ on this processor");
+    return;
+  }
+  const ByteArray data = RandomBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(internal::Crc16XmodemFoldedWide(0, data.Span()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Crc16Xmodem_FoldedWide)->Apply(CrcSizes);
+
 // ---- IndexOf -------------------------------------------------------------------
 
 // The reference: try every start position, compare until the first unequal
@@ -188,6 +215,59 @@ void BM_IndexOf_WorstCase_IndexOf(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
 }
 BENCHMARK(BM_IndexOf_WorstCase_IndexOf)->Unit(benchmark::kMillisecond);
+
+// 1 MiB of random bytes; a 16-byte needle copied from 100 bytes before the
+// end (random data of this length holds no earlier copy).
+struct RandomCase {
+  ByteArray target = RandomBytes(1 << 20);
+  ByteArray search = ByteArray(target.Span().subspan(target.size() - 100, 16));
+};
+
+void BM_IndexOf_Random_PlainScan(benchmark::State& state) {
+  const RandomCase c;
+  for (auto _ : state) benchmark::DoNotOptimize(PlainScan(c.target, c.search));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_PlainScan);
+
+// glibc's memmem, kept out of line by the library call itself.
+void BM_IndexOf_Random_Memmem(benchmark::State& state) {
+  const RandomCase c;
+  for (auto _ : state) {
+    const void* hit = memmem(c.target.data(), c.target.size(), c.search.data(), c.search.size());
+    benchmark::DoNotOptimize(hit == nullptr ? -1 : static_cast<const std::uint8_t*>(hit) - c.target.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_Memmem);
+
+// The standard library's Boyer-Moore-Horspool searcher; its shift table is
+// built outside the loop, which favours it.
+void BM_IndexOf_Random_Horspool(benchmark::State& state) {
+  const RandomCase c;
+  const std::boyer_moore_horspool_searcher searcher(c.search.begin(), c.search.end());
+  for (auto _ : state) {
+    const auto hit = std::search(c.target.begin(), c.target.end(), searcher);
+    benchmark::DoNotOptimize(hit == c.target.end() ? -1 : hit - c.target.begin());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_Horspool);
+
+void BM_IndexOf_Random_IndexOf(benchmark::State& state) {
+  const RandomCase c;
+  for (auto _ : state) benchmark::DoNotOptimize(ByteArrayHelper::IndexOf(c.target, c.search));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_IndexOf);
+
+// The portable 16-position filter alone (the path of processors without AVX2).
+void BM_IndexOf_Random_Filtered(benchmark::State& state) {
+  const RandomCase c;
+  for (auto _ : state) benchmark::DoNotOptimize(internal::FindFirstFiltered(c.target.Span(), c.search.Span()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * c.target.Length());
+}
+BENCHMARK(BM_IndexOf_Random_Filtered);
 
 // An 8-byte haystack: the 2-byte needle found at the end (arg 0), or a
 // 3-byte needle that is not there (arg 1).

@@ -106,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(internal::Crc16ModbusFolded(internal::kModbusInitialValue, input.Span()) == modbus, "folded modbus");
     Require(internal::Crc16XmodemFolded(internal::kXmodemInitialValue, input.Span()) == xmodem, "folded xmodem");
   }
+  if (internal::HasWideCarrylessMultiply()) {
+    Require(internal::Crc16ModbusFoldedWide(internal::kModbusInitialValue, input.Span()) == modbus, "wide modbus");
+    Require(internal::Crc16XmodemFoldedWide(internal::kXmodemInitialValue, input.Span()) == xmodem, "wide xmodem");
+  }
 
   // The array helpers: the first byte splits the input into target and search.
   const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);

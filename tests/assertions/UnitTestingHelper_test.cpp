@@ -241,6 +241,28 @@ TEST(CycleTest, AMillionDeepListComparesWithoutExhaustingTheStack) {
   release(std::move(actual));
 }
 
+// A comparison that fails deep in a graph leaves its path behind; the next
+// comparison on the same thread (which reuses the walk's buffers) must not
+// take those objects for ancestors and skip them.
+TEST(CycleTest, AFailedComparisonLeavesNothingForTheNext) {
+  const auto build = [](int length, int changedAt) {
+    auto head = std::make_shared<ListNode>();
+    ListNode* tail = head.get();
+    for (int i = 1; i < length; ++i) {
+      tail->Next = std::make_shared<ListNode>();
+      tail = tail->Next.get();
+      tail->Value = i == changedAt ? -i : i;
+    }
+    return head;
+  };
+  const auto expected = build(50, -1);
+  const std::string deep = Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, build(50, 49)); });
+  EXPECT_TRUE(deep.starts_with("Assert.AreEqual failed. Expected:<49>. Actual:<-49>.")) << deep;
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, build(50, 1)); }),
+            "Assert.AreEqual failed. Expected:<1>. Actual:<-1>. Node 'Root.Next.Value'");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, build(50, -1)); }), "");
+}
+
 // --- exclusions -----------------------------------------------------------
 
 TEST(ExclusionTest, AnExcludedPropertyIsNeitherReadNorCompared) {

@@ -8,11 +8,13 @@
 #include <utility>
 #include <limits>
 #include <random>
+#include <span>
 #include <set>
 #include <vector>
 
 #include "ArgumentErrorCase.h"
 #include "valdra/bytedomain/internal/ByteSearch.h"
+#include "valdra/bytedomain/internal/CpuFeatures.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/FormatException.h"
@@ -205,8 +207,51 @@ TEST(ByteArrayHelperIndexOfSearchTest, EveryPathAgreesWithThePlainScan) {
     const std::int64_t expected = PlainScan(target, search);
     ASSERT_EQ(internal::FindFirstTwoWay(target, search), expected) << "round " << round;
     ASSERT_EQ(internal::FindFirstDirect(target, search), expected) << "round " << round;
+    ASSERT_EQ(internal::FindFirstFiltered(target, search), expected) << "round " << round;
+    if (internal::HasAvx2()) {
+      ASSERT_EQ(internal::FindFirstFilteredWide(target, search), expected) << "round " << round;
+    }
     ASSERT_EQ(internal::FindFirstLong(target, search), expected) << "round " << round;
     ASSERT_EQ(ByteArrayHelper::IndexOf(ByteArray(target), ByteArray(search)), expected) << "round " << round;
+  }
+}
+
+// Haystacks where every position passes the first-and-last-byte filter and
+// fails the full compare: the filter must hand over to Two-Way, and the
+// answer must not change wherever the needle sits relative to that point.
+TEST(ByteArrayHelperIndexOfSearchTest, FiltersHandOverOnNearMisses) {
+  namespace internal = Valdra::Common::Toolkit::ByteDomain::internal;
+  struct Path {
+    const char* name;
+    std::int64_t (*find)(std::span<const std::uint8_t>, std::span<const std::uint8_t>) noexcept;
+    bool available;
+  };
+  const Path paths[] = {{"Filtered", internal::FindFirstFiltered, true},
+                        {"FilteredWide", internal::FindFirstFilteredWide, internal::HasAvx2()},
+                        {"Long", internal::FindFirstLong, true}};
+  for (const std::size_t half : {1u, 7u, 40u, 300u}) {
+    // 0...0 1 0...0: first and last bytes are zeros, as is all the haystack.
+    std::vector<std::uint8_t> search(2 * half + 1, 0);
+    search[half] = 1;
+    for (const std::size_t plantAt : {std::size_t{0}, std::size_t{5}, std::size_t{3000}, std::size_t{39000}}) {
+      std::vector<std::uint8_t> target(40000, 0);
+      std::int64_t expected = -1;
+      if (plantAt + search.size() <= target.size()) {
+        target[plantAt + half] = 1;
+        expected = static_cast<std::int64_t>(plantAt);
+      }
+      ASSERT_EQ(PlainScan(target, search), expected);
+      for (const Path& path : paths) {
+        if (!path.available) continue;
+        EXPECT_EQ(path.find(target, search), expected) << path.name << " half " << half << " at " << plantAt;
+      }
+    }
+    const std::vector<std::uint8_t> none(40000, 0);
+    for (const Path& path : paths) {
+      if (path.available) {
+        EXPECT_EQ(path.find(none, search), -1) << path.name << " half " << half;
+      }
+    }
   }
 }
 

@@ -41,8 +41,13 @@ struct CrcPath {
   CrcFunction path;
   std::uint16_t (*reference)(std::uint16_t, std::span<const std::uint8_t>);
   std::uint16_t initial;
-  bool needsCarrylessMultiply;
+  // The processor feature the path needs; null for none.
+  bool (*available)() noexcept;
 };
+
+// Skips the test where the processor lacks what the path needs.
+#define SKIP_UNLESS_AVAILABLE(p) \
+  if ((p).available != nullptr && !(p).available()) GTEST_SKIP() << (p).name << " needs a feature this processor lacks"
 
 std::ostream& operator<<(std::ostream& out, const CrcPath& p) { return out << p.name; }
 
@@ -50,7 +55,7 @@ class Crc16PathTest : public testing::TestWithParam<CrcPath> {};
 
 TEST_P(Crc16PathTest, EqualsTheBitwiseCrcAtEveryLengthAndAlignment) {
   const CrcPath& p = GetParam();
-  if (p.needsCarrylessMultiply && !internal::HasCarrylessMultiply()) GTEST_SKIP() << "no carry-less multiply here";
+  SKIP_UNLESS_AVAILABLE(p);
   constexpr std::size_t kMaxLength = 600;
   constexpr std::size_t kAlignments = 64;
   std::mt19937 random(1234);
@@ -66,7 +71,7 @@ TEST_P(Crc16PathTest, EqualsTheBitwiseCrcAtEveryLengthAndAlignment) {
 
 TEST_P(Crc16PathTest, ContinuesFromAnyRegister) {
   const CrcPath& p = GetParam();
-  if (p.needsCarrylessMultiply && !internal::HasCarrylessMultiply()) GTEST_SKIP() << "no carry-less multiply here";
+  SKIP_UNLESS_AVAILABLE(p);
   std::mt19937 random(99);
   std::vector<std::uint8_t> bytes(1000);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
@@ -81,10 +86,10 @@ TEST_P(Crc16PathTest, RunsOfZeroAndOneBytes) {
   // Constant input exposes a wrong folding constant that random data might
   // hide in one lane.
   const CrcPath& p = GetParam();
-  if (p.needsCarrylessMultiply && !internal::HasCarrylessMultiply()) GTEST_SKIP() << "no carry-less multiply here";
+  SKIP_UNLESS_AVAILABLE(p);
   for (const std::uint8_t fill : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x80}, std::uint8_t{0x01}}) {
     const std::vector<std::uint8_t> bytes(4099, fill);
-    for (std::size_t length : {16u, 63u, 64u, 127u, 128u, 129u, 1024u, 4099u}) {
+    for (std::size_t length : {16u, 63u, 64u, 127u, 128u, 129u, 255u, 256u, 383u, 1024u, 4099u}) {
       const std::span<const std::uint8_t> part(bytes.data(), length);
       ASSERT_EQ(p.path(p.initial, part), p.reference(p.initial, part)) << "fill " << int{fill} << " length " << length;
     }
@@ -93,14 +98,19 @@ TEST_P(Crc16PathTest, RunsOfZeroAndOneBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, Crc16PathTest,
-    testing::Values(CrcPath{"ModbusBytewise", internal::Crc16ModbusBytewise, BitwiseModbus, 0xFFFF, false},
-                    CrcPath{"ModbusSliced", internal::Crc16ModbusSliced, BitwiseModbus, 0xFFFF, false},
-                    CrcPath{"ModbusFolded", internal::Crc16ModbusFolded, BitwiseModbus, 0xFFFF, true},
-                    CrcPath{"ModbusDispatch", internal::Crc16Modbus, BitwiseModbus, 0xFFFF, false},
-                    CrcPath{"XmodemBytewise", internal::Crc16XmodemBytewise, BitwiseXmodem, 0x0000, false},
-                    CrcPath{"XmodemSliced", internal::Crc16XmodemSliced, BitwiseXmodem, 0x0000, false},
-                    CrcPath{"XmodemFolded", internal::Crc16XmodemFolded, BitwiseXmodem, 0x0000, true},
-                    CrcPath{"XmodemDispatch", internal::Crc16Xmodem, BitwiseXmodem, 0x0000, false}),
+    testing::Values(
+        CrcPath{"ModbusBytewise", internal::Crc16ModbusBytewise, BitwiseModbus, 0xFFFF, nullptr},
+        CrcPath{"ModbusSliced", internal::Crc16ModbusSliced, BitwiseModbus, 0xFFFF, nullptr},
+        CrcPath{"ModbusFolded", internal::Crc16ModbusFolded, BitwiseModbus, 0xFFFF, internal::HasCarrylessMultiply},
+        CrcPath{"ModbusFoldedWide", internal::Crc16ModbusFoldedWide, BitwiseModbus, 0xFFFF,
+                internal::HasWideCarrylessMultiply},
+        CrcPath{"ModbusDispatch", internal::Crc16Modbus, BitwiseModbus, 0xFFFF, nullptr},
+        CrcPath{"XmodemBytewise", internal::Crc16XmodemBytewise, BitwiseXmodem, 0x0000, nullptr},
+        CrcPath{"XmodemSliced", internal::Crc16XmodemSliced, BitwiseXmodem, 0x0000, nullptr},
+        CrcPath{"XmodemFolded", internal::Crc16XmodemFolded, BitwiseXmodem, 0x0000, internal::HasCarrylessMultiply},
+        CrcPath{"XmodemFoldedWide", internal::Crc16XmodemFoldedWide, BitwiseXmodem, 0x0000,
+                internal::HasWideCarrylessMultiply},
+        CrcPath{"XmodemDispatch", internal::Crc16Xmodem, BitwiseXmodem, 0x0000, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace ByteDomainTests

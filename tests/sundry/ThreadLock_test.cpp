@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/threading/Monitor.h"
@@ -161,6 +164,72 @@ TEST_F(ThreadLockTest, AMillionLockObjectsInTurnLeaveNoMonitorBehind) {
     }
   }
   EXPECT_EQ(Monitor::LiveMonitorCount(), 0u);
+}
+
+// Thousands of objects held at once by one thread: many share a registry
+// stripe with another held object, and the thread's own record outgrows its
+// inline part. Another thread must still wait for each of them, and every
+// monitor goes when released, in whatever order.
+TEST_F(ThreadLockTest, ManyObjectsHeldAtOnceStayExclusiveAndAllGo) {
+  constexpr std::size_t kObjects = 3000;
+  const auto objects = std::make_unique<int[]>(kObjects);
+  std::vector<ThreadLock> guards;
+  for (std::size_t i = 0; i < kObjects; ++i) guards.push_back(ThreadLock::Lock(&objects[i]));
+  for (std::size_t i = 0; i < kObjects; i += 7) guards.push_back(ThreadLock::Lock(&objects[i]));  // re-entries
+  EXPECT_EQ(Monitor::LiveMonitorCount(), kObjects);
+  for (std::size_t i = 0; i < kObjects; ++i) ASSERT_TRUE(Monitor::IsEntered(&objects[i])) << i;
+
+  // A contender for a few of them, whichever path each one took.
+  std::vector<std::unique_ptr<Contender>> others;
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{1500}, kObjects - 1}) {
+    others.push_back(std::make_unique<Contender>(&objects[i]));
+    Contender::WaitUntilBlocked(&objects[i]);
+  }
+  // Release every other guard first, then the rest from the back.
+  for (std::size_t i = 0; i < guards.size(); i += 2) guards[i].Dispose();
+  for (std::size_t i = guards.size(); i != 0; --i) {
+    if ((i - 1) % 2 == 1) guards[i - 1].Dispose();
+  }
+  for (const auto& other : others) {
+    other->Join();
+    EXPECT_TRUE(other->Acquired());
+  }
+  for (std::size_t i = 0; i < kObjects; ++i) ASSERT_FALSE(Monitor::IsEntered(&objects[i])) << i;
+}
+
+// A guard whose thread ends while it holds the monitor (the guard moved out
+// of the thread) leaves the monitor held. A later thread that is handed the
+// same std::thread::id, as the C library readily does, must not count as its
+// owner. Run in a child process: the abandoned monitor stays held for good.
+TEST(ThreadLockDeathTest, AGuardThatOutlivesItsThreadDoesNotPassToALaterThreadWithItsId) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto reusedIdIsNotTheOwner = [] {
+    static int account = 0;
+    std::optional<ThreadLock> outlived;
+    std::thread::id firstId;
+    std::thread([&] {
+      firstId = std::this_thread::get_id();
+      outlived.emplace(ThreadLock::Lock(&account));
+    }).join();
+    bool sameId = false;
+    bool entered = true;
+    bool disposeThrew = false;
+    for (int attempt = 0; attempt < 200 && !sameId; ++attempt) {
+      std::thread([&] {
+        if (std::this_thread::get_id() != firstId) return;
+        sameId = true;
+        entered = Monitor::IsEntered(&account);
+        try {
+          outlived->Dispose();
+        } catch (const SynchronizationLockException&) {
+          disposeThrew = true;
+        }
+      }).join();
+    }
+    // 2: the id was never reused here, which proves nothing either way.
+    std::exit(!sameId ? 2 : (!entered && disposeThrew ? 0 : 1));
+  };
+  EXPECT_EXIT(reusedIdIsNotTheOwner(), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 1; }, "");
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ class ThreadLock {
   // Lock: enters the monitor of `objLock`, waiting while another thread
   // holds it, and returns the guard that holds it. Throws
   // ArgumentNullException (parameter "objLock") for a null object. Cost:
-  // one short critical section in the monitor registry, plus the wait.
+  // one compare-and-swap when the object is free, none when the thread
+  // already holds it, plus the wait.
   [[nodiscard]] static ThreadLock Lock(const void* objLock);
 
   ThreadLock(ThreadLock&& other) noexcept;

@@ -5,10 +5,20 @@
 // deletion: insert, find and erase in O(1) on average without an allocation
 // per element, which matters because the comparison inserts and erases one
 // identity per reference object it walks.
+//
+// A deep graph puts millions of identities in the set at once, far more than
+// the caches hold, and objects allocated one after another are usually
+// walked one after another. The hash therefore keeps neighbours together:
+// the addresses of one 4 KiB block go to one run of 256 slots in address
+// order, and only the block picks where that run starts. Consecutive inserts
+// and erases then touch the same few cache lines instead of one random line
+// each, and a run is short enough that dense blocks landing near each other
+// cost few extra probes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Valdra::Common::Toolkit::UnitTest::internal {
@@ -45,6 +55,22 @@ class IdentitySet {
 
   std::size_t Size() const noexcept { return size_; }
 
+  // Clear: removes every identity and keeps the slots. O(slots) unless
+  // already empty.
+  void Clear() noexcept {
+    if (size_ == 0) return;
+    for (Slot& slot : slots_) slot = Slot{};
+    size_ = 0;
+  }
+
+  // MemoryBytes: the bytes the slots take.
+  std::size_t MemoryBytes() const noexcept { return slots_.capacity() * sizeof(Slot); }
+
+  void Swap(IdentitySet& other) noexcept {
+    slots_.swap(other.slots_);
+    std::swap(size_, other.size_);
+  }
+
  private:
   struct Slot {
     const void* address = nullptr;
@@ -54,10 +80,11 @@ class IdentitySet {
   std::size_t Mask() const noexcept { return slots_.size() - 1; }
 
   std::size_t Home(const void* address, const void* type) const noexcept {
-    const auto a = reinterpret_cast<std::uintptr_t>(address);
-    const auto t = reinterpret_cast<std::uintptr_t>(type);
-    std::uint64_t h = (static_cast<std::uint64_t>(a) ^ (static_cast<std::uint64_t>(t) >> 3)) * 0x9E3779B97F4A7C15ULL;
-    return static_cast<std::size_t>(h >> 32) & Mask();
+    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
+    const auto t = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type));
+    const std::uint64_t block = ((a >> 12) ^ (t >> 3)) * 0x9E3779B97F4A7C15ULL;
+    const std::uint64_t within = (a >> 4) & 0xFF;
+    return static_cast<std::size_t>((block >> 24) + within) & Mask();
   }
 
   // Backward-shift deletion: moves later entries of the probe run into the

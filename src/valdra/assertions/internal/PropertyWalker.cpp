@@ -34,14 +34,48 @@ bool IsReadable(const PropertyInfo& property) {
 
 }  // namespace
 
+namespace {
+
+thread_local bool buffersGone = false;  // trivially destructible: readable to the end
+
+}  // namespace
+
+PropertyWalker::Buffers::~Buffers() { buffersGone = true; }
+
+PropertyWalker::Buffers* PropertyWalker::ThreadBuffers() noexcept {
+  if (buffersGone) return nullptr;
+  thread_local Buffers buffers;
+  return &buffers;
+}
+
 PropertyWalker::PropertyWalker(std::string_view message, const IgnoreProperties* ignoreProperties)
     : message_(message),
       ignoreProperties_(ignoreProperties),
       useExclusions_(ignoreProperties != nullptr && !ignoreProperties->empty()),
-      visitedObjects_() {}
+      visitedObjects_() {
+  // A comparison started from inside another (by a getter, say) uses buffers
+  // of its own.
+  Buffers* buffers = ThreadBuffers();
+  if (buffers != nullptr && !buffers->inUse) {
+    buffers->inUse = true;
+    frames_.swap(buffers->frames);
+    visitedObjects_.Swap(buffers->visited);
+    borrowed_ = buffers;
+  }
+}
 
 PropertyWalker::~PropertyWalker() {
   while (!enumerators_.empty()) PopEnumerators();
+  if (borrowed_ != nullptr) {
+    // A failed comparison leaves its path behind.
+    frames_.clear();
+    visitedObjects_.Clear();
+    if (frames_.capacity() * sizeof(Frame) + visitedObjects_.MemoryBytes() <= kRetainedBytes) {
+      frames_.swap(borrowed_->frames);
+      visitedObjects_.Swap(borrowed_->visited);
+    }
+    borrowed_->inUse = false;
+  }
 }
 
 void PropertyWalker::PopEnumerators() noexcept {

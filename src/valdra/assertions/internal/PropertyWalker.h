@@ -97,6 +97,21 @@ class PropertyWalker {
   };
   const Plan& PlanOf(const Platform::Reflection::Type& type);
 
+  // The frame stack and the visited set of the last comparison on this
+  // thread, kept with their capacity: a deep graph otherwise pays for
+  // fresh pages every call as they grow. Null once the thread's objects are
+  // being destroyed.
+  struct Buffers {
+    std::vector<Frame> frames;
+    IdentitySet visited;
+    bool inUse = false;
+    ~Buffers();
+  };
+  static Buffers* ThreadBuffers() noexcept;
+  // Kept for the next comparison up to this size (frames and set together).
+  static constexpr std::size_t kRetainedBytes = std::size_t{256} << 20;
+  Buffers* borrowed_ = nullptr;
+
   // The two enumerators of the element walk of one frame, in storage from
   // the walker's pool.
   struct Enumerators {

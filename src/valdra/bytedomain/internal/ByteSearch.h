@@ -3,9 +3,13 @@
 // FindFirst gives the index of the first occurrence of a non-empty needle in
 // a haystack in O(n + m) time and O(1) extra space, with no allocation: a
 // direct scan where the worst case is a few hundred comparisons, memchr for
-// one-byte needles, and the Two-Way algorithm (Crochemore and Perrin)
-// otherwise. The paths are exposed for the tests, which check each one
-// against a plain scan.
+// one-byte needles, and otherwise a vector filter on the needle's first and
+// last bytes (16 positions a step with SSE2, 32 with AVX2 where the
+// processor has it) ahead of the exact compare. The filter hands over to the
+// Two-Way algorithm (Crochemore and Perrin) once candidates that fail the
+// compare have cost more than a few times the bytes scanned, so the worst
+// case stays linear. The paths are exposed for the tests, which check each
+// one against a plain scan.
 #pragma once
 
 #include <cstddef>
@@ -54,8 +58,16 @@ inline std::int64_t FindFirstDirect(std::span<const std::uint8_t> haystack,
 // FindFirstTwoWay: the same by the Two-Way algorithm; O(n + m).
 std::int64_t FindFirstTwoWay(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept;
 
-// FindFirstLong: the same by memchr for a one-byte needle and Two-Way
-// otherwise; O(n + m).
+// FindFirstFiltered / FindFirstFilteredWide: the same by the vector filter
+// of 16 (SSE2) or 32 (AVX2) positions a step, then Two-Way when the compares
+// cost too much; O(n + m). The wide one only where HasAvx2() is true; off
+// x86-64 both are Two-Way.
+std::int64_t FindFirstFiltered(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept;
+std::int64_t FindFirstFilteredWide(std::span<const std::uint8_t> haystack,
+                                   std::span<const std::uint8_t> needle) noexcept;
+
+// FindFirstLong: the same by memchr for a one-byte needle and the best
+// filter otherwise; O(n + m).
 std::int64_t FindFirstLong(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) noexcept;
 
 // FindFirst: index of the first occurrence of `needle` in `haystack`, or -1;

@@ -8,4 +8,13 @@ namespace Valdra::Common::Toolkit::ByteDomain::internal {
 // Always false off x86-64. Asked once per process; afterwards one load.
 bool HasCarrylessMultiply() noexcept;
 
+// HasWideCarrylessMultiply: whether this processor also multiplies two
+// 128-bit lanes at once (VPCLMULQDQ on 256-bit AVX2 registers), for the wide
+// folding path. Implies HasCarrylessMultiply(). Asked once per process.
+bool HasWideCarrylessMultiply() noexcept;
+
+// HasAvx2: whether this processor and the operating system run 256-bit AVX2
+// code, for the wide search filter. Asked once per process.
+bool HasAvx2() noexcept;
+
 }  // namespace Valdra::Common::Toolkit::ByteDomain::internal

@@ -12,6 +12,8 @@ namespace {
 // From this length on the folding path beats slicing (it folds 64 bytes a
 // step and pays a fixed cost of about two table-driven blocks at the end).
 constexpr std::size_t kFoldingMinimum = 128;
+// From this length on the wide folding path beats the 128-bit one.
+constexpr std::size_t kWideFoldingMinimum = 256;
 
 }  // namespace
 
@@ -90,11 +92,13 @@ std::uint16_t Crc16XmodemSliced(std::uint16_t crc, std::span<const std::uint8_t>
 }
 
 std::uint16_t Crc16Modbus(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
+  if (bytes.size() >= kWideFoldingMinimum && HasWideCarrylessMultiply()) return Crc16ModbusFoldedWide(crc, bytes);
   if (bytes.size() >= kFoldingMinimum && HasCarrylessMultiply()) return Crc16ModbusFolded(crc, bytes);
   return Crc16ModbusSliced(crc, bytes);
 }
 
 std::uint16_t Crc16Xmodem(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
+  if (bytes.size() >= kWideFoldingMinimum && HasWideCarrylessMultiply()) return Crc16XmodemFoldedWide(crc, bytes);
   if (bytes.size() >= kFoldingMinimum && HasCarrylessMultiply()) return Crc16XmodemFolded(crc, bytes);
   return Crc16XmodemSliced(crc, bytes);
 }

@@ -7,7 +7,9 @@
 //   default path);
 // - Folded: carry-less multiplication (PCLMULQDQ) folds the buffer 64 bytes
 //   at a time, then the sliced path finishes the last block; only where
-//   HasCarrylessMultiply() is true.
+//   HasCarrylessMultiply() is true;
+// - FoldedWide: the same on 256-bit registers (VPCLMULQDQ), 128 bytes a
+//   step; only where HasWideCarrylessMultiply() is true.
 // Crc16Modbus and Crc16Xmodem choose the fastest path for the length and the
 // processor. Registers continue across calls: pass the register of the data
 // so far (the initial value for none).
@@ -37,5 +39,10 @@ std::uint16_t Crc16XmodemSliced(std::uint16_t crc, std::span<const std::uint8_t>
 // The folding paths; call them only where HasCarrylessMultiply() is true.
 std::uint16_t Crc16ModbusFolded(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept;
 std::uint16_t Crc16XmodemFolded(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept;
+
+// The wide folding paths; call them only where HasWideCarrylessMultiply() is
+// true. Below 256 bytes they hand over to the 128-bit folding path.
+std::uint16_t Crc16ModbusFoldedWide(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept;
+std::uint16_t Crc16XmodemFoldedWide(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept;
 
 }  // namespace Valdra::Common::Toolkit::ByteDomain::internal

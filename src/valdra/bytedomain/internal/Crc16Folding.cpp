@@ -19,8 +19,15 @@
 // constants are x^(D+63) and x^(D-1), reversed into the top of a 64-bit lane.
 // For XMODEM the block is byte-reversed so that bit 127 is the highest power.
 //
+// The wide paths do the same on 256-bit registers (VPCLMULQDQ): each register
+// holds two 16-byte blocks and is multiplied lane by lane, so eight registers
+// fold 256 bytes per step (D = 2048); they are merged in turn with D = 256,
+// the last register's two lanes with D = 128, and the 16-byte folds and the
+// table-driven finish follow as above.
+//
 // The functions carry target attributes, so the rest of the library needs no
-// -m flags; FrameCheckHelper calls them only after HasCarrylessMultiply().
+// -m flags; the dispatch in Crc16.cpp calls them only after
+// HasCarrylessMultiply() or HasWideCarrylessMultiply().
 #include <cstddef>
 #include <cstdint>
 
@@ -74,8 +81,23 @@ constexpr FoldConstants kModbusFold512 = ReflectedConstants(512, kModbusPolynomi
 constexpr FoldConstants kModbusFold128 = ReflectedConstants(128, kModbusPolynomial);
 constexpr FoldConstants kXmodemFold512 = MsbFirstConstants(512, kXmodemPolynomial);
 constexpr FoldConstants kXmodemFold128 = MsbFirstConstants(128, kXmodemPolynomial);
+constexpr FoldConstants kModbusFold2048 = ReflectedConstants(2048, kModbusPolynomial);
+constexpr FoldConstants kModbusFold256 = ReflectedConstants(256, kModbusPolynomial);
+constexpr FoldConstants kXmodemFold2048 = MsbFirstConstants(2048, kXmodemPolynomial);
+constexpr FoldConstants kXmodemFold256 = MsbFirstConstants(256, kXmodemPolynomial);
+
+// The constants of one comparison path.
+struct FoldSet {
+  FoldConstants byStep;  // a wide step, 256 bytes
+  FoldConstants by512;
+  FoldConstants by256;
+  FoldConstants by128;
+};
+constexpr FoldSet kModbusFolds{kModbusFold2048, kModbusFold512, kModbusFold256, kModbusFold128};
+constexpr FoldSet kXmodemFolds{kXmodemFold2048, kXmodemFold512, kXmodemFold256, kXmodemFold128};
 
 #define VALDRA_FOLDING_TARGET __attribute__((target("pclmul,ssse3")))
+#define VALDRA_WIDE_FOLDING_TARGET __attribute__((target("pclmul,ssse3,avx2,vpclmulqdq")))
 
 VALDRA_FOLDING_TARGET inline __m128i Constants(const FoldConstants& k) {
   return _mm_set_epi64x(static_cast<long long>(k.high), static_cast<long long>(k.low));
@@ -139,6 +161,65 @@ VALDRA_FOLDING_TARGET std::size_t FoldBlocks(const std::uint8_t* p, std::size_t 
   return static_cast<std::size_t>(p - start);
 }
 
+VALDRA_WIDE_FOLDING_TARGET inline __m256i Fold(__m256i a, __m256i k) {
+  return _mm256_xor_si256(_mm256_clmulepi64_epi128(a, k, 0x00), _mm256_clmulepi64_epi128(a, k, 0x11));
+}
+
+VALDRA_WIDE_FOLDING_TARGET inline __m256i WideConstants(const FoldConstants& k) {
+  return _mm256_broadcastsi128_si256(Constants(k));
+}
+
+VALDRA_WIDE_FOLDING_TARGET inline __m256i LoadReflectedWide(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+VALDRA_WIDE_FOLDING_TARGET inline __m256i LoadMsbFirstWide(const std::uint8_t* p) {
+  // The shuffle works within each 128-bit lane: each block is reversed alone.
+  const __m256i reverse = _mm256_broadcastsi128_si256(_mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), reverse);
+}
+
+// FoldBlocks on 256-bit registers, for `n` of at least 256; the result and
+// the bytes consumed as there. Eight registers in flight keep the multiplier
+// busy through its latency.
+template <__m256i (*LoadWide)(const std::uint8_t*), __m128i (*Load)(const std::uint8_t*)>
+VALDRA_WIDE_FOLDING_TARGET std::size_t FoldBlocksWide(const std::uint8_t* p, std::size_t n, __m128i first,
+                                                      const FoldSet& folds, __m128i& accumulator) {
+  constexpr int kRegisters = 8;
+  constexpr std::size_t kStep = 32 * kRegisters;
+  const std::uint8_t* const start = p;
+  const __m256i kStepFold = WideConstants(folds.byStep);
+  __m256i y[kRegisters];
+  for (int i = 0; i < kRegisters; ++i) y[i] = LoadWide(p + 32 * i);
+  y[0] = _mm256_xor_si256(y[0], _mm256_zextsi128_si256(first));
+  p += kStep;
+  n -= kStep;
+  while (n >= kStep) {
+    for (int i = 0; i < kRegisters; ++i) y[i] = _mm256_xor_si256(Fold(y[i], kStepFold), LoadWide(p + 32 * i));
+    p += kStep;
+    n -= kStep;
+  }
+  const __m256i k256 = WideConstants(folds.by256);
+  __m256i merged = y[0];
+  for (int i = 1; i < kRegisters; ++i) merged = _mm256_xor_si256(Fold(merged, k256), y[i]);
+  const __m128i k128 = Constants(folds.by128);
+  __m128i acc = _mm_xor_si128(Fold(_mm256_castsi256_si128(merged), k128), _mm256_extracti128_si256(merged, 1));
+  // 32 bytes at a time while they last, then 16.
+  while (n >= 32) {
+    const __m256i pair = LoadWide(p);
+    acc = _mm_xor_si128(Fold(acc, k128), _mm256_castsi256_si128(pair));
+    acc = _mm_xor_si128(Fold(acc, k128), _mm256_extracti128_si256(pair, 1));
+    p += 32;
+    n -= 32;
+  }
+  if (n >= 16) {
+    acc = _mm_xor_si128(Fold(acc, k128), Load(p));
+    p += 16;
+  }
+  accumulator = acc;
+  return static_cast<std::size_t>(p - start);
+}
+
 }  // namespace
 
 VALDRA_FOLDING_TARGET std::uint16_t Crc16ModbusFolded(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
@@ -165,6 +246,32 @@ VALDRA_FOLDING_TARGET std::uint16_t Crc16XmodemFolded(std::uint16_t crc, std::sp
   return Crc16XmodemSliced(folded, bytes.subspan(used));
 }
 
+VALDRA_WIDE_FOLDING_TARGET std::uint16_t Crc16ModbusFoldedWide(std::uint16_t crc,
+                                                               std::span<const std::uint8_t> bytes) noexcept {
+  if (bytes.size() < 256) return Crc16ModbusFolded(crc, bytes);
+  __m128i acc;
+  const std::size_t used = FoldBlocksWide<LoadReflectedWide, LoadReflected>(bytes.data(), bytes.size(),
+                                                                            _mm_cvtsi32_si128(crc), kModbusFolds, acc);
+  alignas(16) std::uint8_t block[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), acc);
+  const std::uint16_t folded = Crc16ModbusSliced(0, block);
+  return Crc16ModbusSliced(folded, bytes.subspan(used));
+}
+
+VALDRA_WIDE_FOLDING_TARGET std::uint16_t Crc16XmodemFoldedWide(std::uint16_t crc,
+                                                               std::span<const std::uint8_t> bytes) noexcept {
+  if (bytes.size() < 256) return Crc16XmodemFolded(crc, bytes);
+  __m128i acc;
+  const __m128i first = _mm_set_epi64x(static_cast<long long>(static_cast<std::uint64_t>(crc) << 48), 0);
+  const std::size_t used =
+      FoldBlocksWide<LoadMsbFirstWide, LoadMsbFirst>(bytes.data(), bytes.size(), first, kXmodemFolds, acc);
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  alignas(16) std::uint8_t block[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), _mm_shuffle_epi8(acc, reverse));
+  const std::uint16_t folded = Crc16XmodemSliced(0, block);
+  return Crc16XmodemSliced(folded, bytes.subspan(used));
+}
+
 #else  // no carry-less multiply on this architecture: never selected
 
 std::uint16_t Crc16ModbusFolded(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
@@ -172,6 +279,14 @@ std::uint16_t Crc16ModbusFolded(std::uint16_t crc, std::span<const std::uint8_t>
 }
 
 std::uint16_t Crc16XmodemFolded(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
+  return Crc16XmodemSliced(crc, bytes);
+}
+
+std::uint16_t Crc16ModbusFoldedWide(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
+  return Crc16ModbusSliced(crc, bytes);
+}
+
+std::uint16_t Crc16XmodemFoldedWide(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
   return Crc16XmodemSliced(crc, bytes);
 }
 

@@ -4,8 +4,8 @@
 // address: Enter(&account) and Exit(&account) lock and unlock the monitor of
 // `account`, whatever its type. A monitor is created when a thread first
 // enters it and freed as soon as no thread holds it or waits for it, so
-// locking many short-lived objects in turn costs no memory that lasts (the
-// registry keeps a few freed entries per shard for reuse, a fixed amount).
+// locking many short-lived objects in turn costs no memory that lasts (an
+// uncontended monitor allocates nothing at all).
 //
 //   Monitor::Enter(&account);
 //   ... // other threads entering &account wait here
@@ -19,6 +19,10 @@
 //
 // Monitors are not fair: a thread that exits may enter again before a
 // waiting thread wakes, which keeps a busy lock cheap.
+//
+// Each thread records the monitors it holds. A thread that ends while it
+// holds a monitor leaves it held; no later thread counts as its owner, even
+// one handed the same std::thread::id.
 //
 // The monitor is the address's, not the object's: an object and its first
 // member share one, and so do an object and a later one built in the same
@@ -37,8 +41,9 @@ class Monitor {
 
   // Enter: acquires the monitor of `obj`, waiting as long as another thread
   // holds it; a thread that already holds it enters again (the count goes
-  // up). Throws ArgumentNullException for a null `obj`. Cost: one short
-  // critical section on a registry shard, plus the wait.
+  // up). Throws ArgumentNullException for a null `obj`. Cost: one
+  // compare-and-swap when the monitor is free, none for a re-entry, plus the
+  // wait (a short spin, then sleeping).
   static void Enter(const void* obj);
 
   // Exit: releases one entry of the monitor of `obj`; the last exit lets a

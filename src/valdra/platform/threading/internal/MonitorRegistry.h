@@ -1,22 +1,34 @@
 // MonitorRegistry: the table of live monitors behind Monitor, keyed by
 // object address.
 //
-// The table is split into shards, each a mutex and a hash map from address
-// to monitor state, so that threads locking unrelated objects rarely meet.
-// A monitor state is created on first entry and erased when its last owner
-// exits with no thread waiting, which keeps the table as small as the number
-// of objects locked or waited for at this moment (plus a few spare nodes per
-// shard, kept so that a lock on a new object allocates nothing).
+// Who holds what is recorded by the holder: each thread keeps the list of
+// monitors it has entered, with its entry counts. A re-entry or a nested exit
+// therefore touches that list only, a misused exit is recognised without
+// looking at shared state, and a thread that ends cannot hand its monitors
+// to a later thread that happens to get the same std::thread::id.
+//
+// The shared state only says which objects are held. It is split into
+// stripes by address, each with
+// - one atomic word, the stripe's fast slot: 0 when free, or the address of
+//   the one object held through it. An uncontended first entry claims the
+//   free slot with a single compare-and-swap and the matching exit frees it
+//   with another, which allocates nothing and leaves nothing behind;
+// - a mutex and a hash map for everything else: an object whose stripe's
+//   slot is taken by another object, and any object a thread waits for. A
+//   map node (with the waiters' condition variable) exists only while its
+//   object is held through the map or waited for.
+// While a stripe's map is not empty its word carries a flag that sends every
+// entry and exit of that stripe through the mutex, so the slot and the map
+// never disagree about an object and no wake-up is lost.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
-#include <vector>
 
 namespace Valdra::Common::Toolkit::Platform::Threading::internal {
 
@@ -24,7 +36,10 @@ class MonitorRegistry {
  public:
   // Instance: the process's registry. It is never destroyed, so that locks
   // taken by the destructors of other static objects stay valid.
-  static MonitorRegistry& Instance();
+  static MonitorRegistry& Instance() {
+    static MonitorRegistry* const instance = new MonitorRegistry();
+    return *instance;
+  }
 
   MonitorRegistry(const MonitorRegistry&) = delete;
   MonitorRegistry& operator=(const MonitorRegistry&) = delete;
@@ -41,9 +56,8 @@ class MonitorRegistry {
  private:
   MonitorRegistry() = default;
 
-  struct MonitorState {
-    std::thread::id owner;
-    std::uint64_t count = 0;  // entries of the owner; 0 when free
+  struct Node {
+    bool held = false;  // held through the map (not the fast slot)
     std::uint64_t waiters = 0;
     // A waiter has been woken and has not run yet: further exits need not
     // wake another one (each wake is a system call).
@@ -51,23 +65,41 @@ class MonitorRegistry {
     std::condition_variable released;
   };
 
-  using MonitorMap = std::unordered_map<const void*, MonitorState>;
-
-  struct alignas(64) Shard {
+  struct alignas(64) Stripe {
+    // The fast slot: 0, or Encode(obj) | kHeld, plus kSlow while `nodes` is
+    // not empty. Changed without the mutex only from 0 to a held object and
+    // back, and only while kSlow is clear.
+    std::atomic<std::uint64_t> word{0};
     mutable std::mutex mutex;
-    // Map nodes do not move, so a waiter may keep a reference to its state.
-    MonitorMap monitors;
-    // Nodes of freed monitors kept for reuse, so that locking objects in
-    // turn allocates nothing; at most kSpareNodes per shard.
-    std::vector<MonitorMap::node_type> spareNodes;
+    // Nodes do not move, so a waiter may keep a reference to its node.
+    std::unordered_map<const void*, Node> nodes;
   };
 
-  static constexpr std::size_t kShardCount = 64;
-  static constexpr std::size_t kSpareNodes = 4;
+  static constexpr std::uint64_t kHeld = 1;
+  static constexpr std::uint64_t kSlow = 2;
+  static constexpr std::size_t kStripeCount = 256;
 
-  Shard& ShardFor(const void* obj) const;
+  // The address in the slot's encoding, or 0 where it does not fit (its top
+  // two bits set); such objects always go through the map.
+  static std::uint64_t Encode(const void* obj) noexcept {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj));
+    return (bits >> 62) != 0 ? 0 : bits << 2;
+  }
 
-  mutable std::array<Shard, kShardCount> shards_;
+  Stripe& StripeFor(const void* obj) const noexcept {
+    // Objects are usually aligned, so the low bits say little: mix the whole
+    // address and take the top bits.
+    auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj));
+    bits ^= bits >> 29;
+    bits *= 0x9E3779B97F4A7C15ULL;
+    return stripes_[static_cast<std::size_t>(bits >> 56) % kStripeCount];
+  }
+  // The entry that the fast slot could not take; true when it took the slot
+  // after all, false when it holds `obj` through the map.
+  bool EnterSlow(Stripe& stripe, const void* obj);
+  void ExitSlow(Stripe& stripe, const void* obj, bool viaSlot);
+
+  mutable std::array<Stripe, kStripeCount> stripes_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::Threading::internal
