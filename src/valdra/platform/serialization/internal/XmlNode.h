@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/XmlQualifiedName.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization::internal {
@@ -23,7 +24,9 @@ class NamespaceScope {
  public:
   struct Binding {
     std::string Prefix;
-    std::string Namespace;
+    // Shared, so that every element read in the namespace refers to one
+    // string.
+    std::shared_ptr<const std::string> Namespace;
   };
 
   // The bindings' prefixes are unique (the reader refuses a repeated
@@ -34,6 +37,8 @@ class NamespaceScope {
   // declaring ancestor. "xml" is always bound;
   // the default namespace, undeclared, is the empty one.
   const std::string* Lookup(std::string_view prefix) const;
+  // LookupShared: the same as the shared string, or null.
+  const std::shared_ptr<const std::string>* LookupShared(std::string_view prefix) const;
 
  private:
   std::shared_ptr<const NamespaceScope> parent_;
@@ -55,6 +60,11 @@ struct XmlNode {
   std::shared_ptr<const NamespaceScope> Scope;
   // Offset: the byte offset of the element in the document, or -1.
   std::int64_t Offset = -1;
+  // Payload: for an element the reader was asked to read as a data
+  // contract (a SOAP body's payload, a fault's detail), its tree, built
+  // straight from the text; Children, Text and Attributes stay empty. Taken
+  // (moved out) once by DataContractXml::FromNode.
+  mutable std::optional<DataContractElement> Payload;
 
   const XmlAttributeNode* FindAttribute(std::string_view ns, std::string_view localName) const noexcept;
   bool HasText() const noexcept;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "valdra/platform/ArgumentOutOfRangeException.h"
+#include "valdra/platform/serialization/internal/DataContractXml.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
@@ -36,12 +37,44 @@ struct QName {
   std::string_view Local;
 };
 
+constexpr std::string_view XsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr std::string_view Soap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr std::string_view Soap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
+
+bool Is(const XmlQualifiedName& name, std::string_view ns, std::string_view local) {
+  return name.Name() == local && name.Namespace() == ns;
+}
+
 class TreeBuilder {
  public:
-  TreeBuilder(const XmlReaderQuotas& quotas, std::int64_t base) : quotas_(quotas), base_(base) {}
+  TreeBuilder(const XmlReaderQuotas& quotas, std::int64_t base, XmlTreeReader::Payloads payloads)
+      : quotas_(quotas), base_(base), payloads_(payloads) {}
+
+  // Whether the element `name` at `depth`, child of `parent` (grandchild of
+  // `grandparent`), is read as a data contract.
+  bool IsPayload(const XmlQualifiedName& name, std::size_t depth, const XmlQualifiedName* parent,
+                 const XmlQualifiedName* grandparent) const {
+    switch (payloads_) {
+      case XmlTreeReader::Payloads::None:
+        return false;
+      case XmlTreeReader::Payloads::Root:
+        return depth == 1;
+      case XmlTreeReader::Payloads::Soap:
+        break;
+    }
+    if (parent == nullptr || grandparent == nullptr) return false;
+    const std::string& env = grandparent->Namespace();
+    if (env != Soap11Namespace && env != Soap12Namespace) return false;
+    if (depth == 3) return Is(*grandparent, env, "Envelope") && Is(*parent, env, "Body") && !Is(name, env, "Fault");
+    if (depth == 5 && Is(*grandparent, env, "Fault")) {
+      return env == Soap11Namespace ? Is(*parent, "", "detail") : Is(*parent, env, "Detail");
+    }
+    return false;
+  }
 
   XmlNode Build(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& parentScope,
-                std::size_t depth) const {
+                std::size_t depth, const XmlQualifiedName* parent = nullptr,
+                const XmlQualifiedName* grandparent = nullptr) const {
     const std::int64_t offset = OffsetOf(element);
     if (depth > quotas_.MaxDepth) {
       throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
@@ -61,7 +94,7 @@ class TreeBuilder {
       std::string value = XmlText::DecodeReferences(attribute.value(), true, offset);
       std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
       CheckBinding(prefix, value, offset);
-      bindings.push_back({std::move(prefix), std::move(value)});
+      bindings.push_back({std::move(prefix), std::make_shared<const std::string>(std::move(value))});
     }
     // Sorting finds duplicates in O(a log a), however many attributes a
     // hostile document gives one element.
@@ -73,7 +106,8 @@ class TreeBuilder {
         bindings.empty() ? parentScope : std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
 
     const QName elementName = Split(element.name(), offset);
-    node.Name = XmlQualifiedName(std::string(elementName.Local), Resolve(*node.Scope, elementName.Prefix, offset));
+    const std::shared_ptr<const std::string>& elementNs = ResolveShared(*node.Scope, elementName.Prefix, offset);
+    node.Name = XmlQualifiedName(std::string(elementName.Local), *elementNs);
 
     for (const pugi::xml_attribute& attribute : element.attributes()) {
       const std::string_view name = attribute.name();
@@ -103,12 +137,21 @@ class TreeBuilder {
       }
     }
 
+    if (IsPayload(node.Name, depth, parent, grandparent)) {
+      const XmlAttributeNode* nil = node.FindAttribute(XsiNamespace, "nil");
+      const XmlAttributeNode* type = node.FindAttribute(XsiNamespace, "type");
+      node.Payload = Content(element, node.Scope, std::string(elementName.Local), elementNs,
+                             nil ? &nil->Value : nullptr, type ? &type->Value : nullptr, depth, offset);
+      node.Attributes.clear();
+      return node;
+    }
+
     const auto isElement = [](const pugi::xml_node& child) { return child.type() == pugi::node_element; };
     node.Children.reserve(static_cast<std::size_t>(std::count_if(element.begin(), element.end(), isElement)));
     for (const pugi::xml_node& child : element.children()) {
       switch (child.type()) {
         case pugi::node_element:
-          node.Children.push_back(Build(child, node.Scope, depth + 1));
+          node.Children.push_back(Build(child, node.Scope, depth + 1, &node.Name, parent));
           break;
         case pugi::node_pcdata:
           node.Text += XmlText::DecodeReferences(child.value(), false, OffsetOf(child));
@@ -125,6 +168,171 @@ class TreeBuilder {
       }
     }
     return node;
+  }
+
+  // A data-contract element read straight from the text: the checks of
+  // Build for names, prefixes, declarations and attributes, then those of a
+  // data contract's content (DataContractXml::FromNode).
+  DataContractElement BuildDataContract(const pugi::xml_node& element,
+                                        const std::shared_ptr<const NamespaceScope>& parentScope,
+                                        std::size_t depth) const {
+    const std::int64_t offset = OffsetOf(element);
+    if (depth > quotas_.MaxDepth) {
+      throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
+                                   std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset) + ").");
+    }
+    std::shared_ptr<const NamespaceScope> scope = parentScope;
+    pugi::xml_attribute first = element.first_attribute();
+    // The attributes in no or another namespace, resolved: most elements
+    // have none, a nil or typed one has one.
+    struct Resolved {
+      const std::string* ns;
+      std::string_view local;
+      const char* value;
+    };
+    std::vector<Resolved> resolved;
+    if (first) {
+      std::vector<NamespaceScope::Binding> bindings;
+      std::vector<std::string_view> rawNames;
+      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        rawNames.push_back(name);
+        if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
+        std::string value = XmlText::DecodeReferences(attribute.value(), true, offset);
+        std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
+        CheckBinding(prefix, value, offset);
+        bindings.push_back({std::move(prefix), std::make_shared<const std::string>(std::move(value))});
+      }
+      if (rawNames.size() > 1) {
+        std::sort(rawNames.begin(), rawNames.end());
+        if (const auto twice = std::adjacent_find(rawNames.begin(), rawNames.end()); twice != rawNames.end()) {
+          throw XmlReadException("The attribute \"" + XmlText::Excerpt(*twice) + "\" appears twice.", offset);
+        }
+      }
+      if (!bindings.empty()) scope = std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
+      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        if (name == "xmlns" || name.starts_with("xmlns:")) continue;
+        const QName attributeName = Split(name, offset);
+        static const std::string none;
+        const std::string* ns = attributeName.Prefix.empty() ? &none : &Resolve(*scope, attributeName.Prefix, offset);
+        resolved.push_back({ns, attributeName.Local, attribute.value()});
+      }
+      if (resolved.size() > 1) {
+        std::vector<std::pair<std::string_view, std::string_view>> expanded;
+        for (const Resolved& attribute : resolved) expanded.emplace_back(*attribute.ns, attribute.local);
+        std::sort(expanded.begin(), expanded.end());
+        if (const auto twice = std::adjacent_find(expanded.begin(), expanded.end()); twice != expanded.end()) {
+          throw XmlReadException("The attribute \"" +
+                                     XmlText::Excerpt(XmlQualifiedName(std::string(twice->second),
+                                                                       std::string(twice->first))
+                                                          .ToString()) +
+                                     "\" appears twice.",
+                                 offset);
+        }
+      }
+    }
+    const QName elementName = Split(element.name(), offset);
+    const std::shared_ptr<const std::string>& ns = ResolveShared(*scope, elementName.Prefix, offset);
+    std::string nil;
+    std::string type;
+    bool hasNil = false;
+    bool hasType = false;
+    for (const Resolved& attribute : resolved) {
+      if (*attribute.ns != XsiNamespace) continue;
+      if (attribute.local == "nil") {
+        nil = XmlText::DecodeReferences(attribute.value, true, offset);
+        hasNil = true;
+      } else if (attribute.local == "type") {
+        type = XmlText::DecodeReferences(attribute.value, true, offset);
+        hasType = true;
+      } else {
+        // Other attributes are ignored, but still must be well-formed.
+        (void)XmlText::DecodeReferences(attribute.value, true, offset);
+      }
+    }
+    for (const Resolved& attribute : resolved) {
+      if (*attribute.ns != XsiNamespace) (void)XmlText::DecodeReferences(attribute.value, true, offset);
+    }
+    return Content(element, scope, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
+                   hasType ? &type : nullptr, depth, offset);
+  }
+
+  // The content of a data-contract element whose head is read: nil, text or
+  // members, and its i:type.
+  DataContractElement Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
+                              std::string localName, const std::shared_ptr<const std::string>& ns,
+                              const std::string* nil, const std::string* type, std::size_t depth,
+                              std::int64_t offset) const {
+    const auto named = [&] { return XmlText::Excerpt(XmlQualifiedName(localName, *ns).ToString(), 128); };
+    bool isNil = false;
+    if (nil != nullptr) {
+      const std::string_view value = XmlText::Trim(*nil);
+      if (value == "true" || value == "1") {
+        isNil = true;
+      } else if (value != "false" && value != "0") {
+        throw XmlReadException("The element \"" + named() + "\" has an i:nil that is not a boolean.", offset);
+      }
+    }
+    std::optional<XmlQualifiedName> xsiType;
+    if (type != nullptr) {
+      xsiType = ResolveValue(*scope, *type, offset);
+      if (xsiType->Namespace().empty()) {
+        throw XmlReadException("The element \"" + named() + "\" has an i:type in no namespace.", offset);
+      }
+    }
+
+    std::string text;
+    std::vector<DataContractElement> children;
+    std::size_t elements = 0;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) ++elements;
+    }
+    children.reserve(elements);
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      switch (child.type()) {
+        case pugi::node_element:
+          children.push_back(BuildDataContract(child, scope, depth + 1));
+          break;
+        case pugi::node_pcdata:
+          if (text.empty()) {
+            text = XmlText::DecodeReferences(child.value(), false, OffsetOf(child));
+          } else {
+            text += XmlText::DecodeReferences(child.value(), false, OffsetOf(child));
+          }
+          break;
+        case pugi::node_cdata:
+          text += child.value();
+          break;
+        case pugi::node_doctype:
+          throw XmlReadException("A DOCTYPE declaration is not allowed.", OffsetOf(child));
+        case pugi::node_declaration:
+          throw XmlReadException("An XML declaration may only begin the document.", OffsetOf(child));
+        default:
+          break;
+      }
+    }
+    const bool hasText = !XmlText::IsWhitespace(text);
+    using Kind = DataContractElement::ContentKind;
+    DataContractElement result = [&] {
+      if (isNil) {
+        if (!children.empty() || hasText) {
+          throw XmlReadException("The element \"" + named() + "\" is nil but has content.", offset);
+        }
+        return DataContractXml::Trusted(std::move(localName), ns, Kind::Nil);
+      }
+      if (!children.empty()) {
+        if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", offset);
+        DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Elements);
+        DataContractXml::SetChildren(made, std::move(children));
+        return made;
+      }
+      DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Text);
+      DataContractXml::SetText(made, std::move(text));
+      return made;
+    }();
+    if (xsiType) result.SetXsiType(std::move(xsiType));
+    return result;
   }
 
   std::int64_t OffsetOf(const pugi::xml_node& node) const {
@@ -153,11 +361,29 @@ class TreeBuilder {
   }
 
   static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, std::int64_t offset) {
-    const std::string* ns = scope.Lookup(prefix);
+    return **&ResolveShared(scope, prefix, offset);
+  }
+
+  static const std::shared_ptr<const std::string>& ResolveShared(const NamespaceScope& scope, std::string_view prefix,
+                                                                 std::int64_t offset) {
+    const std::shared_ptr<const std::string>* ns = scope.LookupShared(prefix);
     if (ns == nullptr) {
       throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" is not declared.", offset);
     }
     return *ns;
+  }
+
+  // A "prefix:name" value (i:type) resolved in `scope`, as
+  // XmlNode::ResolveQualifiedName does.
+  static XmlQualifiedName ResolveValue(const NamespaceScope& scope, std::string_view value, std::int64_t offset) {
+    const std::string_view trimmed = XmlText::Trim(value);
+    const std::size_t colon = trimmed.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : trimmed.substr(0, colon);
+    const std::string_view local = colon == std::string_view::npos ? trimmed : trimmed.substr(colon + 1);
+    if ((colon != std::string_view::npos && !XmlText::IsNcName(prefix)) || !XmlText::IsNcName(local)) {
+      throw XmlReadException("\"" + XmlText::Excerpt(trimmed) + "\" is not a qualified name.", offset);
+    }
+    return XmlQualifiedName(std::string(local), Resolve(scope, prefix, offset));
   }
 
   static void CheckBinding(std::string_view prefix, std::string_view ns, std::int64_t offset) {
@@ -177,6 +403,7 @@ class TreeBuilder {
 
   const XmlReaderQuotas& quotas_;
   std::int64_t base_;
+  XmlTreeReader::Payloads payloads_;
 };
 
 void CheckQuotas(const XmlReaderQuotas& quotas) {
@@ -208,7 +435,7 @@ void CheckDeclaration(const pugi::xml_node& declaration, std::int64_t offset) {
 
 }  // namespace
 
-XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas) {
+XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas, Payloads payloads) {
   CheckQuotas(quotas);
   if (text.size() > quotas.MaxDocumentSize) {
     throw QuotaExceededException("The document is " + std::to_string(text.size()) +
@@ -233,7 +460,7 @@ XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas
                            base + static_cast<std::int64_t>(result.offset));
   }
 
-  TreeBuilder builder(quotas, base);
+  TreeBuilder builder(quotas, base, payloads);
   pugi::xml_node root;
   bool first = true;
   for (const pugi::xml_node& node : document.children()) {
