@@ -41,6 +41,28 @@ constexpr std::string_view XsiNamespace = "http://www.w3.org/2001/XMLSchema-inst
 constexpr std::string_view Soap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
 constexpr std::string_view Soap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 
+// An error's byte offset: a number, or a function that finds it (for the
+// hot paths, which compute it only when they throw).
+template <class O>
+std::int64_t At(const O& offset) {
+  if constexpr (std::is_invocable_v<const O&>) {
+    return offset();
+  } else {
+    return offset;
+  }
+}
+
+// XmlText::DecodeReferences, without its scans and copy work for the
+// common text that has no reference and nothing to refuse.
+template <class O>
+std::string Decode(std::string_view raw, bool inAttribute, const O& offset) {
+  if (raw.find('&') == std::string_view::npos &&
+      (inAttribute ? raw.find('<') == std::string_view::npos : raw.find("]]>") == std::string_view::npos)) {
+    return std::string(raw);
+  }
+  return XmlText::DecodeReferences(raw, inAttribute, At(offset));
+}
+
 bool Is(const XmlQualifiedName& name, std::string_view ns, std::string_view local) {
   return name.Name() == local && name.Namespace() == ns;
 }
@@ -140,7 +162,7 @@ class TreeBuilder {
     if (IsPayload(node.Name, depth, parent, grandparent)) {
       const XmlAttributeNode* nil = node.FindAttribute(XsiNamespace, "nil");
       const XmlAttributeNode* type = node.FindAttribute(XsiNamespace, "type");
-      node.Payload = Content(element, node.Scope, std::string(elementName.Local), elementNs,
+      node.Payload = Content(element, node.Scope, elementName.Prefix, std::string(elementName.Local), elementNs,
                              nil ? &nil->Value : nullptr, type ? &type->Value : nullptr, depth, offset);
       node.Attributes.clear();
       return node;
@@ -174,14 +196,16 @@ class TreeBuilder {
   // Build for names, prefixes, declarations and attributes, then those of a
   // data contract's content (DataContractXml::FromNode).
   DataContractElement BuildDataContract(const pugi::xml_node& element,
-                                        const std::shared_ptr<const NamespaceScope>& parentScope,
-                                        std::size_t depth) const {
-    const std::int64_t offset = OffsetOf(element);
+                                        const std::shared_ptr<const NamespaceScope>& parentScope, std::size_t depth,
+                                        std::string_view parentPrefix,
+                                        const std::shared_ptr<const std::string>& parentNs) const {
+    const auto offset = [this, &element] { return OffsetOf(element); };
     if (depth > quotas_.MaxDepth) {
       throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
-                                   std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset) + ").");
+                                   std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset()) + ").");
     }
     std::shared_ptr<const NamespaceScope> scope = parentScope;
+    bool declares = false;
     pugi::xml_attribute first = element.first_attribute();
     // The attributes in no or another namespace, resolved: most elements
     // have none, a nil or typed one has one.
@@ -198,7 +222,7 @@ class TreeBuilder {
         const std::string_view name = attribute.name();
         rawNames.push_back(name);
         if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
-        std::string value = XmlText::DecodeReferences(attribute.value(), true, offset);
+        std::string value = Decode(attribute.value(), true, offset);
         std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
         CheckBinding(prefix, value, offset);
         bindings.push_back({std::move(prefix), std::make_shared<const std::string>(std::move(value))});
@@ -206,10 +230,11 @@ class TreeBuilder {
       if (rawNames.size() > 1) {
         std::sort(rawNames.begin(), rawNames.end());
         if (const auto twice = std::adjacent_find(rawNames.begin(), rawNames.end()); twice != rawNames.end()) {
-          throw XmlReadException("The attribute \"" + XmlText::Excerpt(*twice) + "\" appears twice.", offset);
+          throw XmlReadException("The attribute \"" + XmlText::Excerpt(*twice) + "\" appears twice.", offset());
         }
       }
-      if (!bindings.empty()) scope = std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
+      declares = !bindings.empty();
+      if (declares) scope = std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
       for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
         if (name == "xmlns" || name.starts_with("xmlns:")) continue;
@@ -228,12 +253,16 @@ class TreeBuilder {
                                                                        std::string(twice->first))
                                                           .ToString()) +
                                      "\" appears twice.",
-                                 offset);
+                                 offset());
         }
       }
     }
     const QName elementName = Split(element.name(), offset);
-    const std::shared_ptr<const std::string>& ns = ResolveShared(*scope, elementName.Prefix, offset);
+    // Without declarations of its own, an element with its parent's prefix
+    // is in its parent's namespace.
+    const std::shared_ptr<const std::string>& ns = !declares && elementName.Prefix == parentPrefix
+                                                       ? parentNs
+                                                       : ResolveShared(*scope, elementName.Prefix, offset);
     std::string nil;
     std::string type;
     bool hasNil = false;
@@ -241,29 +270,30 @@ class TreeBuilder {
     for (const Resolved& attribute : resolved) {
       if (*attribute.ns != XsiNamespace) continue;
       if (attribute.local == "nil") {
-        nil = XmlText::DecodeReferences(attribute.value, true, offset);
+        nil = Decode(attribute.value, true, offset);
         hasNil = true;
       } else if (attribute.local == "type") {
-        type = XmlText::DecodeReferences(attribute.value, true, offset);
+        type = Decode(attribute.value, true, offset);
         hasType = true;
       } else {
         // Other attributes are ignored, but still must be well-formed.
-        (void)XmlText::DecodeReferences(attribute.value, true, offset);
+        (void)Decode(attribute.value, true, offset);
       }
     }
     for (const Resolved& attribute : resolved) {
-      if (*attribute.ns != XsiNamespace) (void)XmlText::DecodeReferences(attribute.value, true, offset);
+      if (*attribute.ns != XsiNamespace) (void)Decode(attribute.value, true, offset);
     }
-    return Content(element, scope, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
+    return Content(element, scope, elementName.Prefix, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
                    hasType ? &type : nullptr, depth, offset);
   }
 
   // The content of a data-contract element whose head is read: nil, text or
   // members, and its i:type.
+  template <class O>
   DataContractElement Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
-                              std::string localName, const std::shared_ptr<const std::string>& ns,
+                              std::string_view prefix, std::string localName, const std::shared_ptr<const std::string>& ns,
                               const std::string* nil, const std::string* type, std::size_t depth,
-                              std::int64_t offset) const {
+                              const O& offset) const {
     const auto named = [&] { return XmlText::Excerpt(XmlQualifiedName(localName, *ns).ToString(), 128); };
     bool isNil = false;
     if (nil != nullptr) {
@@ -271,14 +301,14 @@ class TreeBuilder {
       if (value == "true" || value == "1") {
         isNil = true;
       } else if (value != "false" && value != "0") {
-        throw XmlReadException("The element \"" + named() + "\" has an i:nil that is not a boolean.", offset);
+        throw XmlReadException("The element \"" + named() + "\" has an i:nil that is not a boolean.", At(offset));
       }
     }
     std::optional<XmlQualifiedName> xsiType;
     if (type != nullptr) {
       xsiType = ResolveValue(*scope, *type, offset);
       if (xsiType->Namespace().empty()) {
-        throw XmlReadException("The element \"" + named() + "\" has an i:type in no namespace.", offset);
+        throw XmlReadException("The element \"" + named() + "\" has an i:type in no namespace.", At(offset));
       }
     }
 
@@ -292,13 +322,13 @@ class TreeBuilder {
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
       switch (child.type()) {
         case pugi::node_element:
-          children.push_back(BuildDataContract(child, scope, depth + 1));
+          children.push_back(BuildDataContract(child, scope, depth + 1, prefix, ns));
           break;
         case pugi::node_pcdata:
           if (text.empty()) {
-            text = XmlText::DecodeReferences(child.value(), false, OffsetOf(child));
+            text = Decode(child.value(), false, [this, &child] { return OffsetOf(child); });
           } else {
-            text += XmlText::DecodeReferences(child.value(), false, OffsetOf(child));
+            text += Decode(child.value(), false, [this, &child] { return OffsetOf(child); });
           }
           break;
         case pugi::node_cdata:
@@ -317,12 +347,12 @@ class TreeBuilder {
     DataContractElement result = [&] {
       if (isNil) {
         if (!children.empty() || hasText) {
-          throw XmlReadException("The element \"" + named() + "\" is nil but has content.", offset);
+          throw XmlReadException("The element \"" + named() + "\" is nil but has content.", At(offset));
         }
         return DataContractXml::Trusted(std::move(localName), ns, Kind::Nil);
       }
       if (!children.empty()) {
-        if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", offset);
+        if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", At(offset));
         DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Elements);
         DataContractXml::SetChildren(made, std::move(children));
         return made;
@@ -341,63 +371,68 @@ class TreeBuilder {
   }
 
  private:
-  static QName Split(std::string_view name, std::int64_t offset) {
+  template <class O>
+  static QName Split(std::string_view name, const O& offset) {
     const std::size_t colon = name.find(':');
     QName result{{}, name};
     if (colon != std::string_view::npos) {
       result.Prefix = name.substr(0, colon);
       result.Local = name.substr(colon + 1);
       if (!XmlText::IsNcName(result.Prefix)) {
-        throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", offset);
+        throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", At(offset));
       }
     }
     if (!XmlText::IsNcName(result.Local)) {
-      throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", offset);
+      throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", At(offset));
     }
     if (result.Prefix == "xmlns") {
-      throw XmlReadException("The prefix \"xmlns\" names no element or attribute.", offset);
+      throw XmlReadException("The prefix \"xmlns\" names no element or attribute.", At(offset));
     }
     return result;
   }
 
-  static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, std::int64_t offset) {
-    return **&ResolveShared(scope, prefix, offset);
+  template <class O>
+  static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, const O& offset) {
+    return **&ResolveShared(scope, prefix, At(offset));
   }
 
+  template <class O>
   static const std::shared_ptr<const std::string>& ResolveShared(const NamespaceScope& scope, std::string_view prefix,
-                                                                 std::int64_t offset) {
+                                                                 const O& offset) {
     const std::shared_ptr<const std::string>* ns = scope.LookupShared(prefix);
     if (ns == nullptr) {
-      throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" is not declared.", offset);
+      throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" is not declared.", At(offset));
     }
     return *ns;
   }
 
   // A "prefix:name" value (i:type) resolved in `scope`, as
   // XmlNode::ResolveQualifiedName does.
-  static XmlQualifiedName ResolveValue(const NamespaceScope& scope, std::string_view value, std::int64_t offset) {
+  template <class O>
+  static XmlQualifiedName ResolveValue(const NamespaceScope& scope, std::string_view value, const O& offset) {
     const std::string_view trimmed = XmlText::Trim(value);
     const std::size_t colon = trimmed.find(':');
     const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : trimmed.substr(0, colon);
     const std::string_view local = colon == std::string_view::npos ? trimmed : trimmed.substr(colon + 1);
     if ((colon != std::string_view::npos && !XmlText::IsNcName(prefix)) || !XmlText::IsNcName(local)) {
-      throw XmlReadException("\"" + XmlText::Excerpt(trimmed) + "\" is not a qualified name.", offset);
+      throw XmlReadException("\"" + XmlText::Excerpt(trimmed) + "\" is not a qualified name.", At(offset));
     }
     return XmlQualifiedName(std::string(local), Resolve(scope, prefix, offset));
   }
 
-  static void CheckBinding(std::string_view prefix, std::string_view ns, std::int64_t offset) {
+  template <class O>
+  static void CheckBinding(std::string_view prefix, std::string_view ns, const O& offset) {
     if (!prefix.empty() && !XmlText::IsNcName(prefix)) {
-      throw XmlReadException("\"xmlns:" + XmlText::Excerpt(prefix) + "\" is not a namespace declaration.", offset);
+      throw XmlReadException("\"xmlns:" + XmlText::Excerpt(prefix) + "\" is not a namespace declaration.", At(offset));
     }
-    if (prefix == "xmlns") throw XmlReadException("The prefix \"xmlns\" cannot be declared.", offset);
+    if (prefix == "xmlns") throw XmlReadException("The prefix \"xmlns\" cannot be declared.", At(offset));
     if (prefix == "xml" ? ns != XmlNamespace : ns == XmlNamespace) {
-      throw XmlReadException("The prefix \"xml\" is bound to its own namespace only.", offset);
+      throw XmlReadException("The prefix \"xml\" is bound to its own namespace only.", At(offset));
     }
-    if (ns == XmlnsNamespace) throw XmlReadException("The xmlns namespace cannot be declared.", offset);
+    if (ns == XmlnsNamespace) throw XmlReadException("The xmlns namespace cannot be declared.", At(offset));
     if (!prefix.empty() && ns.empty()) {
       throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" cannot be bound to no namespace.",
-                             offset);
+                             At(offset));
     }
   }
 
