@@ -1,6 +1,7 @@
 #include "valdra/platform/serialization/internal/XmlTreeReader.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <cctype>
 #include <pugixml.hpp>
 #include <string>
@@ -116,7 +117,7 @@ class TreeBuilder {
       std::string value = XmlText::DecodeReferences(attribute.value(), true, offset);
       std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
       CheckBinding(prefix, value, offset);
-      bindings.push_back({std::move(prefix), std::make_shared<const std::string>(std::move(value))});
+      bindings.push_back({std::move(prefix), Intern(std::move(value))});
     }
     // Sorting finds duplicates in O(a log a), however many attributes a
     // hostile document gives one element.
@@ -214,10 +215,11 @@ class TreeBuilder {
       std::string_view local;
       const char* value;
     };
-    std::vector<Resolved> resolved;
+    // Kept on the stack for the few attributes elements have.
+    boost::container::small_vector<Resolved, 4> resolved;
     if (first) {
       std::vector<NamespaceScope::Binding> bindings;
-      std::vector<std::string_view> rawNames;
+      boost::container::small_vector<std::string_view, 4> rawNames;
       for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
         rawNames.push_back(name);
@@ -225,7 +227,7 @@ class TreeBuilder {
         std::string value = Decode(attribute.value(), true, offset);
         std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
         CheckBinding(prefix, value, offset);
-        bindings.push_back({std::move(prefix), std::make_shared<const std::string>(std::move(value))});
+        bindings.push_back({std::move(prefix), Intern(std::move(value))});
       }
       if (rawNames.size() > 1) {
         std::sort(rawNames.begin(), rawNames.end());
@@ -244,7 +246,7 @@ class TreeBuilder {
         resolved.push_back({ns, attributeName.Local, attribute.value()});
       }
       if (resolved.size() > 1) {
-        std::vector<std::pair<std::string_view, std::string_view>> expanded;
+        boost::container::small_vector<std::pair<std::string_view, std::string_view>, 4> expanded;
         for (const Resolved& attribute : resolved) expanded.emplace_back(*attribute.ns, attribute.local);
         std::sort(expanded.begin(), expanded.end());
         if (const auto twice = std::adjacent_find(expanded.begin(), expanded.end()); twice != expanded.end()) {
@@ -436,9 +438,20 @@ class TreeBuilder {
     }
   }
 
+  // Intern: one shared string per namespace of the document, however many
+  // elements declare it.
+  std::shared_ptr<const std::string> Intern(std::string ns) const {
+    for (const auto& known : interned_) {
+      if (*known == ns) return known;
+    }
+    interned_.push_back(std::make_shared<const std::string>(std::move(ns)));
+    return interned_.back();
+  }
+
   const XmlReaderQuotas& quotas_;
   std::int64_t base_;
   XmlTreeReader::Payloads payloads_;
+  mutable std::vector<std::shared_ptr<const std::string>> interned_;
 };
 
 void CheckQuotas(const XmlReaderQuotas& quotas) {
