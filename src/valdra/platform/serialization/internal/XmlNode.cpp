@@ -15,7 +15,7 @@ const auto SharedNoNamespace = std::make_shared<const std::string>();
 const std::string NoNamespace;
 }  // namespace
 
-NamespaceScope::NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std::vector<Binding> bindings)
+NamespaceScope::NamespaceScope(std::shared_ptr<const NamespaceScope> parent, Bindings bindings)
     : parent_(std::move(parent)), bindings_(std::move(bindings)) {
   // Sorted for a binary search: an element may declare very many prefixes.
   std::sort(bindings_.begin(), bindings_.end(),

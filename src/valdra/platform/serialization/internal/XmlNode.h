@@ -6,6 +6,7 @@
 // that appear inside values (a fault code "s:Sender", an i:type "x:string").
 #pragma once
 
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,7 +32,11 @@ class NamespaceScope {
 
   // The bindings' prefixes are unique (the reader refuses a repeated
   // declaration before it gets here).
-  NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std::vector<Binding> bindings);
+  // Most declaring elements declare one or two prefixes: they are kept
+  // inside the scope, without an allocation of their own.
+  using Bindings = boost::container::small_vector<Binding, 2>;
+
+  NamespaceScope(std::shared_ptr<const NamespaceScope> parent, Bindings bindings);
 
   // Lookup: the namespace bound to `prefix`, or null. O(log b) per
   // declaring ancestor. "xml" is always bound;
@@ -42,7 +47,7 @@ class NamespaceScope {
 
  private:
   std::shared_ptr<const NamespaceScope> parent_;
-  std::vector<Binding> bindings_;
+  Bindings bindings_;
 };
 
 struct XmlAttributeNode {

@@ -108,7 +108,7 @@ class TreeBuilder {
 
     // Namespace declarations first: they apply to the element's own name
     // and attributes.
-    std::vector<NamespaceScope::Binding> bindings;
+    NamespaceScope::Bindings bindings;
     std::vector<std::string_view> rawNames;
     for (const pugi::xml_attribute& attribute : element.attributes()) {
       const std::string_view name = attribute.name();
@@ -218,16 +218,22 @@ class TreeBuilder {
     // Kept on the stack for the few attributes elements have.
     boost::container::small_vector<Resolved, 4> resolved;
     if (first) {
-      std::vector<NamespaceScope::Binding> bindings;
+      NamespaceScope::Bindings bindings;
       boost::container::small_vector<std::string_view, 4> rawNames;
       for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
         rawNames.push_back(name);
         if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
-        std::string value = Decode(attribute.value(), true, offset);
+        // A namespace without references is used as it stands.
+        const std::string_view raw = attribute.value();
+        std::string decoded;
+        if (raw.find('&') != std::string_view::npos || raw.find('<') != std::string_view::npos) {
+          decoded = XmlText::DecodeReferences(raw, true, offset());
+        }
+        const std::string_view value = decoded.empty() ? raw : std::string_view(decoded);
         std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
         CheckBinding(prefix, value, offset);
-        bindings.push_back({std::move(prefix), Intern(std::move(value))});
+        bindings.push_back({std::move(prefix), Intern(value)});
       }
       if (rawNames.size() > 1) {
         std::sort(rawNames.begin(), rawNames.end());
@@ -440,11 +446,11 @@ class TreeBuilder {
 
   // Intern: one shared string per namespace of the document, however many
   // elements declare it.
-  std::shared_ptr<const std::string> Intern(std::string ns) const {
+  std::shared_ptr<const std::string> Intern(std::string_view ns) const {
     for (const auto& known : interned_) {
       if (*known == ns) return known;
     }
-    interned_.push_back(std::make_shared<const std::string>(std::move(ns)));
+    interned_.push_back(std::make_shared<const std::string>(ns));
     return interned_.back();
   }
 
@@ -538,7 +544,7 @@ XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas
   }
   if (!root) throw XmlReadException("The document has no root element.", base);
 
-  auto scope = std::make_shared<const NamespaceScope>(nullptr, std::vector<NamespaceScope::Binding>{});
+  auto scope = std::make_shared<const NamespaceScope>(nullptr, NamespaceScope::Bindings{});
   return builder.Build(root, scope, 1);
 }
 
