@@ -17,6 +17,8 @@ namespace WsdlExporterTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 
 // The document parsed without white-space text, so that first_child() is
 // the first element of the indented text.

@@ -14,6 +14,10 @@
 int main(int argc, char** argv) {
   using namespace Valdra::Common::Toolkit::Platform;
   using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+  using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+  using namespace Valdra::Common::Toolkit::Platform::Reflection;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
   if (argc != 3 || (std::string(argv[1]) != "soap11" && std::string(argv[1]) != "soap12")) {
     std::cerr << "usage: valdra_wsdl_writer <soap11|soap12> <service.wsdl>\n";
     return 2;

@@ -98,18 +98,18 @@ class DataContractSerializer {
   // DataMember: one member of a data-contract class, as written.
   struct DataMember {
     std::string Name;
-    const Type* MemberType;
+    const Reflection::Type* MemberType;
   };
   // GetDataMembers: the members `type` declares itself (not those of its
   // base classes), in the order they are written (ordinal by name).
   // SerializationException for a type that is no data contract.
-  static std::vector<DataMember> GetDataMembers(const Type& type);
+  static std::vector<DataMember> GetDataMembers(const Reflection::Type& type);
   // GetBaseContract: the nearest base class that is a data contract, or
   // null.
-  static const Type* GetBaseContract(const Type& type);
+  static const Reflection::Type* GetBaseContract(const Reflection::Type& type);
   // IsExceptionContract: an exception class, written in the form .NET
   // serialises exceptions (see ExceptionDataContract).
-  static bool IsExceptionContract(const Type& type);
+  static bool IsExceptionContract(const Reflection::Type& type);
 
   // GetContractName: the contract name and namespace of a data-contract
   // type, of an exception type (its ExceptionDataContract root), of a

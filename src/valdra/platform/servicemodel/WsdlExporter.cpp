@@ -7,10 +7,17 @@
 #include <vector>
 
 #include "valdra/platform/servicemodel/ContractDescription.h"
-#include "valdra/platform/servicemodel/DataContractNames.h"
-#include "valdra/platform/servicemodel/DataContractSerializer.h"
+#include "valdra/platform/serialization/DataContractNames.h"
+#include "valdra/platform/serialization/DataContractSerializer.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+using Channels::AddressingVersion;
+using Channels::EnvelopeVersion;
+using Reflection::Type;
+using Serialization::DataContractNames;
+using Serialization::DataContractSerializer;
+using Serialization::XmlQualifiedName;
 
 namespace {
 
