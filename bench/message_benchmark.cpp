@@ -1,4 +1,5 @@
-// The cost of writing and reading a fault message, against pugixml doing the
+// The cost of writing and reading a fault message, and of reading a request
+// as a server receives it, against pugixml doing the
 // bare work on the same text in the same run: parsing it (the reference for
 // the reader, which parses with pugixml and then checks and resolves what
 // pugixml leaves out) and printing the parsed document (the reference for
@@ -8,6 +9,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "valdra/platform/serialization/DataContractBuilder.h"
 #include "valdra/platform/servicemodel/channels/Message.h"
@@ -89,11 +91,67 @@ void BM_PugixmlParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// A request as a .NET client sends it over the SOAP 1.2 binding: the
+// addressing headers and a Place body with an order of `lines` lines (each
+// a data contract of two members) and as many quantities in an ArrayOfint.
+std::string RequestXml(int lines) {
+  const std::string arrays = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+  const std::string tempuri = "http://tempuri.org/";
+  std::vector<DataContractElement> lineElements;
+  std::vector<DataContractElement> quantities;
+  for (int i = 0; i < lines; ++i) {
+    lineElements.push_back(DataContractElement::WithChildren(
+        "Line", ShopNs,
+        {DataContractElement::WithText("Count", ShopNs, std::to_string(i)),
+         DataContractElement::WithText("Sku", ShopNs, "SKU-" + std::to_string(1000 + i))}));
+    quantities.push_back(DataContractElement::WithText("int", arrays, std::to_string(i * 7)));
+  }
+  DataContractElement order = DataContractElement::WithChildren(
+      "order", tempuri,
+      {DataContractElement::WithText("Id", ShopNs, "7"),
+       DataContractElement::WithChildren("Lines", ShopNs, std::move(lineElements)),
+       DataContractElement::Nil("Note", ShopNs), DataContractElement::WithText("State", ShopNs, "Shipped")});
+  Message request = Message::CreateMessage(
+      MessageVersion::Soap12WSAddressing10, "http://tempuri.org/IOrderService/Place",
+      DataContractElement::WithChildren("Place", tempuri,
+                                        {std::move(order),
+                                         DataContractElement::WithChildren("quantities", tempuri, std::move(quantities)),
+                                         DataContractElement::WithText("state", tempuri, "Open")}));
+  request.Headers().SetMessageId("urn:uuid:5b1c5b7e-0000-4000-8000-000000000001");
+  request.Headers().SetReplyTo("http://www.w3.org/2005/08/addressing/anonymous");
+  request.Headers().SetTo("http://127.0.0.1:8080/orders");
+  return request.ToXml();
+}
+
+void BM_ReadRequest(benchmark::State& state) {
+  const std::string xml = RequestXml(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Message message = Message::ReadFrom(xml);
+    bytes += xml.size();
+    benchmark::DoNotOptimize(message);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_PugixmlParseRequest(benchmark::State& state) {
+  const std::string xml = RequestXml(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_buffer(xml.data(), xml.size()));
+    bytes += xml.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
 }  // namespace
 
 BENCHMARK(BM_WriteMessage)->Arg(2)->Arg(20);
 BENCHMARK(BM_PugixmlPrint)->Arg(2)->Arg(20);
 BENCHMARK(BM_ReadMessage)->Arg(2)->Arg(20);
 BENCHMARK(BM_PugixmlParse)->Arg(2)->Arg(20);
+BENCHMARK(BM_ReadRequest)->Arg(10)->Arg(100);
+BENCHMARK(BM_PugixmlParseRequest)->Arg(10)->Arg(100);
 
 BENCHMARK_MAIN();

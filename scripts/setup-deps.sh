@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblog4cxx-dev libpugixml-dev libboost-dev libssl-dev openssl curl
   clang-19 libclang-rt-19-dev
-  mono-mcs libmono-system-runtime-serialization4.0-cil libmono-system-servicemodel4.0a-cil
+  mono-mcs mono-devel libmono-system-runtime-serialization4.0-cil libmono-system-servicemodel4.0a-cil
 )
 
 missing=()

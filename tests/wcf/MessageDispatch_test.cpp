@@ -182,7 +182,7 @@ TEST_F(MessageDispatchTest, DataContractsCollectionsAndEnumsTravelBothWays) {
 
   // A void operation: an empty response element.
   const Message pong =
-      Call(*soap12, Soap12Request(Operation("Ping").Action(), "<Ping xmlns=\"http://tempuri.org/\"/>"));
+      Call(*soap12, Soap12Request(Operation("Ping").Action(), "<Ping xmlns=\"http://tempuri.org/\"><count>2</count></Ping>"));
   EXPECT_EQ(pong.Body()->Name(), XmlQualifiedName("PingResponse", Tempuri));
   EXPECT_TRUE(DataContractOperationFormatter::DeserializeReply(Operation("Ping"), pong).IsNull());
 }

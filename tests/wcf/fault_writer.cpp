@@ -7,7 +7,8 @@
 // soap12-exception, soap11-order and soap12-order. An order case is the
 // reply of IOrderService.Place dispatched by a host from a request message
 // (an order with collections of numbers, text, enums and lines, a derived
-// line and a null one). The others carry a Shop.NotFoundFault detail (the five members of
+// line and a null one); read-order reads such a reply written by Mono and
+// writes the fields it found in place of the expected ones. The others carry a Shop.NotFoundFault detail (the five members of
 // WCFExceptionFaultBase with a two-deep inner chain, nulls and text that
 // needs escaping, and one member of its own), or the exception detail of a
 // declared fault (a Shop.OtherError carrying only its message). Both are
@@ -16,6 +17,7 @@
 // tests/wcf/mono/FaultReader.cs prints the same fields, in the same form,
 // from what Mono's MessageFault.CreateFault and GetDetail<T> read.
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -111,27 +113,8 @@ const char* StateName(Shop::OrderState state) {
   return "?";
 }
 
-// The reply of Place for the sample order, dispatched as a transport would.
-int RunOrder(const MessageVersion& version, const std::string& xmlPath, const std::string& expectedPath) {
-  using namespace Valdra::Common::Toolkit::Platform;
-  ServiceModel::ServiceHost host(Type::Of<Shop::OrderService>());
-  const ServiceModel::ServiceEndpoint& endpoint =
-      host.AddServiceEndpoint(Type::Of<Shop::IOrderService>(), "http://127.0.0.1/orders", version);
-  host.Open();
-  const Shop::Order order = Shop::SampleOrder();
-  const auto& place = *ServiceModel::ContractDescription::GetContract(Type::Of<Shop::IOrderService>()).FindOperation("Place");
-  const Message request = ServiceModel::DataContractOperationFormatter::SerializeRequest(
-      version, place, {Object::Ref(order), Object::Ref(order.Quantities), Object(order.State)});
-  // SOAP 1.1 carries the action outside the envelope, as HTTP's SOAPAction.
-  Message received = Message::ReadFrom(request.ToXml());
-  received.Headers().SetAction(request.Headers().Action());
-  const Message reply = host.DispatchMessage(endpoint, received);
-
-  std::ofstream xml(xmlPath, std::ios::binary);
-  xml << reply.ToXml();
-  std::ofstream expected(expectedPath, std::ios::binary);
-  expected << "IsFault: False\n";
-  expected << "Action: " << Quote(version == MessageVersion::Soap11 ? std::string() : place.ReplyAction()) << "\n";
+// The fields of an order, in the form FaultReader.cs prints them.
+void PrintOrder(std::ostream& expected, const Shop::Order& order) {
   expected << "Order.Id: " << order.Id << "\n";
   expected << "Order.State: " << StateName(order.State) << "\n";
   for (std::size_t i = 0; i < order.Quantities.size(); ++i) {
@@ -153,11 +136,49 @@ int RunOrder(const MessageVersion& version, const std::string& xmlPath, const st
   for (std::size_t i = 0; i < order.History.size(); ++i) {
     expected << "Order.History[" << i << "]: " << StateName(order.History[i]) << "\n";
   }
-  expected << "Order.Note: null\n";
+  expected << "Order.Note: " << (order.Note ? Quote(*order.Note) : std::string("null")) << "\n";
+}
+
+// The reply of Place for the sample order, dispatched as a transport would.
+int RunOrder(const MessageVersion& version, const std::string& xmlPath, const std::string& expectedPath) {
+  using namespace Valdra::Common::Toolkit::Platform;
+  ServiceModel::ServiceHost host(Type::Of<Shop::OrderService>());
+  const ServiceModel::ServiceEndpoint& endpoint =
+      host.AddServiceEndpoint(Type::Of<Shop::IOrderService>(), "http://127.0.0.1/orders", version);
+  host.Open();
+  const Shop::Order order = Shop::SampleOrder();
+  const auto& place = *ServiceModel::ContractDescription::GetContract(Type::Of<Shop::IOrderService>()).FindOperation("Place");
+  const Message request = ServiceModel::DataContractOperationFormatter::SerializeRequest(
+      version, place, {Object::Ref(order), Object::Ref(order.Quantities), Object(order.State)});
+  // SOAP 1.1 carries the action outside the envelope, as HTTP's SOAPAction.
+  Message received = Message::ReadFrom(request.ToXml());
+  received.Headers().SetAction(request.Headers().Action());
+  const Message reply = host.DispatchMessage(endpoint, received);
+
+  std::ofstream xml(xmlPath, std::ios::binary);
+  xml << reply.ToXml();
+  std::ofstream expected(expectedPath, std::ios::binary);
+  expected << "IsFault: False\n";
+  expected << "Action: " << Quote(version == MessageVersion::Soap11 ? std::string() : place.ReplyAction()) << "\n";
+  PrintOrder(expected, order);
   return xml && expected ? 0 : 1;
 }
 
+// The other way: the reply of Place as Mono wrote it, read by the client
+// side of the operation formatter; its fields go to `actualPath`.
+int ReadOrder(const std::string& xmlPath, const std::string& actualPath) {
+  using namespace Valdra::Common::Toolkit::Platform;
+  std::ifstream in(xmlPath, std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto& place = *ServiceModel::ContractDescription::GetContract(Type::Of<Shop::IOrderService>()).FindOperation("Place");
+  const Object result = ServiceModel::DataContractOperationFormatter::DeserializeReply(place, Message::ReadFrom(xml));
+  std::ofstream actual(actualPath, std::ios::binary);
+  PrintOrder(actual, result.As<Shop::Order>());
+  return actual ? 0 : 1;
+}
+
 int Run(const std::string& name, const std::string& xmlPath, const std::string& expectedPath) {
+  if (name == "read-order") return ReadOrder(xmlPath, expectedPath);
   const bool soap11 = name.starts_with("soap11-");
   if (name.ends_with("-order") && (soap11 || name.starts_with("soap12-"))) {
     return RunOrder(soap11 ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10, xmlPath, expectedPath);

@@ -3,6 +3,12 @@
 // for what it put in.
 //
 //   mono FaultReader.exe <soap11|soap12> <notfound|exception|order> <message.xml>
+//   mono FaultReader.exe <soap11|soap12> write-order <message.xml>
+//
+// write-order goes the other way: it writes the reply of Place as a .NET
+// service does (the order serialised by DataContractSerializer into the
+// PlaceResult element) and prints the order's fields, for the C++ reader to
+// find the same.
 //
 // The message goes through Message.CreateMessage(XmlReader, int,
 // MessageVersion), MessageFault.CreateFault(Message, int) and
@@ -129,7 +135,52 @@ public static class FaultReader
         {
             body.ReadStartElement("PlaceResponse", "http://tempuri.org/");
             var serializer = new DataContractSerializer(typeof(Shop.Order), "PlaceResult", "http://tempuri.org/");
-            var order = (Shop.Order)serializer.ReadObject(body);
+            PrintOrderFields((Shop.Order)serializer.ReadObject(body));
+        }
+    }
+
+    // The body of the reply of Place: <PlaceResponse><PlaceResult>order...
+    class PlaceResponseWriter : BodyWriter
+    {
+        readonly Shop.Order order;
+        public PlaceResponseWriter(Shop.Order order) : base(true) { this.order = order; }
+        protected override void OnWriteBodyContents(XmlDictionaryWriter writer)
+        {
+            writer.WriteStartElement("PlaceResponse", "http://tempuri.org/");
+            new DataContractSerializer(typeof(Shop.Order), "PlaceResult", "http://tempuri.org/").WriteObject(writer, order);
+            writer.WriteEndElement();
+        }
+    }
+
+    static int WriteOrder(MessageVersion version, string path)
+    {
+        var order = new Shop.Order
+        {
+            Id = 7,
+            State = Shop.OrderState.Shipped,
+            Quantities = new List<int> { 1, -2, 300 },
+            Tags = new List<string> { "a & b", "", "<c>" },
+            Lines = new List<Shop.Line> { new Shop.Line { Sku = "S-1", Count = 2 }, null,
+                                          new Shop.SpecialLine { Sku = "S-2", Count = 5, Discount = 0.25 } },
+            History = new List<Shop.OrderState> { Shop.OrderState.Open, Shop.OrderState.Cancelled },
+            Note = null,
+        };
+        Message message = Message.CreateMessage(version, "http://tempuri.org/IOrderService/PlaceResponse",
+                                                new PlaceResponseWriter(order));
+        var settings = new XmlWriterSettings { Encoding = new UTF8Encoding(false) };
+        using (XmlWriter file = XmlWriter.Create(path, settings))
+        using (XmlDictionaryWriter writer = XmlDictionaryWriter.CreateDictionaryWriter(file))
+        {
+            message.WriteMessage(writer);
+        }
+        PrintOrderFields(order);
+        output.Flush();
+        return 0;
+    }
+
+    static void PrintOrderFields(Shop.Order order)
+    {
+        {
             Print("Order.Id", order.Id.ToString(CultureInfo.InvariantCulture));
             Print("Order.State", order.State.ToString());
             for (int i = 0; i < order.Quantities.Count; ++i)
@@ -151,7 +202,7 @@ public static class FaultReader
     public static int Main(string[] args)
     {
         if (args.Length != 3 || (args[0] != "soap11" && args[0] != "soap12") ||
-            (args[1] != "notfound" && args[1] != "exception" && args[1] != "order"))
+            (args[1] != "notfound" && args[1] != "exception" && args[1] != "order" && args[1] != "write-order"))
         {
             Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|exception|order> <message.xml>");
             return 2;
@@ -161,6 +212,7 @@ public static class FaultReader
         {
             bool soap11 = args[0] == "soap11";
             MessageVersion version = soap11 ? MessageVersion.Soap11 : MessageVersion.Soap12WSAddressing10;
+            if (args[1] == "write-order") return WriteOrder(version, args[2]);
             using (Stream file = File.OpenRead(args[2]))
             using (XmlReader reader = XmlReader.Create(file))
             {

@@ -4,4 +4,4 @@ if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "")
   message(FATAL_ERROR "mcs or mono is not installed; run scripts/setup-deps.sh as root.")
 endif()
 message(STATUS "MONO-MISSING: mcs or mono is not installed, so the .NET reader test is skipped. "
-  "scripts/setup-deps.sh installs mono-mcs and the Mono serialization and servicemodel libraries.")
+  "scripts/setup-deps.sh installs mono-mcs, mono-devel (svcutil) and the Mono serialization and servicemodel libraries.")

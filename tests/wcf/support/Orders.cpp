@@ -94,7 +94,7 @@ VALDRA_TYPE_DECLARATION(Shop::IOrderService, type) {
       .Method("Get", &Shop::IOrderService::Get, Parameters("id"), FaultContractAttribute::Of<Shop::NotFoundFault>())
       .Method("Place", &Shop::IOrderService::Place, Parameters("order", "quantities", "state"))
       .Method("Lines", &Shop::IOrderService::Lines, Parameters("first", "count"))
-      .Method("Ping", &Shop::IOrderService::Ping);
+      .Method("Ping", &Shop::IOrderService::Ping, Parameters("count"));
 }
 VALDRA_TYPE_DECLARATION(Shop::IStockService, type) {
   type.Interface()

@@ -1,12 +1,14 @@
 // Orders: the contracts of the message-level tests: data contracts with
 // collections, an enum and a derived class, and two service contracts,
-// one in the default namespace and one in its own.
+// one in the default namespace and one in its own. (Ping takes an argument:
+// Mono's svcutil mis-imports an operation with neither parameters nor
+// result, see docs/wire.md.)
 //
 //   IOrderService (http://tempuri.org/)
 //     std::string Get(int id)                          NotFoundFault for 42
 //     Order Place(Order order, vector<int> quantities, OrderState state)
 //     vector<Line> Lines(shared_ptr<Line> first, optional<int> count)
-//     void Ping()
+//     void Ping(int count)
 //   IStockService (urn:valdra:stock, named "Stock")
 //     int Count(std::string item)
 #pragma once
@@ -45,7 +47,7 @@ class IOrderService {
   virtual std::string Get(int id) = 0;
   virtual Order Place(const Order& order, std::vector<int> quantities, OrderState state) = 0;
   virtual std::vector<Line> Lines(std::shared_ptr<Line> first, std::optional<int> count) = 0;
-  virtual void Ping() = 0;
+  virtual void Ping(int count) = 0;
 };
 
 class IStockService {
@@ -63,7 +65,7 @@ class OrderService : public IOrderService, public IStockService {
   std::string Get(int id) override;
   Order Place(const Order& order, std::vector<int> quantities, OrderState state) override;
   std::vector<Line> Lines(std::shared_ptr<Line> first, std::optional<int> count) override;
-  void Ping() override { ++pings; }
+  void Ping(int count) override { pings += count; }
   int Count(std::string item) override;
 
   int pings = 0;

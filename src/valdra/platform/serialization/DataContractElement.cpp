@@ -37,10 +37,16 @@ bool HasNoContent(const DataContractElement& element) {
 DataContractElement::DataContractElement(std::string localName, std::string ns)
     : DataContractElement(std::move(localName), std::move(ns), ContentKind::Elements) {}
 
+static std::shared_ptr<const std::string> SharedNamespace(std::string ns) {
+  static const auto none = std::make_shared<const std::string>();
+  return ns.empty() ? none : std::make_shared<const std::string>(std::move(ns));
+}
+
 DataContractElement::DataContractElement(std::string localName, std::string ns, ContentKind kind)
-    : localName_(std::move(localName)), namespace_(std::move(ns)), kind_(kind) {
+    : localName_(std::move(localName)), kind_(kind) {
   CheckName(localName_, "localName");
-  CheckNamespace(namespace_, "ns");
+  CheckNamespace(ns, "ns");
+  namespace_ = SharedNamespace(std::move(ns));
 }
 
 DataContractElement DataContractElement::Nil(std::string localName, std::string ns) {
@@ -86,21 +92,21 @@ DataContractElement DataContractElement::Renamed(std::string localName, std::str
   CheckName(localName, "localName");
   CheckNamespace(ns, "ns");
   localName_ = std::move(localName);
-  namespace_ = std::move(ns);
+  if (ns != *namespace_) namespace_ = SharedNamespace(std::move(ns));
   return std::move(*this);
 }
 
 const DataContractElement* DataContractElement::FindChild(std::string_view localName,
                                                           std::string_view ns) const noexcept {
   for (const DataContractElement& child : children_) {
-    if (child.localName_ == localName && child.namespace_ == ns) return &child;
+    if (child.localName_ == localName && *child.namespace_ == ns) return &child;
   }
   return nullptr;
 }
 
 const DataContractElement& DataContractElement::GetChild(std::string_view localName, std::string_view ns) const {
   if (const DataContractElement* child = FindChild(localName, ns)) return *child;
-  throw SerializationException("The element " + Describe(localName_, namespace_) + " has no member " +
+  throw SerializationException("The element " + Describe(localName_, *namespace_) + " has no member " +
                                Describe(localName, ns) + ".");
 }
 
@@ -114,7 +120,7 @@ std::optional<std::string> DataContractElement::ReadOptionalText() const {
       break;
   }
   if (!children_.empty()) {
-    throw SerializationException("The element " + Describe(localName_, namespace_) +
+    throw SerializationException("The element " + Describe(localName_, *namespace_) +
                                  " holds elements where text was expected.");
   }
   return std::string();
@@ -123,16 +129,16 @@ std::optional<std::string> DataContractElement::ReadOptionalText() const {
 std::string DataContractElement::ReadText() const {
   std::optional<std::string> text = ReadOptionalText();
   if (!text) {
-    throw SerializationException("The element " + Describe(localName_, namespace_) +
+    throw SerializationException("The element " + Describe(localName_, *namespace_) +
                                  " is nil where text was expected.");
   }
   return std::move(*text);
 }
 
 void DataContractElement::ExpectName(std::string_view localName, std::string_view ns) const {
-  if (localName_ == localName && namespace_ == ns) return;
+  if (localName_ == localName && *namespace_ == ns) return;
   throw SerializationException("Expecting element " + Describe(localName, ns) + ". Encountered element " +
-                               Describe(localName_, namespace_) + ".");
+                               Describe(localName_, *namespace_) + ".");
 }
 
 std::string DataContractElement::ToXml() const {
@@ -144,11 +150,12 @@ std::string DataContractElement::ToXml() const {
 void DataContractElement::WriteTo(std::string& out) const { internal::DataContractXml::Write(*this, out); }
 
 DataContractElement DataContractElement::ReadFrom(std::string_view xml, const XmlReaderQuotas& quotas) {
-  return internal::DataContractXml::FromNode(internal::XmlTreeReader::Read(xml, quotas));
+  return internal::DataContractXml::FromNode(
+      internal::XmlTreeReader::Read(xml, quotas, internal::XmlTreeReader::Payloads::Root));
 }
 
 bool operator==(const DataContractElement& left, const DataContractElement& right) {
-  if (left.localName_ != right.localName_ || left.namespace_ != right.namespace_ || left.xsiType_ != right.xsiType_) {
+  if (left.localName_ != right.localName_ || *left.namespace_ != *right.namespace_ || left.xsiType_ != right.xsiType_) {
     return false;
   }
   if (HasNoContent(left) || HasNoContent(right)) return HasNoContent(left) && HasNoContent(right);

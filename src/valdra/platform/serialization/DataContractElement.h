@@ -29,6 +29,7 @@
 // operator== treats the empty text and an element without children alike.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@
 #include "valdra/platform/serialization/XmlReaderQuotas.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
+
+namespace internal {
+class DataContractXml;
+}  // namespace internal
 
 class DataContractElement {
  public:
@@ -60,8 +65,8 @@ class DataContractElement {
                                           std::vector<DataContractElement> children);
 
   const std::string& LocalName() const noexcept { return localName_; }
-  const std::string& Namespace() const noexcept { return namespace_; }
-  XmlQualifiedName Name() const { return XmlQualifiedName(localName_, namespace_); }
+  const std::string& Namespace() const noexcept { return *namespace_; }
+  XmlQualifiedName Name() const { return XmlQualifiedName(localName_, *namespace_); }
   ContentKind Kind() const noexcept { return kind_; }
   bool IsNil() const noexcept { return kind_ == ContentKind::Nil; }
   // Text: the text of a text element; empty for the other kinds.
@@ -115,10 +120,16 @@ class DataContractElement {
   friend bool operator==(const DataContractElement& left, const DataContractElement& right);
 
  private:
+  friend class internal::DataContractXml;
+
   DataContractElement(std::string localName, std::string ns, ContentKind kind);
+  // For the reader, which has checked the name already and shares one
+  // namespace string among the elements of a document.
+  DataContractElement(std::string localName, std::shared_ptr<const std::string> ns, ContentKind kind) noexcept
+      : localName_(std::move(localName)), namespace_(std::move(ns)), kind_(kind) {}
 
   std::string localName_;
-  std::string namespace_;
+  std::shared_ptr<const std::string> namespace_;
   ContentKind kind_ = ContentKind::Elements;
   std::string text_;
   std::vector<DataContractElement> children_;

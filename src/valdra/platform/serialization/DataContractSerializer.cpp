@@ -1,5 +1,6 @@
 #include "valdra/platform/serialization/DataContractSerializer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -404,6 +405,27 @@ bool DataContractSerializer::IsSerializable(const Type& type) {
   }
   return IsCollection(value) && IsSerializable(*value.GetElementType());
 }
+
+std::vector<DataContractSerializer::DataMember> DataContractSerializer::GetDataMembers(const Type& type) {
+  if (!IsDataContract(type)) {
+    throw SerializationException("Type '" + type.FullName() +
+                                 "' is not a data contract: declare it with DataContractAttribute.");
+  }
+  std::vector<DataMember> members;
+  for (const auto& member : OwnDataMembers(type)) members.push_back({member.name, &member.property->PropertyType()});
+  std::sort(members.begin(), members.end(),
+            [](const DataMember& left, const DataMember& right) { return left.Name < right.Name; });
+  return members;
+}
+
+const Type* DataContractSerializer::GetBaseContract(const Type& type) {
+  for (const Type* base = type.BaseType(); base != nullptr; base = base->BaseType()) {
+    if (IsDataContract(*base)) return base;
+  }
+  return nullptr;
+}
+
+bool DataContractSerializer::IsExceptionContract(const Type& type) { return IsExceptionType(type); }
 
 XmlQualifiedName DataContractSerializer::GetContractName(const Type& type) {
   if (IsExceptionType(type)) return DataContractNames::ForTypeFullName(type.FullName());

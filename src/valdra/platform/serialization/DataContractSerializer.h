@@ -71,6 +71,7 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "valdra/platform/Exception.h"
 #include "valdra/platform/reflection/Object.h"
@@ -93,6 +94,22 @@ class DataContractSerializer {
   // primitives, text, enums with declared members, data contracts,
   // exceptions, std::optional of these and collections of them.
   static bool IsSerializable(const Reflection::Type& type);
+
+  // DataMember: one member of a data-contract class, as written.
+  struct DataMember {
+    std::string Name;
+    const Reflection::Type* MemberType;
+  };
+  // GetDataMembers: the members `type` declares itself (not those of its
+  // base classes), in the order they are written (ordinal by name).
+  // SerializationException for a type that is no data contract.
+  static std::vector<DataMember> GetDataMembers(const Reflection::Type& type);
+  // GetBaseContract: the nearest base class that is a data contract, or
+  // null.
+  static const Reflection::Type* GetBaseContract(const Reflection::Type& type);
+  // IsExceptionContract: an exception class, written in the form .NET
+  // serialises exceptions (see ExceptionDataContract).
+  static bool IsExceptionContract(const Reflection::Type& type);
 
   // GetContractName: the contract name and namespace of a data-contract
   // type, of an exception type (its ExceptionDataContract root), of a

@@ -101,6 +101,11 @@ void DataContractXml::Write(const DataContractElement& element, std::string& out
 }
 
 DataContractElement DataContractXml::FromNode(const XmlNode& node) {
+  if (node.Payload) {
+    DataContractElement taken = std::move(*node.Payload);
+    node.Payload.reset();
+    return taken;
+  }
   std::optional<XmlQualifiedName> type;
   if (const XmlAttributeNode* attribute = node.FindAttribute(DataContractNames::XmlSchemaInstanceNamespace, "type")) {
     type = node.ResolveQualifiedName(attribute->Value);

@@ -1,7 +1,9 @@
 // DataContractXml: DataContractElement to XML text and back from an XmlNode.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/internal/XmlNode.h"
@@ -14,9 +16,21 @@ class DataContractXml {
 
   // Write: appends `element` as a document root to `out`. Cost O(n).
   static void Write(const DataContractElement& element, std::string& out);
-  // FromNode: the data-contract tree of a read element; XmlReadException
-  // for content a data contract cannot hold. Cost O(n).
+  // FromNode: the data-contract tree of a read element (its Payload, moved
+  // out, when the reader built one); XmlReadException for content a data
+  // contract cannot hold. Cost O(n).
   static DataContractElement FromNode(const XmlNode& node);
+
+  // For the reader: an element whose name is checked, in a shared
+  // namespace string, and its content.
+  static DataContractElement Trusted(std::string localName, std::shared_ptr<const std::string> ns,
+                                     DataContractElement::ContentKind kind) {
+    return DataContractElement(std::move(localName), std::move(ns), kind);
+  }
+  static void SetText(DataContractElement& element, std::string text) { element.text_ = std::move(text); }
+  static void SetChildren(DataContractElement& element, std::vector<DataContractElement> children) {
+    element.children_ = std::move(children);
+  }
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::Serialization::internal

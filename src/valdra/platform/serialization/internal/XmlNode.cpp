@@ -10,11 +10,12 @@ namespace Valdra::Common::Toolkit::Platform::Serialization::internal {
 using ServiceModel::XmlReadException;
 
 namespace {
-const std::string XmlNamespace = "http://www.w3.org/XML/1998/namespace";
+const auto SharedXmlNamespace = std::make_shared<const std::string>("http://www.w3.org/XML/1998/namespace");
+const auto SharedNoNamespace = std::make_shared<const std::string>();
 const std::string NoNamespace;
 }  // namespace
 
-NamespaceScope::NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std::vector<Binding> bindings)
+NamespaceScope::NamespaceScope(std::shared_ptr<const NamespaceScope> parent, Bindings bindings)
     : parent_(std::move(parent)), bindings_(std::move(bindings)) {
   // Sorted for a binary search: an element may declare very many prefixes.
   std::sort(bindings_.begin(), bindings_.end(),
@@ -22,14 +23,20 @@ NamespaceScope::NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std
 }
 
 const std::string* NamespaceScope::Lookup(std::string_view prefix) const {
-  if (prefix == "xml") return &XmlNamespace;
+  const std::shared_ptr<const std::string>* found = LookupShared(prefix);
+  return found == nullptr ? nullptr : found->get();
+}
+
+const std::shared_ptr<const std::string>* NamespaceScope::LookupShared(std::string_view prefix) const {
+  if (prefix == "xml") return &SharedXmlNamespace;
   for (const NamespaceScope* scope = this; scope != nullptr; scope = scope->parent_.get()) {
+    if (scope->bindings_.empty()) continue;
     const auto found =
         std::lower_bound(scope->bindings_.begin(), scope->bindings_.end(), prefix,
                          [](const Binding& binding, std::string_view key) { return binding.Prefix < key; });
     if (found != scope->bindings_.end() && found->Prefix == prefix) return &found->Namespace;
   }
-  return prefix.empty() ? &NoNamespace : nullptr;
+  return prefix.empty() ? &SharedNoNamespace : nullptr;
 }
 
 const XmlAttributeNode* XmlNode::FindAttribute(std::string_view ns, std::string_view localName) const noexcept {

@@ -6,6 +6,7 @@
 // that appear inside values (a fault code "s:Sender", an i:type "x:string").
 #pragma once
 
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/XmlQualifiedName.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization::internal {
@@ -23,21 +25,29 @@ class NamespaceScope {
  public:
   struct Binding {
     std::string Prefix;
-    std::string Namespace;
+    // Shared, so that every element read in the namespace refers to one
+    // string.
+    std::shared_ptr<const std::string> Namespace;
   };
 
   // The bindings' prefixes are unique (the reader refuses a repeated
   // declaration before it gets here).
-  NamespaceScope(std::shared_ptr<const NamespaceScope> parent, std::vector<Binding> bindings);
+  // Most declaring elements declare one or two prefixes: they are kept
+  // inside the scope, without an allocation of their own.
+  using Bindings = boost::container::small_vector<Binding, 2>;
+
+  NamespaceScope(std::shared_ptr<const NamespaceScope> parent, Bindings bindings);
 
   // Lookup: the namespace bound to `prefix`, or null. O(log b) per
   // declaring ancestor. "xml" is always bound;
   // the default namespace, undeclared, is the empty one.
   const std::string* Lookup(std::string_view prefix) const;
+  // LookupShared: the same as the shared string, or null.
+  const std::shared_ptr<const std::string>* LookupShared(std::string_view prefix) const;
 
  private:
   std::shared_ptr<const NamespaceScope> parent_;
-  std::vector<Binding> bindings_;
+  Bindings bindings_;
 };
 
 struct XmlAttributeNode {
@@ -55,6 +65,11 @@ struct XmlNode {
   std::shared_ptr<const NamespaceScope> Scope;
   // Offset: the byte offset of the element in the document, or -1.
   std::int64_t Offset = -1;
+  // Payload: for an element the reader was asked to read as a data
+  // contract (a SOAP body's payload, a fault's detail), its tree, built
+  // straight from the text; Children, Text and Attributes stay empty. Taken
+  // (moved out) once by DataContractXml::FromNode.
+  mutable std::optional<DataContractElement> Payload;
 
   const XmlAttributeNode* FindAttribute(std::string_view ns, std::string_view localName) const noexcept;
   bool HasText() const noexcept;

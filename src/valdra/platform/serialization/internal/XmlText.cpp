@@ -1,6 +1,8 @@
 #include "valdra/platform/serialization/internal/XmlText.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "valdra/platform/servicemodel/XmlReadException.h"
 
@@ -194,6 +196,17 @@ std::string XmlText::Excerpt(std::string_view text, std::size_t limit) {
 std::size_t XmlText::FindInvalid(std::string_view text) noexcept {
   std::size_t index = 0;
   while (index < text.size()) {
+    // Eight bytes at a time while they are printable ASCII (0x20 to 0x7F):
+    // no byte has its high bit set, and none is below 0x20.
+    while (text.size() - index >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + index, 8);
+      constexpr std::uint64_t high = 0x8080808080808080ULL;
+      constexpr std::uint64_t below = 0x2020202020202020ULL;
+      if ((word & high) != 0 || (((word | high) - below) & high) != high) break;
+      index += 8;
+    }
+    if (index >= text.size()) break;
     const unsigned char byte = static_cast<unsigned char>(text[index]);
     if (byte >= 0x20 && byte < 0x80) {
       ++index;

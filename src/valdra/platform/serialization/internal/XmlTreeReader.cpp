@@ -1,12 +1,14 @@
 #include "valdra/platform/serialization/internal/XmlTreeReader.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <cctype>
 #include <pugixml.hpp>
 #include <string>
 #include <tuple>
 
 #include "valdra/platform/ArgumentOutOfRangeException.h"
+#include "valdra/platform/serialization/internal/DataContractXml.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
@@ -36,12 +38,66 @@ struct QName {
   std::string_view Local;
 };
 
+constexpr std::string_view XsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr std::string_view Soap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr std::string_view Soap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
+
+// An error's byte offset: a number, or a function that finds it (for the
+// hot paths, which compute it only when they throw).
+template <class O>
+std::int64_t At(const O& offset) {
+  if constexpr (std::is_invocable_v<const O&>) {
+    return offset();
+  } else {
+    return offset;
+  }
+}
+
+// XmlText::DecodeReferences, without its scans and copy work for the
+// common text that has no reference and nothing to refuse.
+template <class O>
+std::string Decode(std::string_view raw, bool inAttribute, const O& offset) {
+  if (raw.find('&') == std::string_view::npos &&
+      (inAttribute ? raw.find('<') == std::string_view::npos : raw.find("]]>") == std::string_view::npos)) {
+    return std::string(raw);
+  }
+  return XmlText::DecodeReferences(raw, inAttribute, At(offset));
+}
+
+bool Is(const XmlQualifiedName& name, std::string_view ns, std::string_view local) {
+  return name.Name() == local && name.Namespace() == ns;
+}
+
 class TreeBuilder {
  public:
-  TreeBuilder(const XmlReaderQuotas& quotas, std::int64_t base) : quotas_(quotas), base_(base) {}
+  TreeBuilder(const XmlReaderQuotas& quotas, std::int64_t base, XmlTreeReader::Payloads payloads)
+      : quotas_(quotas), base_(base), payloads_(payloads) {}
+
+  // Whether the element `name` at `depth`, child of `parent` (grandchild of
+  // `grandparent`), is read as a data contract.
+  bool IsPayload(const XmlQualifiedName& name, std::size_t depth, const XmlQualifiedName* parent,
+                 const XmlQualifiedName* grandparent) const {
+    switch (payloads_) {
+      case XmlTreeReader::Payloads::None:
+        return false;
+      case XmlTreeReader::Payloads::Root:
+        return depth == 1;
+      case XmlTreeReader::Payloads::Soap:
+        break;
+    }
+    if (parent == nullptr || grandparent == nullptr) return false;
+    const std::string& env = grandparent->Namespace();
+    if (env != Soap11Namespace && env != Soap12Namespace) return false;
+    if (depth == 3) return Is(*grandparent, env, "Envelope") && Is(*parent, env, "Body") && !Is(name, env, "Fault");
+    if (depth == 5 && Is(*grandparent, env, "Fault")) {
+      return env == Soap11Namespace ? Is(*parent, "", "detail") : Is(*parent, env, "Detail");
+    }
+    return false;
+  }
 
   XmlNode Build(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& parentScope,
-                std::size_t depth) const {
+                std::size_t depth, const XmlQualifiedName* parent = nullptr,
+                const XmlQualifiedName* grandparent = nullptr) const {
     const std::int64_t offset = OffsetOf(element);
     if (depth > quotas_.MaxDepth) {
       throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
@@ -52,7 +108,7 @@ class TreeBuilder {
 
     // Namespace declarations first: they apply to the element's own name
     // and attributes.
-    std::vector<NamespaceScope::Binding> bindings;
+    NamespaceScope::Bindings bindings;
     std::vector<std::string_view> rawNames;
     for (const pugi::xml_attribute& attribute : element.attributes()) {
       const std::string_view name = attribute.name();
@@ -61,7 +117,7 @@ class TreeBuilder {
       std::string value = XmlText::DecodeReferences(attribute.value(), true, offset);
       std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
       CheckBinding(prefix, value, offset);
-      bindings.push_back({std::move(prefix), std::move(value)});
+      bindings.push_back({std::move(prefix), Intern(std::move(value))});
     }
     // Sorting finds duplicates in O(a log a), however many attributes a
     // hostile document gives one element.
@@ -73,7 +129,8 @@ class TreeBuilder {
         bindings.empty() ? parentScope : std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
 
     const QName elementName = Split(element.name(), offset);
-    node.Name = XmlQualifiedName(std::string(elementName.Local), Resolve(*node.Scope, elementName.Prefix, offset));
+    const std::shared_ptr<const std::string>& elementNs = ResolveShared(*node.Scope, elementName.Prefix, offset);
+    node.Name = XmlQualifiedName(std::string(elementName.Local), *elementNs);
 
     for (const pugi::xml_attribute& attribute : element.attributes()) {
       const std::string_view name = attribute.name();
@@ -103,12 +160,21 @@ class TreeBuilder {
       }
     }
 
+    if (IsPayload(node.Name, depth, parent, grandparent)) {
+      const XmlAttributeNode* nil = node.FindAttribute(XsiNamespace, "nil");
+      const XmlAttributeNode* type = node.FindAttribute(XsiNamespace, "type");
+      node.Payload = Content(element, node.Scope, elementName.Prefix, std::string(elementName.Local), elementNs,
+                             nil ? &nil->Value : nullptr, type ? &type->Value : nullptr, depth, offset);
+      node.Attributes.clear();
+      return node;
+    }
+
     const auto isElement = [](const pugi::xml_node& child) { return child.type() == pugi::node_element; };
     node.Children.reserve(static_cast<std::size_t>(std::count_if(element.begin(), element.end(), isElement)));
     for (const pugi::xml_node& child : element.children()) {
       switch (child.type()) {
         case pugi::node_element:
-          node.Children.push_back(Build(child, node.Scope, depth + 1));
+          node.Children.push_back(Build(child, node.Scope, depth + 1, &node.Name, parent));
           break;
         case pugi::node_pcdata:
           node.Text += XmlText::DecodeReferences(child.value(), false, OffsetOf(child));
@@ -127,56 +193,271 @@ class TreeBuilder {
     return node;
   }
 
+  // A data-contract element read straight from the text: the checks of
+  // Build for names, prefixes, declarations and attributes, then those of a
+  // data contract's content (DataContractXml::FromNode).
+  DataContractElement BuildDataContract(const pugi::xml_node& element,
+                                        const std::shared_ptr<const NamespaceScope>& parentScope, std::size_t depth,
+                                        std::string_view parentPrefix,
+                                        const std::shared_ptr<const std::string>& parentNs) const {
+    const auto offset = [this, &element] { return OffsetOf(element); };
+    if (depth > quotas_.MaxDepth) {
+      throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
+                                   std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset()) + ").");
+    }
+    std::shared_ptr<const NamespaceScope> scope = parentScope;
+    bool declares = false;
+    pugi::xml_attribute first = element.first_attribute();
+    // The attributes in no or another namespace, resolved: most elements
+    // have none, a nil or typed one has one.
+    struct Resolved {
+      const std::string* ns;
+      std::string_view local;
+      const char* value;
+    };
+    // Kept on the stack for the few attributes elements have.
+    boost::container::small_vector<Resolved, 4> resolved;
+    if (first) {
+      NamespaceScope::Bindings bindings;
+      boost::container::small_vector<std::string_view, 4> rawNames;
+      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        rawNames.push_back(name);
+        if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
+        // A namespace without references is used as it stands.
+        const std::string_view raw = attribute.value();
+        std::string decoded;
+        if (raw.find('&') != std::string_view::npos || raw.find('<') != std::string_view::npos) {
+          decoded = XmlText::DecodeReferences(raw, true, offset());
+        }
+        const std::string_view value = decoded.empty() ? raw : std::string_view(decoded);
+        std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
+        CheckBinding(prefix, value, offset);
+        bindings.push_back({std::move(prefix), Intern(value)});
+      }
+      if (rawNames.size() > 1) {
+        std::sort(rawNames.begin(), rawNames.end());
+        if (const auto twice = std::adjacent_find(rawNames.begin(), rawNames.end()); twice != rawNames.end()) {
+          throw XmlReadException("The attribute \"" + XmlText::Excerpt(*twice) + "\" appears twice.", offset());
+        }
+      }
+      declares = !bindings.empty();
+      if (declares) scope = std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
+      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        if (name == "xmlns" || name.starts_with("xmlns:")) continue;
+        const QName attributeName = Split(name, offset);
+        static const std::string none;
+        const std::string* ns = attributeName.Prefix.empty() ? &none : &Resolve(*scope, attributeName.Prefix, offset);
+        resolved.push_back({ns, attributeName.Local, attribute.value()});
+      }
+      if (resolved.size() > 1) {
+        boost::container::small_vector<std::pair<std::string_view, std::string_view>, 4> expanded;
+        for (const Resolved& attribute : resolved) expanded.emplace_back(*attribute.ns, attribute.local);
+        std::sort(expanded.begin(), expanded.end());
+        if (const auto twice = std::adjacent_find(expanded.begin(), expanded.end()); twice != expanded.end()) {
+          throw XmlReadException("The attribute \"" +
+                                     XmlText::Excerpt(XmlQualifiedName(std::string(twice->second),
+                                                                       std::string(twice->first))
+                                                          .ToString()) +
+                                     "\" appears twice.",
+                                 offset());
+        }
+      }
+    }
+    const QName elementName = Split(element.name(), offset);
+    // Without declarations of its own, an element with its parent's prefix
+    // is in its parent's namespace.
+    const std::shared_ptr<const std::string>& ns = !declares && elementName.Prefix == parentPrefix
+                                                       ? parentNs
+                                                       : ResolveShared(*scope, elementName.Prefix, offset);
+    std::string nil;
+    std::string type;
+    bool hasNil = false;
+    bool hasType = false;
+    for (const Resolved& attribute : resolved) {
+      if (*attribute.ns != XsiNamespace) continue;
+      if (attribute.local == "nil") {
+        nil = Decode(attribute.value, true, offset);
+        hasNil = true;
+      } else if (attribute.local == "type") {
+        type = Decode(attribute.value, true, offset);
+        hasType = true;
+      } else {
+        // Other attributes are ignored, but still must be well-formed.
+        (void)Decode(attribute.value, true, offset);
+      }
+    }
+    for (const Resolved& attribute : resolved) {
+      if (*attribute.ns != XsiNamespace) (void)Decode(attribute.value, true, offset);
+    }
+    return Content(element, scope, elementName.Prefix, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
+                   hasType ? &type : nullptr, depth, offset);
+  }
+
+  // The content of a data-contract element whose head is read: nil, text or
+  // members, and its i:type.
+  template <class O>
+  DataContractElement Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
+                              std::string_view prefix, std::string localName, const std::shared_ptr<const std::string>& ns,
+                              const std::string* nil, const std::string* type, std::size_t depth,
+                              const O& offset) const {
+    const auto named = [&] { return XmlText::Excerpt(XmlQualifiedName(localName, *ns).ToString(), 128); };
+    bool isNil = false;
+    if (nil != nullptr) {
+      const std::string_view value = XmlText::Trim(*nil);
+      if (value == "true" || value == "1") {
+        isNil = true;
+      } else if (value != "false" && value != "0") {
+        throw XmlReadException("The element \"" + named() + "\" has an i:nil that is not a boolean.", At(offset));
+      }
+    }
+    std::optional<XmlQualifiedName> xsiType;
+    if (type != nullptr) {
+      xsiType = ResolveValue(*scope, *type, offset);
+      if (xsiType->Namespace().empty()) {
+        throw XmlReadException("The element \"" + named() + "\" has an i:type in no namespace.", At(offset));
+      }
+    }
+
+    std::string text;
+    std::vector<DataContractElement> children;
+    std::size_t elements = 0;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) ++elements;
+    }
+    children.reserve(elements);
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      switch (child.type()) {
+        case pugi::node_element:
+          children.push_back(BuildDataContract(child, scope, depth + 1, prefix, ns));
+          break;
+        case pugi::node_pcdata:
+          if (text.empty()) {
+            text = Decode(child.value(), false, [this, &child] { return OffsetOf(child); });
+          } else {
+            text += Decode(child.value(), false, [this, &child] { return OffsetOf(child); });
+          }
+          break;
+        case pugi::node_cdata:
+          text += child.value();
+          break;
+        case pugi::node_doctype:
+          throw XmlReadException("A DOCTYPE declaration is not allowed.", OffsetOf(child));
+        case pugi::node_declaration:
+          throw XmlReadException("An XML declaration may only begin the document.", OffsetOf(child));
+        default:
+          break;
+      }
+    }
+    const bool hasText = !XmlText::IsWhitespace(text);
+    using Kind = DataContractElement::ContentKind;
+    DataContractElement result = [&] {
+      if (isNil) {
+        if (!children.empty() || hasText) {
+          throw XmlReadException("The element \"" + named() + "\" is nil but has content.", At(offset));
+        }
+        return DataContractXml::Trusted(std::move(localName), ns, Kind::Nil);
+      }
+      if (!children.empty()) {
+        if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", At(offset));
+        DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Elements);
+        DataContractXml::SetChildren(made, std::move(children));
+        return made;
+      }
+      DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Text);
+      DataContractXml::SetText(made, std::move(text));
+      return made;
+    }();
+    if (xsiType) result.SetXsiType(std::move(xsiType));
+    return result;
+  }
+
   std::int64_t OffsetOf(const pugi::xml_node& node) const {
     const std::ptrdiff_t offset = node.offset_debug();
     return offset < 0 ? -1 : base_ + static_cast<std::int64_t>(offset);
   }
 
  private:
-  static QName Split(std::string_view name, std::int64_t offset) {
+  template <class O>
+  static QName Split(std::string_view name, const O& offset) {
     const std::size_t colon = name.find(':');
     QName result{{}, name};
     if (colon != std::string_view::npos) {
       result.Prefix = name.substr(0, colon);
       result.Local = name.substr(colon + 1);
       if (!XmlText::IsNcName(result.Prefix)) {
-        throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", offset);
+        throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", At(offset));
       }
     }
     if (!XmlText::IsNcName(result.Local)) {
-      throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", offset);
+      throw XmlReadException("\"" + XmlText::Excerpt(name) + "\" is not a qualified name.", At(offset));
     }
     if (result.Prefix == "xmlns") {
-      throw XmlReadException("The prefix \"xmlns\" names no element or attribute.", offset);
+      throw XmlReadException("The prefix \"xmlns\" names no element or attribute.", At(offset));
     }
     return result;
   }
 
-  static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, std::int64_t offset) {
-    const std::string* ns = scope.Lookup(prefix);
+  template <class O>
+  static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, const O& offset) {
+    return **&ResolveShared(scope, prefix, At(offset));
+  }
+
+  template <class O>
+  static const std::shared_ptr<const std::string>& ResolveShared(const NamespaceScope& scope, std::string_view prefix,
+                                                                 const O& offset) {
+    const std::shared_ptr<const std::string>* ns = scope.LookupShared(prefix);
     if (ns == nullptr) {
-      throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" is not declared.", offset);
+      throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" is not declared.", At(offset));
     }
     return *ns;
   }
 
-  static void CheckBinding(std::string_view prefix, std::string_view ns, std::int64_t offset) {
+  // A "prefix:name" value (i:type) resolved in `scope`, as
+  // XmlNode::ResolveQualifiedName does.
+  template <class O>
+  static XmlQualifiedName ResolveValue(const NamespaceScope& scope, std::string_view value, const O& offset) {
+    const std::string_view trimmed = XmlText::Trim(value);
+    const std::size_t colon = trimmed.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : trimmed.substr(0, colon);
+    const std::string_view local = colon == std::string_view::npos ? trimmed : trimmed.substr(colon + 1);
+    if ((colon != std::string_view::npos && !XmlText::IsNcName(prefix)) || !XmlText::IsNcName(local)) {
+      throw XmlReadException("\"" + XmlText::Excerpt(trimmed) + "\" is not a qualified name.", At(offset));
+    }
+    return XmlQualifiedName(std::string(local), Resolve(scope, prefix, offset));
+  }
+
+  template <class O>
+  static void CheckBinding(std::string_view prefix, std::string_view ns, const O& offset) {
     if (!prefix.empty() && !XmlText::IsNcName(prefix)) {
-      throw XmlReadException("\"xmlns:" + XmlText::Excerpt(prefix) + "\" is not a namespace declaration.", offset);
+      throw XmlReadException("\"xmlns:" + XmlText::Excerpt(prefix) + "\" is not a namespace declaration.", At(offset));
     }
-    if (prefix == "xmlns") throw XmlReadException("The prefix \"xmlns\" cannot be declared.", offset);
+    if (prefix == "xmlns") throw XmlReadException("The prefix \"xmlns\" cannot be declared.", At(offset));
     if (prefix == "xml" ? ns != XmlNamespace : ns == XmlNamespace) {
-      throw XmlReadException("The prefix \"xml\" is bound to its own namespace only.", offset);
+      throw XmlReadException("The prefix \"xml\" is bound to its own namespace only.", At(offset));
     }
-    if (ns == XmlnsNamespace) throw XmlReadException("The xmlns namespace cannot be declared.", offset);
+    if (ns == XmlnsNamespace) throw XmlReadException("The xmlns namespace cannot be declared.", At(offset));
     if (!prefix.empty() && ns.empty()) {
       throw XmlReadException("The prefix \"" + XmlText::Excerpt(prefix) + "\" cannot be bound to no namespace.",
-                             offset);
+                             At(offset));
     }
+  }
+
+  // Intern: one shared string per namespace of the document, however many
+  // elements declare it.
+  std::shared_ptr<const std::string> Intern(std::string_view ns) const {
+    for (const auto& known : interned_) {
+      if (*known == ns) return known;
+    }
+    interned_.push_back(std::make_shared<const std::string>(ns));
+    return interned_.back();
   }
 
   const XmlReaderQuotas& quotas_;
   std::int64_t base_;
+  XmlTreeReader::Payloads payloads_;
+  mutable std::vector<std::shared_ptr<const std::string>> interned_;
 };
 
 void CheckQuotas(const XmlReaderQuotas& quotas) {
@@ -208,7 +489,7 @@ void CheckDeclaration(const pugi::xml_node& declaration, std::int64_t offset) {
 
 }  // namespace
 
-XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas) {
+XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas, Payloads payloads) {
   CheckQuotas(quotas);
   if (text.size() > quotas.MaxDocumentSize) {
     throw QuotaExceededException("The document is " + std::to_string(text.size()) +
@@ -233,7 +514,7 @@ XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas
                            base + static_cast<std::int64_t>(result.offset));
   }
 
-  TreeBuilder builder(quotas, base);
+  TreeBuilder builder(quotas, base, payloads);
   pugi::xml_node root;
   bool first = true;
   for (const pugi::xml_node& node : document.children()) {
@@ -263,7 +544,7 @@ XmlNode XmlTreeReader::Read(std::string_view text, const XmlReaderQuotas& quotas
   }
   if (!root) throw XmlReadException("The document has no root element.", base);
 
-  auto scope = std::make_shared<const NamespaceScope>(nullptr, std::vector<NamespaceScope::Binding>{});
+  auto scope = std::make_shared<const NamespaceScope>(nullptr, NamespaceScope::Bindings{});
   return builder.Build(root, scope, 1);
 }
 

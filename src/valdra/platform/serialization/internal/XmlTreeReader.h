@@ -20,11 +20,20 @@ class XmlTreeReader {
  public:
   XmlTreeReader() = delete;
 
+  // Which elements are read as data contracts (XmlNode::Payload), straight
+  // from the text, without an XmlNode tree of their own:
+  //   None  no element;
+  //   Root  the root element (a data-contract document);
+  //   Soap  in a SOAP 1.1 or 1.2 envelope, the Body's child unless it is a
+  //         Fault, and the child of a Fault's detail.
+  // The checks are the same either way.
+  enum class Payloads { None, Root, Soap };
+
   // Read: the root element of `text` (UTF-8, an optional byte-order mark and
   // XML declaration). Throws QuotaExceededException, XmlReadException, and
   // ArgumentOutOfRangeException for quotas out of range. Cost O(n) time and
   // about three times the text in memory.
-  static XmlNode Read(std::string_view text, const XmlReaderQuotas& quotas);
+  static XmlNode Read(std::string_view text, const XmlReaderQuotas& quotas, Payloads payloads = Payloads::None);
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::Serialization::internal

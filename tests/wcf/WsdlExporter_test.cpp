@@ -1,0 +1,169 @@
+// The WSDL of an endpoint, parsed: the wrapped request and response
+// elements, the data contracts reachable from them (base class extension,
+// enum, collections), the messages, the port type with its actions and
+// faults, the SOAP 1.1 or SOAP 1.2 binding and the service address.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/XmlInspection.h"
+#include "valdra/platform/servicemodel/ServiceHost.h"
+#include "valdra/platform/servicemodel/WsdlExporter.h"
+#include "wcf/support/Orders.h"
+#include "wcf/support/Shop.h"
+
+namespace WsdlExporterTests {
+
+using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
+
+// The document parsed without white-space text, so that first_child() is
+// the first element of the indented text.
+class Document : public XmlInspection::Document {
+ public:
+  explicit Document(const std::string& xml) : XmlInspection::Document("<x/>") {
+    const pugi::xml_parse_result result = document_.load_string(xml.c_str());
+    EXPECT_TRUE(result) << result.description();
+  }
+  pugi::xml_node Root() const { return document_.document_element(); }
+  pugi::xml_node Path(const std::vector<std::pair<std::string, std::string>>& steps) const {
+    pugi::xml_node node = Root();
+    for (std::size_t i = 1; i < steps.size() && node; ++i) node = Child(node, steps[i].first, steps[i].second);
+    return node;
+  }
+
+ private:
+  pugi::xml_document document_;
+};
+
+const std::string Wsdl = "http://schemas.xmlsoap.org/wsdl/";
+const std::string Xsd = "http://www.w3.org/2001/XMLSchema";
+const std::string Wsaw = "http://www.w3.org/2006/05/addressing/wsdl";
+const std::string ShopNs = "http://schemas.datacontract.org/2004/07/Shop";
+
+// The child of `node` with that name whose attribute `name` is `value`.
+pugi::xml_node Named(pugi::xml_node node, const std::string& ns, const std::string& local, const std::string& name) {
+  for (pugi::xml_node child : node.children()) {
+    if (XmlInspection::LocalName(child) == local && XmlInspection::NamespaceOf(child) == ns &&
+        std::string(child.attribute("name").value()) == name) {
+      return child;
+    }
+  }
+  return {};
+}
+
+pugi::xml_node Schema(const Document& document, const std::string& targetNamespace) {
+  for (pugi::xml_node schema : document.Path({{Wsdl, "definitions"}, {Wsdl, "types"}}).children()) {
+    if (std::string(schema.attribute("targetNamespace").value()) == targetNamespace) return schema;
+  }
+  return {};
+}
+
+// The namespace and local name of a QName attribute value.
+std::pair<std::string, std::string> Resolved(pugi::xml_node node, const char* attribute) {
+  const std::string value = node.attribute(attribute).value();
+  const std::size_t colon = value.find(':');
+  return {XmlInspection::NamespaceOf(node, value.substr(0, colon)), value.substr(colon + 1)};
+}
+
+class WsdlExporterTest : public testing::Test {
+ protected:
+  std::string Export(const Type& contract, const MessageVersion& version, const std::string& address) {
+    ServiceHost host(Type::Of<Shop::OrderService>());
+    const ServiceEndpoint& endpoint = host.AddServiceEndpoint(contract, address, version);
+    return WsdlExporter::ExportWsdl(host.Description(), endpoint, address);
+  }
+};
+
+TEST_F(WsdlExporterTest, TheSoap11DocumentDescribesOperationsTypesAndFaults) {
+  const std::string text = Export(Type::Of<Shop::IOrderService>(), MessageVersion::Soap11, "http://h:1/o?a=1&b=2");
+  ASSERT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+  const Document document(text);
+  const pugi::xml_node definitions = document.Root();
+  EXPECT_STREQ(definitions.attribute("targetNamespace").value(), "http://tempuri.org/");
+  EXPECT_STREQ(definitions.attribute("name").value(), "OrderService");
+
+  // The request wrapper of Get: one element "id" of xsd:int.
+  const pugi::xml_node tempuri = Schema(document, "http://tempuri.org/");
+  const pugi::xml_node get = Named(tempuri, Xsd, "element", "Get");
+  const pugi::xml_node id = get.first_child().first_child().first_child();
+  EXPECT_STREQ(id.attribute("name").value(), "id");
+  EXPECT_EQ(Resolved(id, "type"), std::make_pair(Xsd, std::string("int")));
+  const pugi::xml_node place = Named(tempuri, Xsd, "element", "Place");
+  const pugi::xml_node quantities = Named(place.first_child().first_child(), Xsd, "element", "quantities");
+  EXPECT_EQ(Resolved(quantities, "type"),
+            std::make_pair(std::string("http://schemas.microsoft.com/2003/10/Serialization/Arrays"), std::string("ArrayOfint")));
+
+  // Data contracts: a derived detail extends its base, an enum restricts
+  // string with the out-of-sequence value annotated, each type defined once.
+  const pugi::xml_node shop = Schema(document, ShopNs);
+  const pugi::xml_node fault = Named(shop, Xsd, "complexType", "NotFoundFault");
+  const pugi::xml_node extension = fault.first_child().first_child();
+  EXPECT_EQ(Resolved(extension, "base"),
+            std::make_pair(std::string("http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF"),
+                           std::string("WCFExceptionFaultBase")));
+  const pugi::xml_node state = Named(shop, Xsd, "simpleType", "OrderState");
+  std::vector<std::string> values;
+  for (pugi::xml_node value : state.first_child().children()) values.push_back(value.attribute("value").value());
+  EXPECT_EQ(values, (std::vector<std::string>{"Open", "Shipped", "Cancelled"}));
+  EXPECT_STREQ(state.first_child().last_child().first_child().first_child().first_child().text().get(), "7");
+  int arraysOfLine = 0;
+  for (pugi::xml_node child : shop.children()) {
+    arraysOfLine += XmlInspection::LocalName(child) == "complexType" && std::string(child.attribute("name").value()) == "ArrayOfLine";
+  }
+  EXPECT_EQ(arraysOfLine, 1);
+  const pugi::xml_node order = Named(shop, Xsd, "complexType", "Order");
+  std::vector<std::string> members;
+  for (pugi::xml_node member : order.first_child().children()) members.push_back(member.attribute("name").value());
+  EXPECT_EQ(members, (std::vector<std::string>{"History", "Id", "Lines", "Note", "Quantities", "State", "Tags"}));
+
+  // The port type: actions on input, output and the declared fault.
+  const pugi::xml_node portType = Named(definitions, Wsdl, "portType", "IOrderService");
+  const pugi::xml_node operation = Named(portType, Wsdl, "operation", "Get");
+  EXPECT_STREQ(Document::Child(operation, Wsdl, "input").attribute("wsaw:Action").value(),
+               "http://tempuri.org/IOrderService/Get");
+  EXPECT_STREQ(Document::Child(operation, Wsdl, "output").attribute("wsaw:Action").value(),
+               "http://tempuri.org/IOrderService/GetResponse");
+  const pugi::xml_node faultOperation = Named(operation, Wsdl, "fault", "NotFoundFaultFault");
+  EXPECT_STREQ(faultOperation.attribute("wsaw:Action").value(),
+               "http://tempuri.org/IOrderService/GetNotFoundFaultFault");
+  const pugi::xml_node faultMessage =
+      Named(definitions, Wsdl, "message", "IOrderService_Get_NotFoundFaultFault_FaultMessage");
+  EXPECT_EQ(Resolved(faultMessage.first_child(), "element"), std::make_pair(ShopNs, std::string("NotFoundFault")));
+
+  // SOAP 1.1 binding and the address as given.
+  const pugi::xml_node binding = Named(definitions, Wsdl, "binding", "BasicHttpBinding_IOrderService");
+  ASSERT_TRUE(binding);
+  EXPECT_EQ(XmlInspection::NamespaceOf(binding.first_child()), "http://schemas.xmlsoap.org/wsdl/soap/");
+  const pugi::xml_node soapOperation = Named(binding, Wsdl, "operation", "Get").first_child();
+  EXPECT_STREQ(soapOperation.attribute("soapAction").value(), "http://tempuri.org/IOrderService/Get");
+  const pugi::xml_node port = Named(Named(definitions, Wsdl, "service", "OrderService"), Wsdl, "port",
+                                    "BasicHttpBinding_IOrderService");
+  EXPECT_STREQ(port.first_child().attribute("location").value(), "http://h:1/o?a=1&b=2");
+}
+
+TEST_F(WsdlExporterTest, TheSoap12DocumentAssertsAddressingAndUsesTheContractsNamespace) {
+  const Document document(Export(Type::Of<Shop::IStockService>(), MessageVersion::Soap12WSAddressing10, "http://h/s"));
+  const pugi::xml_node definitions = document.Root();
+  EXPECT_STREQ(definitions.attribute("targetNamespace").value(), "urn:valdra:stock");
+  const pugi::xml_node binding = Named(definitions, Wsdl, "binding", "CustomBinding_Stock");
+  ASSERT_TRUE(binding);
+  const pugi::xml_node reference = binding.first_child();
+  EXPECT_EQ(XmlInspection::LocalName(reference), "PolicyReference");
+  const std::string policyId = std::string(reference.attribute("URI").value()).substr(1);
+  pugi::xml_node policy;
+  for (pugi::xml_node child : definitions.children()) {
+    if (XmlInspection::LocalName(child) == "Policy" && child.attribute("wsu:Id").value() == policyId) policy = child;
+  }
+  ASSERT_TRUE(policy);
+  EXPECT_EQ(XmlInspection::LocalName(policy.first_child().first_child().first_child()), "UsingAddressing");
+  EXPECT_EQ(XmlInspection::NamespaceOf(binding.child("soap12:binding")), "http://schemas.xmlsoap.org/wsdl/soap12/");
+  const pugi::xml_node count = Named(binding, Wsdl, "operation", "Count");
+  EXPECT_STREQ(count.first_child().attribute("soapAction").value(), "urn:valdra:stock/Stock/Count");
+  EXPECT_TRUE(Named(Schema(document, "urn:valdra:stock"), Xsd, "element", "CountResponse"));
+}
+
+}  // namespace WsdlExporterTests
