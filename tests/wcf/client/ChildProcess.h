@@ -70,6 +70,39 @@ class ChildProcess {
     }
   }
 
+  // Finish: everything the program still prints, and its exit code (-1
+  // when it did not end by itself within `limit`, and was killed).
+  struct Result {
+    int exitCode;
+    std::string output;
+  };
+  Result Finish(std::chrono::milliseconds limit) {
+    if (input_ >= 0) close(input_), input_ = -1;
+    Result result{-1, {}};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd fd{output_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[512];
+      const ssize_t n = read(output_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    return result;
+  }
+
   void Stop() noexcept {
     if (input_ >= 0) close(input_), input_ = -1;
     if (pid_ > 0) {
