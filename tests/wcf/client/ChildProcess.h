@@ -1,7 +1,7 @@
 // ChildProcess: a program the test starts, with its standard input and
 // output on pipes: the test waits for a line it prints (bounded in time),
-// and stops it by closing its input, then by SIGKILL if it has not ended
-// within a few seconds. The destructor stops it, also when the test failed.
+// and stops it by closing its input, then SIGTERM, then SIGKILL (Stop). The
+// destructor stops it, also when the test failed.
 #pragma once
 
 #include <fcntl.h>
@@ -103,16 +103,20 @@ class ChildProcess {
     return result;
   }
 
+  // Stop: closes its input (which ends a program that waits for it), then
+  // asks it to terminate, then kills it, a second apart.
   void Stop() noexcept {
     if (input_ >= 0) close(input_), input_ = -1;
     if (pid_ > 0) {
       int status;
-      for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (i == 99) {
-          kill(pid_, SIGKILL);
-          waitpid(pid_, &status, 0);
+      for (int signal : {0, SIGTERM, SIGKILL}) {
+        if (signal != 0) kill(pid_, signal);
+        bool ended = false;
+        for (int i = 0; i < 50 && !ended; ++i) {
+          ended = waitpid(pid_, &status, WNOHANG) == pid_;
+          if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        if (ended) break;
       }
       pid_ = -1;
     }
