@@ -236,11 +236,12 @@ struct HttpRequestChannel::Impl {
     }
     const auto deadline = HttpClientConnection::Clock::now() + timeout;
     const HttpClientConnection::Request request = MakeRequest(message);
-    // A kept connection the server has closed in the meantime fails at once;
-    // then one fresh connection is tried (also when the first was fresh
-    // and failed at connect, no second try).
+    // A kept connection the server has closed in the meantime fails at once,
+    // before any byte of a reply: then the call is made once more, on a
+    // fresh connection (never on a second kept one, which may be as stale).
+    // A fresh connection that fails is not tried again.
     for (int attempt = 0;; ++attempt) {
-      std::unique_ptr<HttpClientConnection> connection = TakeIdle();
+      std::unique_ptr<HttpClientConnection> connection = attempt == 0 ? TakeIdle() : nullptr;
       const bool reused = connection != nullptr;
       Step step = Step::Connect;
       error_code error;
