@@ -151,6 +151,24 @@ TEST(HttpRequestChannel, ReplacesAKeptConnectionTheServerClosed) {
   EXPECT_EQ(server.Connections(), 3);
 }
 
+TEST(HttpRequestChannel, RetriesOnAFreshConnectionWhenEveryKeptOneIsStale) {
+  // Four overlapping calls leave four kept connections, all of which the
+  // server then closes: the next call fails on one and succeeds on a new
+  // one rather than on a second stale one.
+  TestHttpServer server(TestHttpServer::Answering([](const TestHttpServer::Request& request) {
+    std::this_thread::sleep_for(100ms);
+    return Echo(MessageVersion::Soap11, request);
+  }, 1));
+  HttpRequestChannel channel(BasicHttpBinding(), server.Url());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { channel.Request(GetRequest(MessageVersion::Soap11, t)); });
+  for (auto& thread : threads) thread.join();
+  ASSERT_EQ(channel.IdleConnections(), 4u);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 9))), "order 9");
+  EXPECT_EQ(server.Connections(), 5);
+}
+
 TEST(HttpRequestChannel, DropsAConnectionTheServerAsksToClose) {
   TestHttpServer server(TestHttpServer::Answering([](const TestHttpServer::Request& request) {
     auto response = Echo(MessageVersion::Soap11, request);

@@ -1,7 +1,7 @@
 // ChildProcess: a program the test starts, with its standard input and
 // output on pipes: the test waits for a line it prints (bounded in time),
-// and stops it by closing its input, then by SIGKILL if it has not ended
-// within a few seconds. The destructor stops it, also when the test failed.
+// and stops it by closing its input, then SIGTERM, then SIGKILL (Stop). The
+// destructor stops it, also when the test failed.
 #pragma once
 
 #include <fcntl.h>
@@ -70,16 +70,53 @@ class ChildProcess {
     }
   }
 
+  // Finish: everything the program still prints, and its exit code (-1
+  // when it did not end by itself within `limit`, and was killed).
+  struct Result {
+    int exitCode;
+    std::string output;
+  };
+  Result Finish(std::chrono::milliseconds limit) {
+    if (input_ >= 0) close(input_), input_ = -1;
+    Result result{-1, {}};
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd fd{output_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[512];
+      const ssize_t n = read(output_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Stop();
+    return result;
+  }
+
+  // Stop: closes its input (which ends a program that waits for it), then
+  // asks it to terminate, then kills it, a second apart.
   void Stop() noexcept {
     if (input_ >= 0) close(input_), input_ = -1;
     if (pid_ > 0) {
       int status;
-      for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (i == 99) {
-          kill(pid_, SIGKILL);
-          waitpid(pid_, &status, 0);
+      for (int signal : {0, SIGTERM, SIGKILL}) {
+        if (signal != 0) kill(pid_, signal);
+        bool ended = false;
+        for (int i = 0; i < 50 && !ended; ++i) {
+          ended = waitpid(pid_, &status, WNOHANG) == pid_;
+          if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        if (ended) break;
       }
       pid_ = -1;
     }

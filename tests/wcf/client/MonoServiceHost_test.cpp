@@ -156,4 +156,53 @@ TEST_F(MonoShopHost, RefusesAnOperationTheContractDoesNotHave) {
   EXPECT_THROW(shop.Invoke<std::string>("Get", std::string("seven")), Platform::ArgumentException);
 }
 
+#ifdef VALDRA_SHOP_CLIENT
+// shop_client against the .NET service: its output and exit code for a
+// reply, the typed fault, another fault and a transport failure.
+TEST_F(MonoShopHost, ShopClientPrintsWhatCameBackAndExitsWithItsCode) {
+  const std::string typedFault =
+      "detail.Type=Shop.NotFoundError\n"
+      "detail.Message=Order 42 not found\n"
+      "detail.StackTrace=   at Shop.ShopService.Get(Int32 id) in ShopHost.cs:line 60\n"
+      "detail.HelpLink=https://example.com/help/orders\n"
+      "detail.InnerException.Type=Shop.StorageError\n"
+      "detail.InnerException.Message=Shelf 7 is empty\n"
+      "detail.InnerException.StackTrace=   at Shop.Storage.Read(Int32 shelf)\n"
+      "detail.InnerException.HelpLink=null\n"
+      "detail.InnerException.InnerException.Type=System.IO.IOException\n"
+      "detail.InnerException.InnerException.Message=Disk unreadable\n"
+      "detail.InnerException.InnerException.StackTrace=null\n"
+      "detail.InnerException.InnerException.HelpLink=null\n"
+      "detail.InnerException.InnerException.InnerException=null\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;  // the whole output, or its start for a failure
+  };
+  const Case cases[] = {
+      {{Address("/shop11"), "7"}, 0, "reply=order 7\n"},
+      {{Address("/shop12"), "7", "--version", "soap12"}, 0, "reply=order 7\n"},
+      {{Address("/shop11"), "42"}, 3, typedFault},
+      {{Address("/shop12"), "42", "--version", "soap12"}, 3, typedFault},
+      {{Address("/shop11"), "13"}, 4, "code=InternalServiceFault\nreason=The server was unable to process the request"},
+      {{"http://127.0.0.1:1/shop11", "7"}, 5, "error=EndpointNotFoundException: Could not connect to"},
+      {{Address("/shop11"), "seven"}, 2, ""},
+      {{Address("/shop11")}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{VALDRA_SHOP_CLIENT};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments[1] : ""));
+    ClientTests::ChildProcess client(argv);
+    const auto result = client.Finish(60s);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    if (c.exitCode == 0 || c.exitCode == 3) {
+      EXPECT_EQ(result.output, c.output);
+    } else {
+      EXPECT_EQ(result.output.rfind(c.output, 0), 0u) << result.output;
+    }
+  }
+}
+#endif
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/TimeoutException.h"
@@ -41,6 +42,7 @@ namespace {
 // sooner; a dropped one is replaced on use anyway.
 constexpr std::size_t kMaxIdleConnections = 64;
 constexpr auto kMaxIdleTime = std::chrono::seconds(90);
+constexpr const char* kLoggerName = "Valdra.Common.Toolkit.Platform.ServiceModel.Channels.HttpRequestChannel";
 // The largest response header block taken in.
 constexpr std::uint32_t kMaxResponseHeaderSize = 64 * 1024;
 
@@ -98,7 +100,15 @@ struct HttpRequestChannel::Impl {
     mediaType = binding.MessageVersion().Envelope() == EnvelopeVersion::Soap11 ? "text/xml" : "application/soap+xml";
     contentType = mediaType + "; charset=utf-8";
     target = url.Query().empty() ? url.Path() : url.Path() + "?" + url.Query();
-    if (url.IsHttps()) tls.emplace(binding.Security());
+    if (url.IsHttps()) {
+      tls.emplace(binding.Security());
+      if (!tls->VerifiesServer()) {
+        Log::ValdraLogger::WriteLog(kLoggerName,
+                                    "DangerousAcceptAnyServerCertificate is set: the certificate of " + url.Authority() +
+                                        " is not verified, anyone can pose as that server.",
+                                    Log::LogLevel::Warning);
+      }
+    }
   }
 
   std::unique_ptr<HttpClientConnection> TakeIdle() {
@@ -142,6 +152,12 @@ struct HttpRequestChannel::Impl {
       case Step::Write:
       case Step::Read:
         break;
+    }
+    if (error.category() == asio::error::get_ssl_category() && error != asio::ssl::error::stream_truncated) {
+      // A server that refuses the client after the handshake (TLS 1.3 sends
+      // its verdict on a client certificate with the first records).
+      throw SecurityNegotiationException("The server " + url.Authority() + " refused the secure channel: " +
+                                         internal::ClientTlsContext::OpenSslErrors(error.message()) + ".");
     }
     if (error == http::error::body_limit) {
       throw QuotaExceededException("The maximum message size quota for incoming messages (" +
@@ -220,11 +236,12 @@ struct HttpRequestChannel::Impl {
     }
     const auto deadline = HttpClientConnection::Clock::now() + timeout;
     const HttpClientConnection::Request request = MakeRequest(message);
-    // A kept connection the server has closed in the meantime fails at once;
-    // then one fresh connection is tried (also when the first was fresh
-    // and failed at connect, no second try).
+    // A kept connection the server has closed in the meantime fails at once,
+    // before any byte of a reply: then the call is made once more, on a
+    // fresh connection (never on a second kept one, which may be as stale).
+    // A fresh connection that fails is not tried again.
     for (int attempt = 0;; ++attempt) {
-      std::unique_ptr<HttpClientConnection> connection = TakeIdle();
+      std::unique_ptr<HttpClientConnection> connection = attempt == 0 ? TakeIdle() : nullptr;
       const bool reused = connection != nullptr;
       Step step = Step::Connect;
       error_code error;

@@ -12,6 +12,12 @@
 // arrived on it. Any number of threads may call Request at once; each call
 // uses a connection of its own.
 //
+// An https:// channel verifies the server's certificate against the
+// binding's Security().CaFile (or the system's CA store) and checks that it
+// names the address's host or IP address; DangerousAcceptAnyServerCertificate
+// turns that off, and the channel then logs a warning when it is made. A
+// client certificate is presented when the binding names one.
+//
 // What a request looks like on the wire:
 //   SOAP 1.1   POST target, Content-Type: text/xml; charset=utf-8,
 //              SOAPAction: "ACTION"
@@ -26,7 +32,9 @@
 //   TimeoutException              no complete reply within the timeout;
 //   SecurityNegotiationException  the TLS handshake failed (the server's
 //                                 certificate did not verify, with the
-//                                 reason, or no common protocol);
+//                                 reason, or no common protocol), or the
+//                                 server refused the client's certificate
+//                                 (or its absence) right after it;
 //   QuotaExceededException        the reply is larger than the binding's
 //                                 MaxReceivedMessageSize (read no further);
 //   ProtocolException             the reply is not SOAP of the binding's

@@ -1,0 +1,187 @@
+// shop_client: calls Get(ID) of the shop service (IShopService, as
+// fault_service serves it) at URL, and prints what came back.
+//
+//   shop_client URL ID [--version soap11|soap12] [--ca FILE]
+//               [--certificate FILE --private-key FILE]
+//
+//   reply               reply=TEXT                                  exit 0
+//   the typed fault     detail.Type=..., detail.Message=...,        exit 3
+//                       detail.StackTrace=..., detail.HelpLink=...,
+//                       then detail.InnerException.Type=... down the
+//                       chain ("null" for a null value)
+//   another fault       code=..., subcode=... (when there is one),  exit 4
+//                       reason=...
+//   transport failure   error=EXCEPTION: MESSAGE                    exit 5
+//   bad arguments       usage on standard error                     exit 2
+// Values are printed on one line each: a backslash, carriage return or
+// line feed in them is written as \\, \r or \n.
+//
+// An https:// URL uses transport security: the server's certificate is
+// verified against --ca (or the system's CA store), host name included;
+// --certificate and --private-key present a client certificate.
+#include <charconv>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/ParameterNames.h"
+#include "valdra/platform/TimeoutException.h"
+#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/servicemodel/ChannelFactory.h"
+#include "valdra/platform/servicemodel/DataContractAttribute.h"
+#include "valdra/platform/servicemodel/FaultContractAttribute.h"
+#include "valdra/platform/servicemodel/FaultException.h"
+#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/wcf/WCFExceptionFaultBase.h"
+
+using namespace Valdra::Common::Toolkit;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
+using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
+
+// The contract as the service declares it: the names make the data
+// contracts and actions match.
+namespace Shop {
+class NotFoundFault : public WCF::WCFExceptionFaultBase {
+ public:
+  NotFoundFault() = default;
+};
+class IShopService {
+ public:
+  virtual ~IShopService() = default;
+  virtual std::string Get(int id) = 0;
+};
+}  // namespace Shop
+
+VALDRA_TYPE_DECLARATION(Shop::NotFoundFault, type) {
+  type.Bases<WCF::WCFExceptionFaultBase>().Attribute(DataContractAttribute());
+}
+VALDRA_TYPE_DECLARATION(Shop::IShopService, type) {
+  type.Interface().Method("Get", &Shop::IShopService::Get, Platform::Parameters("id"),
+                          FaultContractAttribute::Of<Shop::NotFoundFault>());
+}
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: shop_client URL ID [--version soap11|soap12] [--ca FILE] [--certificate FILE --private-key FILE]\n";
+
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ValueOf(const std::optional<std::string>& value) { return value ? OneLine(*value) : "null"; }
+
+void PrintRecord(const std::string& path, const WCF::WCFExceptionFaultBase& record) {
+  std::cout << path << ".Type=" << ValueOf(record.Type()) << "\n"
+            << path << ".Message=" << ValueOf(record.Message()) << "\n"
+            << path << ".StackTrace=" << ValueOf(record.StackTrace()) << "\n"
+            << path << ".HelpLink=" << ValueOf(record.HelpLink()) << "\n";
+  if (record.InnerException()) {
+    PrintRecord(path + ".InnerException", *record.InnerException());
+  } else {
+    std::cout << path << ".InnerException=null\n";
+  }
+}
+
+struct Options {
+  std::string url;
+  int id = 0;
+  std::string version = "soap11";
+  std::string ca, certificate, privateKey;
+};
+
+std::optional<Options> Parse(int argc, char** argv) {
+  Options options;
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (argument == "--version" && hasValue) {
+      options.version = argv[++i];
+    } else if (argument == "--ca" && hasValue) {
+      options.ca = argv[++i];
+    } else if (argument == "--certificate" && hasValue) {
+      options.certificate = argv[++i];
+    } else if (argument == "--private-key" && hasValue) {
+      options.privateKey = argv[++i];
+    } else if (argument.rfind("--", 0) != 0 && positional == 0) {
+      options.url = argument;
+      ++positional;
+    } else if (argument.rfind("--", 0) != 0 && positional == 1) {
+      const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), options.id);
+      if (error != std::errc{} || end != argument.data() + argument.size()) {
+        std::cerr << "shop_client: the ID '" << argument << "' is not a number\n";
+        return std::nullopt;
+      }
+      ++positional;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (positional != 2 || (options.version != "soap11" && options.version != "soap12") ||
+      options.certificate.empty() != options.privateKey.empty()) {
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = Parse(argc, argv);
+  if (!options) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const auto mode = options->url.rfind("https:", 0) == 0 || options->url.rfind("HTTPS:", 0) == 0
+                        ? BasicHttpSecurityMode::Transport
+                        : BasicHttpSecurityMode::None;
+  std::unique_ptr<Binding> binding;
+  if (options->version == "soap11") {
+    binding = std::make_unique<BasicHttpBinding>(mode);
+  } else {
+    binding = std::make_unique<Soap12HttpBinding>(mode);
+  }
+  binding->Security().CaFile = options->ca;
+  binding->Security().ClientCertificateFile = options->certificate;
+  binding->Security().ClientPrivateKeyFile = options->privateKey;
+
+  try {
+    ChannelFactory<Shop::IShopService> shop(*binding, options->url);
+    const std::string reply = shop.Invoke<std::string>("Get", options->id);
+    std::cout << "reply=" << OneLine(reply) << "\n";
+    return 0;
+  } catch (const FaultException<Shop::NotFoundFault>& fault) {
+    PrintRecord("detail", fault.Detail());
+    return 3;
+  } catch (const FaultException<>& fault) {
+    std::cout << "code=" << OneLine(fault.Code().Name()) << "\n";
+    if (fault.Code().SubCode()) std::cout << "subcode=" << OneLine(fault.Code().SubCode()->Name()) << "\n";
+    std::cout << "reason=" << OneLine(fault.Reason().GetMatchingTranslation().Text()) << "\n";
+    return 4;
+  } catch (const Platform::ArgumentException& error) {
+    std::cerr << "shop_client: " << error.Message() << "\n" << kUsage;
+    return 2;
+  } catch (const Platform::Exception& error) {
+    std::cout << "error=" << error.GetType().Name() << ": " << OneLine(error.Message()) << "\n";
+    return 5;
+  } catch (const std::exception& error) {
+    std::cout << "error=" << OneLine(error.what()) << "\n";
+    return 5;
+  }
+}
