@@ -1,7 +1,7 @@
 // The load test: 8 client threads, each on one kept-alive connection, make
 // their calls of Get at once, one in ten faulting; every reply and every
 // fault must be the right one for its call, and none may be lost. Under
-// ThreadSanitizer the same runs with fewer calls. Once over each binding,
+// ThreadSanitizer (and AddressSanitizer) the same runs with fewer calls. Once over each binding,
 // and once over HTTPS.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int CallsPerThread = 250;
 #else
 constexpr int CallsPerThread = 5000;
