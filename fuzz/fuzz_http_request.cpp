@@ -29,14 +29,15 @@ namespace {
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
-using internal::HttpExchange;
+namespace channels_internal = Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal;
+using channels_internal::HttpExchange;
 namespace http = boost::beast::http;
 
 struct Endpoint {
   explicit Endpoint(const Binding& binding) : binding(binding), host(Type::Of<HttpShop::ShopService>()) {
     endpoint = &host.AddServiceEndpoint(Type::Of<HttpShop::IShopService>(), "urn:fuzz", binding.MessageVersion());
     host.Open();
-    handler = std::make_unique<internal::SoapHttpHandler>(
+    handler = std::make_unique<channels_internal::SoapHttpHandler>(
         binding, "/shop", [this](Message request, const HttpListenerRequest&) {
           return host.DispatchMessage(*endpoint, request);
         });
@@ -44,7 +45,7 @@ struct Endpoint {
   const Binding& binding;
   ServiceHost host;
   const ServiceEndpoint* endpoint = nullptr;
-  std::unique_ptr<internal::SoapHttpHandler> handler;
+  std::unique_ptr<channels_internal::SoapHttpHandler> handler;
 };
 
 // Small limits, so that the fuzzer reaches them.
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t used = parser.put(boost::asio::buffer(rest.data(), rest.size()), error);
       rest.remove_prefix(used);
       if (error == http::error::need_more) {
-        if (rest.empty()) {
+        // What is left cannot complete the message: the peer's data ends.
+        if (rest.empty() || used == 0) {
           parser.put_eof(error);
           break;
         }
