@@ -40,6 +40,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 
 constexpr int Clients = 8;

@@ -27,6 +27,7 @@
 namespace {
 
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 namespace channels_internal = Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal;

@@ -13,7 +13,7 @@
 #include "platform/http/TlsTestSupport.h"
 #include "platform/http/support/HttpShop.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using HttpTests::Cert;

@@ -8,7 +8,7 @@
 #include "platform/http/support/HttpShop.h"
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
@@ -16,6 +16,7 @@
 namespace {
 
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 namespace http = boost::beast::http;

@@ -13,7 +13,7 @@
 #include "platform/http/SoapCalls.h"
 #include "platform/http/TlsTestSupport.h"
 #include "platform/http/support/HttpShop.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace Valdra::Common::Toolkit::Platform;
+using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 

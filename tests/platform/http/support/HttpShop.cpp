@@ -1,8 +1,8 @@
 #include "platform/http/support/HttpShop.h"
 
-#include "valdra/platform/ParameterNames.h"
-#include "valdra/platform/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
+#include "valdra/platform/reflection/ParameterNames.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/OperationContext.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
@@ -25,7 +25,7 @@ std::string ShopService::Client() {
 
 namespace {
 using namespace Valdra::Common::Toolkit;
-using Platform::ServiceModel::DataContractAttribute;
+using Platform::Serialization::DataContractAttribute;
 using Platform::ServiceModel::FaultContractAttribute;
 }  // namespace
 
@@ -38,7 +38,7 @@ VALDRA_TYPE_DECLARATION(HttpShop::NotFoundFault, type) {
 }
 VALDRA_TYPE_DECLARATION(HttpShop::IShopService, type) {
   type.Interface()
-      .Method("Get", &HttpShop::IShopService::Get, Platform::Parameters("id"),
+      .Method("Get", &HttpShop::IShopService::Get, Platform::Reflection::Parameters("id"),
               FaultContractAttribute::Of<HttpShop::NotFoundFault>())
       .Method("Client", &HttpShop::IShopService::Client);
 }

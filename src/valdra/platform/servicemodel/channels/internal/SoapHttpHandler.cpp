@@ -7,7 +7,7 @@
 #include "valdra/platform/servicemodel/CommunicationException.h"
 #include "valdra/platform/servicemodel/FaultCode.h"
 #include "valdra/platform/servicemodel/FaultReason.h"
-#include "valdra/platform/servicemodel/MessageFault.h"
+#include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {

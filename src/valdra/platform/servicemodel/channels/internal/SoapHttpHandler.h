@@ -21,7 +21,7 @@
 #include <functional>
 #include <string>
 
-#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 #include "valdra/platform/servicemodel/channels/Binding.h"
 #include "valdra/platform/servicemodel/channels/HttpListenerRequest.h"
 #include "valdra/platform/servicemodel/channels/HttpListenerResponse.h"
