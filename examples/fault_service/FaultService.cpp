@@ -1,16 +1,38 @@
 // fault_service: hosts a small shop service whose Get operation throws a
-// Shop::NotFoundError caused by an inner exception, and prints the typed
-// fault message the error-handler behaviour answers with.
+// Shop::NotFoundError for order 42, caused by a StorageError that a
+// DiskError caused (an inner chain two deep).
 //
-//   fault_service [--version soap11|soap12]      (default soap12)
+//   fault_service [--version soap11|soap12]
+//       prints the typed fault message the error-handler behaviour answers
+//       Get(42) with (default soap12), and exits;
+//   fault_service --serve URL [--version soap11|soap12]
+//                 [--certificate FILE --private-key FILE [--client-ca FILE]]
+//       serves IShopService at URL (an http:// or https:// address; port 0
+//       takes an ephemeral port) with BasicHttpBinding (soap11, the
+//       default) or the SOAP 1.2 binding (soap12), until SIGINT or SIGTERM.
+//       It prints "listening on ADDRESS" (with the port bound) once it
+//       serves, and writes one log record per call.
+//
+// Operations: Get(id) answers "order <id>", but Get(42) raises the promoted
+// NotFoundFault with its two inner
+// exceptions; Place(order) answers the order it
+// was given.
+#include <signal.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "valdra/log/ValdraLogger.h"
+#include "valdra/platform/reflection/ParameterNames.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/serialization/DataContractAttribute.h"
+#include "valdra/platform/serialization/DataMemberAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
+#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 #include "valdra/wcf/WCFExceptionTypeAttribute.h"
@@ -30,74 +52,198 @@ class NotFoundError : public Platform::Exception {
  public:
   using Exception::Exception;
 };
+class DiskError : public Platform::Exception {
+ public:
+  using Exception::Exception;
+};
 class NotFoundFault : public WCF::WCFExceptionFaultBase {
  public:
   NotFoundFault() = default;
   explicit NotFoundFault(const Platform::Exception& error) : WCFExceptionFaultBase(error) {}
 };
 
+enum class OrderState { Open = 0, Shipped = 1, Cancelled = 2 };
+
+struct OrderLine {
+  std::string Sku;
+  int Count = 0;
+};
+
+struct Order {
+  int Id = 0;
+  OrderState State = OrderState::Open;
+  std::vector<std::string> Tags;
+  std::vector<OrderLine> Lines;
+};
+
 class IShopService {
  public:
   virtual ~IShopService() = default;
   virtual std::string Get(int id) = 0;
+  virtual Order Place(Order order) = 0;
 };
 
 class ShopService : public IShopService {
  public:
   std::string Get(int id) override {
-    try {
-      ReadShelfIndex(7);
-    } catch (const StorageError&) {
-      throw NotFoundError("Order " + std::to_string(id) + " was not found", Platform::Exception::CaptureCurrent());
+    if (id == 42) {
+      try {
+        ReadShelfIndex(7);
+      } catch (const StorageError&) {
+        // The error handler writes the record of this call.
+        throw NotFoundError("Order " + std::to_string(id) + " was not found", Platform::Exception::CaptureCurrent());
+      }
     }
-    return {};
+    Log::ValdraLogger::WriteLog("Get(" + std::to_string(id) + ") answered");
+    return "order " + std::to_string(id);
+  }
+
+  Order Place(Order order) override {
+    Log::ValdraLogger::WriteLog("Place(order " + std::to_string(order.Id) + ") answered");
+    return order;
   }
 
  private:
   static void ReadShelfIndex(int shelf) {
-    throw StorageError("the index of shelf " + std::to_string(shelf) + " is unreadable");
+    try {
+      ReadSector(12);
+    } catch (const DiskError&) {
+      throw StorageError("the index of shelf " + std::to_string(shelf) + " is unreadable",
+                         Platform::Exception::CaptureCurrent());
+    }
   }
+  static void ReadSector(int sector) { throw DiskError("sector " + std::to_string(sector) + " cannot be read"); }
 };
 
 }  // namespace Shop
 
 VALDRA_TYPE(Shop::StorageError, (Platform::Exception))
 VALDRA_TYPE(Shop::NotFoundError, (Platform::Exception))
+VALDRA_TYPE(Shop::DiskError, (Platform::Exception))
 VALDRA_TYPE_DECLARATION(Shop::NotFoundFault, type) {
   type.Bases<WCF::WCFExceptionFaultBase>()
       .Attribute(DataContractAttribute())
       .Attribute(WCF::WCFExceptionTypeAttribute::Of<Shop::NotFoundError>())
       .Constructor<const Platform::Exception&>();
 }
+VALDRA_TYPE_DECLARATION(Shop::OrderState, type) {
+  type.EnumMember("Open", Shop::OrderState::Open)
+      .EnumMember("Shipped", Shop::OrderState::Shipped)
+      .EnumMember("Cancelled", Shop::OrderState::Cancelled);
+}
+VALDRA_TYPE_DECLARATION(Shop::OrderLine, type) {
+  type.Attribute(DataContractAttribute())
+      .Property("Sku", &Shop::OrderLine::Sku, DataMemberAttribute())
+      .Property("Count", &Shop::OrderLine::Count, DataMemberAttribute());
+}
+VALDRA_TYPE_DECLARATION(Shop::Order, type) {
+  type.Attribute(DataContractAttribute())
+      .Property("Id", &Shop::Order::Id, DataMemberAttribute())
+      .Property("State", &Shop::Order::State, DataMemberAttribute())
+      .Property("Tags", &Shop::Order::Tags, DataMemberAttribute())
+      .Property("Lines", &Shop::Order::Lines, DataMemberAttribute());
+}
 VALDRA_TYPE_DECLARATION(Shop::IShopService, type) {
-  type.Interface().Method("Get", &Shop::IShopService::Get, FaultContractAttribute::Of<Shop::NotFoundFault>());
+  type.Interface()
+      .Method("Get", &Shop::IShopService::Get, Platform::Reflection::Parameters("id"),
+              FaultContractAttribute::Of<Shop::NotFoundFault>())
+      .Method("Place", &Shop::IShopService::Place, Platform::Reflection::Parameters("order"));
 }
 VALDRA_TYPE_DECLARATION(Shop::ShopService, type) {
   type.Bases<Shop::IShopService>().Attribute(WCF::WCFErrorHandlerBehaviorAttribute(type.DeclaredType()));
 }
 
+namespace {
+
+constexpr const char* Usage =
+    "usage: fault_service [--version soap11|soap12]\n"
+    "       fault_service --serve URL [--version soap11|soap12]\n"
+    "                     [--certificate FILE --private-key FILE [--client-ca FILE]]\n";
+
+struct Options {
+  std::string version;
+  std::string serve;
+  std::string certificate;
+  std::string privateKey;
+  std::string clientCa;
+};
+
+int Serve(const Options& options) {
+  // Blocked here, before any thread starts, so that every thread of the
+  // listeners inherits the mask and sigwait below takes the signal.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  const bool https = options.serve.rfind("https://", 0) == 0;
+  const auto mode = https ? Channels::BasicHttpSecurityMode::Transport : Channels::BasicHttpSecurityMode::None;
+  std::unique_ptr<Channels::Binding> binding;
+  if (options.version == "soap12") {
+    binding = std::make_unique<Channels::Soap12HttpBinding>(mode);
+  } else {
+    binding = std::make_unique<Channels::BasicHttpBinding>(mode);
+  }
+  binding->Security().CertificateChainFile = options.certificate;
+  binding->Security().PrivateKeyFile = options.privateKey;
+  binding->Security().ClientCertificateAuthorityFile = options.clientCa;
+
+  ServiceHost host(Platform::Reflection::Type::Of<Shop::ShopService>());
+  const ServiceEndpoint& endpoint =
+      host.AddServiceEndpoint(Platform::Reflection::Type::Of<Shop::IShopService>(), *binding, options.serve);
+  host.Open();
+  std::cout << "listening on " << endpoint.ListenUri() << std::endl;
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::cout << "stopping on " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << std::endl;
+  host.Close();
+  return 0;
+}
+
+int PrintFault(const Options& options) {
+  ServiceHost host(Platform::Reflection::Type::Of<Shop::ShopService>());
+  host.AddServiceEndpoint(Platform::Reflection::Type::Of<Shop::IShopService>(), "urn:shop",
+                          options.version == "soap11" ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10);
+  host.Open();
+  std::cout << host.Dispatch("Get", {42}).ToXml() << "\n";
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string version = "soap12";
+  Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--version" && i + 1 < argc) {
-      version = argv[++i];
+    const bool hasValue = i + 1 < argc;
+    if (argument == "--version" && hasValue) {
+      options.version = argv[++i];
+    } else if (argument == "--serve" && hasValue) {
+      options.serve = argv[++i];
+    } else if (argument == "--certificate" && hasValue) {
+      options.certificate = argv[++i];
+    } else if (argument == "--private-key" && hasValue) {
+      options.privateKey = argv[++i];
+    } else if (argument == "--client-ca" && hasValue) {
+      options.clientCa = argv[++i];
     } else {
-      std::cerr << "usage: fault_service [--version soap11|soap12]\n";
+      std::cerr << Usage;
       return 2;
     }
   }
-  if (version != "soap11" && version != "soap12") {
-    std::cerr << "fault_service: unknown version '" << version << "' (soap11 or soap12)\n";
+  if (options.version.empty()) options.version = options.serve.empty() ? "soap12" : "soap11";
+  if (options.version != "soap11" && options.version != "soap12") {
+    std::cerr << "fault_service: unknown version '" << options.version << "' (soap11 or soap12)\n";
+    return 2;
+  }
+  const bool tlsOptions = !options.certificate.empty() || !options.privateKey.empty() || !options.clientCa.empty();
+  if (tlsOptions && options.serve.rfind("https://", 0) != 0) {
+    std::cerr << "fault_service: --certificate, --private-key and --client-ca need --serve with an https:// URL\n";
     return 2;
   }
   try {
-    ServiceHost host(Platform::Reflection::Type::Of<Shop::ShopService>());
-    host.AddServiceEndpoint(Platform::Reflection::Type::Of<Shop::IShopService>(), "urn:shop",
-                            version == "soap11" ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10);
-    host.Open();
-    std::cout << host.Dispatch("Get", {42}).ToXml() << "\n";
-    return 0;
+    return options.serve.empty() ? PrintFault(options) : Serve(options);
   } catch (const std::exception& error) {
     std::cerr << "fault_service: " << error.what() << "\n";
     return 1;

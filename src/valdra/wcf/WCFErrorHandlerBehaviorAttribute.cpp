@@ -3,6 +3,7 @@
 #include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/ChannelDispatcher.h"
+#include "valdra/platform/servicemodel/OperationContext.h"
 #include "valdra/platform/servicemodel/ServiceDescription.h"
 #include "valdra/platform/servicemodel/ServiceHostBase.h"
 #include "valdra/wcf/WCFErrorHandlerHelper.h"
@@ -27,6 +28,15 @@ void WCFErrorHandlerBehaviorAttribute::ApplyDispatchBehavior(const ServiceDescri
 }
 
 bool WCFErrorHandlerBehaviorAttribute::HandleError(const Platform::Exception& error) {
+  // A call from a verified client certificate names it: who made the
+  // failing call matters as much as what failed.
+  const auto* context = OperationContext::Current();
+  if (context != nullptr && !context->ClientCertificateSubject().empty()) {
+    Log::ValdraLogger::WriteLog(std::string(HandleErrorMessage) + " Client certificate: " +
+                                    context->ClientCertificateSubject(),
+                                &error, Log::LogLevel::Error);
+    return false;
+  }
   Log::ValdraLogger::WriteLog(HandleErrorMessage, &error, Log::LogLevel::Error);
   return false;
 }

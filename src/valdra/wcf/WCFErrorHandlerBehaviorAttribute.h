@@ -19,7 +19,9 @@
 // exception at Error to the logger
 // "Valdra.Common.Toolkit.WCF.WCFErrorHandlerBehaviorAttribute" (the class
 // that declares HandleError, also for the callback behaviour) and returns
-// false: the error is never claimed as handled.
+// false: the error is never claimed as handled. For a call over HTTPS from
+// a verified client certificate (OperationContext::Current()), the message
+// goes on with " Client certificate: SUBJECT".
 //
 // ProvideFault and HandleError only read ServiceType, so the framework may
 // call them on many threads at once.

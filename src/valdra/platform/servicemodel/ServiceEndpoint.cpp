@@ -27,4 +27,9 @@ ServiceEndpoint::ServiceEndpoint(const Type& contractType, std::string address, 
   if (callbackContractType != nullptr) RequireInterface(*callbackContractType, "callbackContractType");
 }
 
+ServiceEndpoint::ServiceEndpoint(const Type& contractType, const Channels::Binding& binding, std::string address)
+    : ServiceEndpoint(contractType, std::move(address), binding.MessageVersion()) {
+  binding_ = std::make_shared<const Channels::Binding>(binding);
+}
+
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

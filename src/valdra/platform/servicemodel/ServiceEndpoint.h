@@ -1,6 +1,10 @@
 // ServiceEndpoint: one endpoint of a service or a client: its address, its
 // contract interface (and, for a duplex contract, the callback contract),
 // the message version its binding speaks, and its endpoint behaviours.
+//
+// An endpoint made with a binding (an HTTP binding of channels/) is served
+// over the network by its host; one made with a message version only is
+// dispatched in-process (ServiceHostBase::Dispatch).
 #pragma once
 
 #include <memory>
@@ -10,6 +14,7 @@
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/IEndpointBehavior.h"
 #include "valdra/platform/servicemodel/channels/MessageVersion.h"
+#include "valdra/platform/servicemodel/channels/Binding.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -22,12 +27,23 @@ class ServiceEndpoint {
                   Channels::MessageVersion version = Channels::MessageVersion::Soap12WSAddressing10,
                   const Reflection::Type* callbackContractType = nullptr);
 
+  // An endpoint at `address` served over `binding` (a copy is kept); its
+  // message version is the binding's.
+  ServiceEndpoint(const Reflection::Type& contractType, const Channels::Binding& binding, std::string address);
+
   const Reflection::Type& ContractType() const noexcept { return *contractType_; }
   // CallbackContractType: the interface the client implements for a
   // duplex contract, or null.
   const Reflection::Type* CallbackContractType() const noexcept { return callbackContractType_; }
   const std::string& Address() const noexcept { return address_; }
   const Channels::MessageVersion& Version() const noexcept { return version_; }
+  // Binding: the binding of a network endpoint; null for an in-process one.
+  const std::shared_ptr<const Channels::Binding>& Binding() const noexcept { return binding_; }
+  // ListenUri: where the endpoint is listened at: Address() with the port
+  // its host bound (the ephemeral one for port 0) once the host is open;
+  // Address() before.
+  const std::string& ListenUri() const noexcept { return listenUri_.empty() ? address_ : listenUri_; }
+  void SetListenUri(std::string listenUri) { listenUri_ = std::move(listenUri); }
 
   // Behaviors: applied in order when the host or client opens.
   std::vector<std::shared_ptr<IEndpointBehavior>>& Behaviors() noexcept { return behaviors_; }
@@ -38,6 +54,8 @@ class ServiceEndpoint {
   const Reflection::Type* callbackContractType_;
   std::string address_;
   Channels::MessageVersion version_;
+  std::shared_ptr<const Channels::Binding> binding_;
+  std::string listenUri_;
   std::vector<std::shared_ptr<IEndpointBehavior>> behaviors_;
 };
 

@@ -3,6 +3,9 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/servicemodel/OperationContext.h"
+#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/internal/SoapHttpHandler.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -35,14 +38,19 @@ bool HasOperation(const Reflection::Type& contract, std::string_view operationNa
 
 ServiceHostBase::ServiceHostBase(const Reflection::Type& serviceType) : description_(serviceType) {}
 
-ServiceHostBase::~ServiceHostBase() = default;
+// The listeners go first: their calls in flight use the dispatchers.
+ServiceHostBase::~ServiceHostBase() { CloseListeners(); }
 
 ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Reflection::Type& contractType, std::string address,
                                                      Channels::MessageVersion version) {
+  return AddEndpoint(std::make_shared<ServiceEndpoint>(contractType, std::move(address), version));
+}
+
+ServiceEndpoint& ServiceHostBase::AddEndpoint(std::shared_ptr<ServiceEndpoint> endpoint) {
   if (state_ != CommunicationState::Created) {
     throw InvalidOperationException("Endpoints can only be added to a host that has not been opened.");
   }
-  auto endpoint = std::make_shared<ServiceEndpoint>(contractType, std::move(address), version);
+  const Type& contractType = endpoint->ContractType();
   if (!contractType.IsAssignableFrom(description_.ServiceType())) {
     throw ArgumentException("The service type '" + description_.ServiceType().FullName() +
                                 "' does not implement the contract '" + contractType.FullName() + "'.",
@@ -50,6 +58,42 @@ ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Reflection::Type& con
   }
   description_.Endpoints().push_back(endpoint);
   return *endpoint;
+}
+
+ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Type& contractType, const Channels::Binding& binding,
+                                                     std::string address) {
+  const auto url = Channels::internal::HttpUrl::Parse(address);
+  if (url.Scheme() != binding.Scheme()) {
+    throw ArgumentException("The address '" + address + "' does not use the scheme " + std::string(binding.Scheme()) +
+                                " of the binding " + binding.Name() + ".",
+                            "address");
+  }
+  return AddEndpoint(std::make_shared<ServiceEndpoint>(contractType, binding, std::move(address)));
+}
+
+void ServiceHostBase::OpenListeners() {
+  for (const auto& endpoint : description_.Endpoints()) {
+    if (!endpoint->Binding()) continue;
+    const auto url = Channels::internal::HttpUrl::Parse(endpoint->Address());
+    const ServiceEndpoint* served = endpoint.get();
+    Channels::internal::SoapHttpHandler handler(
+        *endpoint->Binding(), url.Path(),
+        [this, served](Message request, const Channels::HttpListenerRequest& http) {
+          const OperationContext context(http.RemoteAddress, http.ClientCertificateSubject);
+          const OperationContext::Scope scope(context);
+          return DispatchMessage(*served, request);
+        });
+    auto listener = std::make_unique<Channels::HttpListener>(endpoint->Address(), *endpoint->Binding(),
+                                                             std::move(handler), transportThreads_);
+    listener->Open();
+    endpoint->SetListenUri(listener->ListenUri());
+    listeners_.push_back(std::move(listener));
+  }
+}
+
+void ServiceHostBase::CloseListeners() noexcept {
+  for (auto& listener : listeners_) listener->Close();
+  listeners_.clear();
 }
 
 void ServiceHostBase::Open() {
@@ -89,10 +133,21 @@ void ServiceHostBase::Open() {
     state_ = CommunicationState::Faulted;
     throw;
   }
+  // Opened first: a listener's first call may come at once.
   state_ = CommunicationState::Opened;
+  try {
+    OpenListeners();
+  } catch (...) {
+    CloseListeners();
+    state_ = CommunicationState::Faulted;
+    throw;
+  }
 }
 
-void ServiceHostBase::Close() noexcept { state_ = CommunicationState::Closed; }
+void ServiceHostBase::Close() noexcept {
+  CloseListeners();
+  state_ = CommunicationState::Closed;
+}
 
 Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,
                                             std::span<const Reflection::Object> arguments) const {

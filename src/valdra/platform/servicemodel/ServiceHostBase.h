@@ -7,14 +7,26 @@
 //   host.Open();
 //   Message reply = host.Dispatch("Get", {42});   // the reply or a fault message
 //
+// Served over HTTP (see channels/HttpListener.h for what the transport
+// answers itself, and docs/http.md):
+//
+//   host.AddServiceEndpoint(Type::Of<Shop::IShopService>(), Channels::BasicHttpBinding(),
+//                           "http://127.0.0.1:0/shop");
+//   host.Open();                                   // listening
+//   host.Description().Endpoints()[0]->ListenUri(); // "http://127.0.0.1:40123/shop"
+//   host.Close();                                  // calls in flight finish first
+//
 // Open, in this order (as .NET's host does):
 //   1. Validate of each service behaviour (Description().Behaviors(), in
 //      order), then of each endpoint's behaviours;
 //   2. AddBindingParameters of the same, in the same order;
 //   3. one ChannelDispatcher per endpoint, with the service instance;
 //   4. ApplyDispatchBehavior of each service behaviour, then of each
-//      endpoint behaviour (with its endpoint's dispatcher).
-// An exception of a behaviour leaves the host Faulted and passes through.
+//      endpoint behaviour (with its endpoint's dispatcher);
+//   5. one HttpListener per endpoint that has a binding, each on a pool of
+//      TransportThreadCount() threads.
+// An exception of a behaviour or a listener leaves the host Faulted, with
+// no listener running, and passes through.
 //
 // The host owns its description, behaviours and dispatchers for its life.
 // Dispatch may be called from any number of threads once Open returned.
@@ -32,6 +44,8 @@
 #include "valdra/platform/servicemodel/ChannelDispatcher.h"
 #include "valdra/platform/servicemodel/CommunicationState.h"
 #include "valdra/platform/servicemodel/ServiceDescription.h"
+#include "valdra/platform/servicemodel/channels/Binding.h"
+#include "valdra/platform/servicemodel/channels/HttpListener.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -58,10 +72,27 @@ class ServiceHostBase {
       const Reflection::Type& contractType, std::string address,
       Channels::MessageVersion version = Channels::MessageVersion::Soap12WSAddressing10);
 
+  // AddServiceEndpoint: an endpoint for `contractType` served over
+  // `binding` (BasicHttpBinding, Soap12HttpBinding; a copy is kept) at
+  // `address`, an http:// or https:// address as the binding's security
+  // mode asks, such as "http://127.0.0.1:8080/shop"; port 0 binds an
+  // ephemeral port (ServiceEndpoint::ListenUri after Open). Errors as the
+  // overload above, and ArgumentException for an address that is no HTTP
+  // address or has the other scheme.
+  ServiceEndpoint& AddServiceEndpoint(const Type& contractType, const Channels::Binding& binding,
+                                      std::string address);
+
+  // TransportThreadCount: the threads of each endpoint's listener; 0 (the
+  // default) is one per core. Set it before Open.
+  std::size_t TransportThreadCount() const noexcept { return transportThreads_; }
+  void SetTransportThreadCount(std::size_t threads) noexcept { transportThreads_ = threads; }
+
   // Open: see above. InvalidOperationException when the host is not in
-  // the Created state or has no endpoint.
+  // the Created state or has no endpoint; CommunicationException when a
+  // listener cannot listen at its address or use its TLS files.
   void Open();
-  // Close: the host takes no more calls.
+  // Close: the host takes no more calls: its listeners stop accepting and
+  // answer the calls in flight within their binding's CloseTimeout.
   void Close() noexcept;
 
   // Dispatch: the call of `operationName` through the first dispatcher
@@ -95,6 +126,11 @@ class ServiceHostBase {
   ServiceDescription description_;
   std::atomic<CommunicationState> state_{CommunicationState::Created};
   std::vector<std::shared_ptr<ChannelDispatcher>> channelDispatchers_;
+  std::size_t transportThreads_ = 0;
+  std::vector<std::unique_ptr<Channels::HttpListener>> listeners_;
+  ServiceEndpoint& AddEndpoint(std::shared_ptr<ServiceEndpoint> endpoint);
+  void OpenListeners();
+  void CloseListeners() noexcept;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -67,6 +67,10 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
     });
     return;
   }
+  // Replies go out at once rather than waiting for the peer's ACK of the
+  // previous segment (Nagle): a request-reply protocol wants no delay.
+  beast::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
   std::size_t open;
   {
     std::lock_guard lock(state->mutex);

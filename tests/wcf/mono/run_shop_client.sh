@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# One case of the .NET client test: starts fault_service --serve on an
+# ephemeral loopback port, runs the Mono WCF client against it, stops the
+# service with SIGTERM and checks that it stopped cleanly and wrote one log
+# record per call.
+#
+#   run_shop_client.sh FAULT_SERVICE MONO CLIENT_EXE KIND WORK_DIR [SERVE OPTIONS...]
+#
+# KIND is soap11, soap12 or https; for https the environment variable
+# CA_THUMBPRINT names the CA the client trusts.
+set -euo pipefail
+service=$1 mono=$2 client=$3 kind=$4 work=$5
+shift 5
+mkdir -p "$work"
+version=soap11
+[ "$kind" = soap12 ] && version=soap12
+scheme=http
+[ "$kind" = https ] && scheme=https
+out="$work/$kind.out"
+err="$work/$kind.err"
+
+"$service" --serve "$scheme://127.0.0.1:0/shop" --version "$version" "$@" >"$out" 2>"$err" &
+pid=$!
+trap 'kill -KILL $pid 2>/dev/null || true' EXIT
+
+url=""
+for _ in $(seq 1 200); do
+  url=$(sed -n 's/^listening on //p' "$out")
+  [ -n "$url" ] && break
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "fault_service exited before listening:"; cat "$err"; exit 1
+  fi
+  sleep 0.05
+done
+[ -n "$url" ] || { echo "fault_service did not listen within 10 s"; cat "$err"; exit 1; }
+echo "fault_service listens on $url"
+
+status=0
+timeout 120 "$mono" "$client" "$kind" "$url" ${CA_THUMBPRINT:-} || status=$?
+
+kill -TERM "$pid"
+stopped=0
+wait "$pid" || stopped=$?
+trap - EXIT
+echo "--- fault_service's log"; cat "$err"
+[ "$status" -eq 0 ] || { echo "the .NET client failed ($status)"; exit 1; }
+[ "$stopped" -eq 0 ] || { echo "fault_service did not stop cleanly on SIGTERM ($stopped)"; exit 1; }
+grep -q "^stopping on SIGTERM" "$out" || { echo "fault_service did not report the signal"; exit 1; }
+
+# Three calls: Get(7) and Place answered, Get(42) logged by the error handler.
+answered=$(grep -c '^INFO  Shop.ShopService - ' "$err" || true)
+faults=$(grep -c '^ERROR ' "$err" || true)
+if [ "$answered" -ne 2 ] || [ "$faults" -ne 1 ]; then
+  echo "expected 2 records of answered calls and 1 of the fault, got $answered and $faults"; exit 1
+fi
+echo "the .NET client passed over $kind"
