@@ -79,7 +79,7 @@ class ServiceHostBase {
   // ephemeral port (ServiceEndpoint::ListenUri after Open). Errors as the
   // overload above, and ArgumentException for an address that is no HTTP
   // address or has the other scheme.
-  ServiceEndpoint& AddServiceEndpoint(const Type& contractType, const Channels::Binding& binding,
+  ServiceEndpoint& AddServiceEndpoint(const Reflection::Type& contractType, const Channels::Binding& binding,
                                       std::string address);
 
   // TransportThreadCount: the threads of each endpoint's listener; 0 (the

@@ -50,7 +50,7 @@ class SoapHttpHandler {
   HttpListenerResponse Reply(const Message& message) const;
 
   MessageVersion version_;
-  XmlReaderQuotas quotas_;
+  Serialization::XmlReaderQuotas quotas_;
   std::string path_;
   MessageDispatch dispatch_;
   MetadataProvider metadata_;
