@@ -26,11 +26,11 @@
 #include <string>
 
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/ParameterNames.h"
+#include "valdra/platform/reflection/ParameterNames.h"
 #include "valdra/platform/TimeoutException.h"
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/ChannelFactory.h"
-#include "valdra/platform/servicemodel/DataContractAttribute.h"
+#include "valdra/platform/serialization/DataContractAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
@@ -38,6 +38,7 @@
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 
 using namespace Valdra::Common::Toolkit;
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 
@@ -59,7 +60,7 @@ VALDRA_TYPE_DECLARATION(Shop::NotFoundFault, type) {
   type.Bases<WCF::WCFExceptionFaultBase>().Attribute(DataContractAttribute());
 }
 VALDRA_TYPE_DECLARATION(Shop::IShopService, type) {
-  type.Interface().Method("Get", &Shop::IShopService::Get, Platform::Parameters("id"),
+  type.Interface().Method("Get", &Shop::IShopService::Get, Platform::Reflection::Parameters("id"),
                           FaultContractAttribute::Of<Shop::NotFoundFault>());
 }
 

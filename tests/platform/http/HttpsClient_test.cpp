@@ -12,7 +12,7 @@
 
 #include "platform/http/TestCertificates.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
-#include "valdra/platform/servicemodel/Message.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/SecurityNegotiationException.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
@@ -23,6 +23,7 @@
 
 namespace {
 
+using namespace Valdra::Common::Toolkit::Platform::Serialization;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using HttpTests::TestCertificates;
