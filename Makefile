@@ -5,7 +5,7 @@ CONFIGURE = cmake --preset $(1) -DVALDRA_WERROR=$(WERROR) > /dev/null
 # asked when the fuzz step runs, not when make reads this file.
 FUZZ_CXX := clang++-19
 
-.PHONY: deps demo test test-release test-release-clang test-asan test-tsan test-fuzz bench clean
+.PHONY: deps demo test test-release test-release-clang test-shared test-asan test-tsan test-fuzz bench clean
 
 deps:
 	@scripts/setup-deps.sh
@@ -15,7 +15,7 @@ demo: deps
 	cmake --build --preset release --target valdra-tour
 	./build/release/examples/valdra-tour
 
-test: deps test-release test-release-clang test-asan test-tsan test-fuzz
+test: deps test-release test-release-clang test-shared test-asan test-tsan test-fuzz
 
 test-release:
 	$(call CONFIGURE,release)
@@ -27,6 +27,13 @@ test-release-clang:
 	$(call CONFIGURE,release-clang)
 	cmake --build --preset release-clang
 	ctest --preset release-clang
+
+# The shared library as packaged: a plugin loaded with dlopen, only the
+# public API exported, a pkg-config consumer and the Debian package.
+test-shared:
+	$(call CONFIGURE,shared)
+	cmake --build --preset shared
+	ctest --preset shared
 
 test-asan:
 	$(call CONFIGURE,asan)

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  g++ make cmake ninja-build pkg-config
+  g++ make cmake ninja-build pkg-config dpkg-dev file
   libgtest-dev libgmock-dev libbenchmark-dev
   liblog4cxx-dev libpugixml-dev libboost-dev libssl-dev openssl curl
   clang-19 libclang-rt-19-dev

@@ -11,6 +11,8 @@
 //              PropertyComparisonExclusionTypeAction::MatchTypeAndDerivedTypes));
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -21,7 +23,7 @@
 
 namespace Valdra::Common::Toolkit::UnitTest {
 
-class IgnoreProperties : public std::vector<std::shared_ptr<PropertyComparisonExclusion>> {
+class VALDRA_TOOLKIT_EXPORT IgnoreProperties : public std::vector<std::shared_ptr<PropertyComparisonExclusion>> {
  public:
   IgnoreProperties() = default;
   IgnoreProperties(std::initializer_list<PropertyComparisonExclusion> exclusions);

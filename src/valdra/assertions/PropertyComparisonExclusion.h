@@ -5,6 +5,8 @@
 // IgnoreProperties by UnitTestingHelper::AssertPublicPropertiesEqual.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 #include "valdra/assertions/PropertyComparisonExclusionTypeAction.h"
@@ -12,7 +14,7 @@
 
 namespace Valdra::Common::Toolkit::UnitTest {
 
-class PropertyComparisonExclusion {
+class VALDRA_TOOLKIT_EXPORT PropertyComparisonExclusion {
  public:
   // An exclusion of `propertyName` on objects of exactly `type`.
   PropertyComparisonExclusion(const Platform::Reflection::Type& type, std::string propertyName);

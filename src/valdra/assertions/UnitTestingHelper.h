@@ -44,6 +44,8 @@
 // the comparison does not stop it.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 #include "valdra/assertions/IgnoreProperties.h"
@@ -51,7 +53,7 @@
 
 namespace Valdra::Common::Toolkit::UnitTest {
 
-class UnitTestingHelper {
+class VALDRA_TOOLKIT_EXPORT UnitTestingHelper {
  public:
   UnitTestingHelper() = delete;
 

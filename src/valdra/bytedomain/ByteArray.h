@@ -22,6 +22,8 @@
 // handles to one array may be copied and destroyed concurrently.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +36,7 @@
 
 namespace Valdra::Common::Toolkit::ByteDomain {
 
-class ByteArray {
+class VALDRA_TOOLKIT_EXPORT ByteArray {
  public:
   // A null array.
   ByteArray() noexcept = default;
@@ -90,7 +92,7 @@ class ByteArray {
   // handles are the same).
   bool IsSameObject(const ByteArray& other) const noexcept { return data_ == other.data_; }
 
-  friend bool operator==(const ByteArray& left, const ByteArray& right) noexcept;
+  friend VALDRA_TOOLKIT_EXPORT bool operator==(const ByteArray& left, const ByteArray& right) noexcept;
 
  private:
   struct Uninitialised {};
@@ -116,11 +118,11 @@ class ByteArray {
 };
 
 // Prints "null" or the bytes as "[01 03 FF]", for test failure messages.
-std::ostream& operator<<(std::ostream& out, const ByteArray& bytes);
+VALDRA_TOOLKIT_EXPORT std::ostream& operator<<(std::ostream& out, const ByteArray& bytes);
 
 // ByteArrayFactory: allocation of arrays whose bytes the caller writes at
 // once, without zeroing them first. For the helpers of this library.
-class ByteArrayFactory {
+class VALDRA_TOOLKIT_EXPORT ByteArrayFactory {
  public:
   ByteArrayFactory() = delete;
   // Uninitialised: a new array of `length` bytes of unspecified value.

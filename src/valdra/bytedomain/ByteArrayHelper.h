@@ -16,6 +16,8 @@
 //   std::string text  = ByteArrayHelper::ToHexText(payload);  // "01-03-00-00-00-01"
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,7 +25,7 @@
 
 namespace Valdra::Common::Toolkit::ByteDomain {
 
-class ByteArrayHelper {
+class VALDRA_TOOLKIT_EXPORT ByteArrayHelper {
  public:
   ByteArrayHelper() = delete;
 

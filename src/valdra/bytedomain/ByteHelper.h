@@ -8,11 +8,13 @@
 //   ByteHelper::GetInt32Value(0x12, 0x34); // 0x1234
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstdint>
 
 namespace Valdra::Common::Toolkit::ByteDomain {
 
-class ByteHelper {
+class VALDRA_TOOLKIT_EXPORT ByteHelper {
  public:
   ByteHelper() = delete;
 

@@ -26,13 +26,15 @@
 // bytes do not match is no error (the validate functions return false).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstdint>
 
 #include "valdra/bytedomain/ByteArray.h"
 
 namespace Valdra::Common::Toolkit::ByteDomain {
 
-class FrameCheckHelper {
+class VALDRA_TOOLKIT_EXPORT FrameCheckHelper {
  public:
   FrameCheckHelper() = delete;
 

@@ -58,6 +58,8 @@
 // Every operation may be called from any thread at any time.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -69,7 +71,7 @@
 
 namespace Valdra::Common::Toolkit::Log {
 
-class ValdraLogger {
+class VALDRA_TOOLKIT_EXPORT ValdraLogger {
  public:
   // Every operation is static; an instance is never needed.
   ValdraLogger() = default;

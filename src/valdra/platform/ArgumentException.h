@@ -5,13 +5,15 @@
 // it, so a caller can catch all argument errors at once.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform {
 
-class ArgumentException : public Exception {
+class VALDRA_TOOLKIT_EXPORT ArgumentException : public Exception {
  public:
   explicit ArgumentException(std::string message, std::string paramName = {},
                              SourceLocation raisedAt = SourceLocation::Current());

@@ -36,6 +36,8 @@
 // class with its base: `VALDRA_TYPE(Shop::NotFoundError, (Platform::Exception))`.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <exception>
 #include <memory>
 #include <optional>
@@ -49,7 +51,7 @@ namespace Reflection {
 class Type;
 }
 
-class Exception : public std::exception {
+class VALDRA_TOOLKIT_EXPORT Exception : public std::exception {
  public:
   explicit Exception(std::string message = {}, std::shared_ptr<const Exception> innerException = nullptr,
                      SourceLocation raisedAt = SourceLocation::Current());

@@ -18,13 +18,15 @@
 // text rely on this one parser.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Valdra::Common::Toolkit::Platform {
 
-class FunctionSignature {
+class VALDRA_TOOLKIT_EXPORT FunctionSignature {
  public:
   // Parse: never throws on odd input; what it cannot tell apart stays empty.
   // Runtime cost O(n) in the length of the text.

@@ -2,11 +2,13 @@
 // state, such as asking an undeclared type for its members.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform {
 
-class InvalidOperationException : public Exception {
+class VALDRA_TOOLKIT_EXPORT InvalidOperationException : public Exception {
  public:
   using Exception::Exception;
 };

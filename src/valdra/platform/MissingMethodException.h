@@ -2,11 +2,13 @@
 // as Activator::CreateInstance with arguments no declared constructor takes.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform {
 
-class MissingMethodException : public Exception {
+class VALDRA_TOOLKIT_EXPORT MissingMethodException : public Exception {
  public:
   using Exception::Exception;
 };

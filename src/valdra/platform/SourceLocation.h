@@ -6,6 +6,8 @@
 // ("void Shop::ShopService::Get(int)"); with clang 14 it is the bare name.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstdint>
 #if __has_include(<source_location>)
 #include <source_location>
@@ -13,7 +15,7 @@
 
 namespace Valdra::Common::Toolkit::Platform {
 
-class SourceLocation {
+class VALDRA_TOOLKIT_EXPORT SourceLocation {
  public:
   constexpr SourceLocation() noexcept = default;
 

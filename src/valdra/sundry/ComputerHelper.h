@@ -18,6 +18,8 @@
 // source (ManagementException) pass through.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <string>
 
@@ -25,7 +27,7 @@
 
 namespace Valdra::Common::Toolkit::Sundry {
 
-class ComputerHelper {
+class VALDRA_TOOLKIT_EXPORT ComputerHelper {
  public:
   ComputerHelper() = delete;
 

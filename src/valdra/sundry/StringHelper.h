@@ -17,12 +17,14 @@
 //   StringHelper::IsInteger(std::nullopt)    // false
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <string_view>
 
 namespace Valdra::Common::Toolkit::Sundry {
 
-class StringHelper {
+class VALDRA_TOOLKIT_EXPORT StringHelper {
  public:
   StringHelper() = delete;
 

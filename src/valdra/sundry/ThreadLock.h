@@ -25,11 +25,13 @@
 // a moved-from guard holds nothing, and disposing it throws likewise.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/threading/SynchronizationLockException.h"
 
 namespace Valdra::Common::Toolkit::Sundry {
 
-class ThreadLock {
+class VALDRA_TOOLKIT_EXPORT ThreadLock {
  public:
   // Lock: enters the monitor of `objLock`, waiting while another thread
   // holds it, and returns the guard that holds it. Throws

@@ -17,12 +17,14 @@
 // interfaces. The other endpoint operations do nothing.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/servicemodel/IEndpointBehavior.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
 
 namespace Valdra::Common::Toolkit::WCF {
 
-class WCFCallbackErrorHandlerBehaviorAttribute : public WCFErrorHandlerBehaviorAttribute,
+class VALDRA_TOOLKIT_EXPORT WCFCallbackErrorHandlerBehaviorAttribute : public WCFErrorHandlerBehaviorAttribute,
                                                  public Platform::ServiceModel::IEndpointBehavior {
  public:
   explicit WCFCallbackErrorHandlerBehaviorAttribute(const Platform::Reflection::Type& clientType) noexcept

@@ -27,6 +27,8 @@
 // call them on many threads at once.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -41,7 +43,7 @@
 
 namespace Valdra::Common::Toolkit::WCF {
 
-class WCFErrorHandlerBehaviorAttribute : public Platform::ServiceModel::IErrorHandler,
+class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerBehaviorAttribute : public Platform::ServiceModel::IErrorHandler,
                                          public Platform::ServiceModel::IServiceBehavior {
  public:
   // The fixed text HandleError logs with the exception.

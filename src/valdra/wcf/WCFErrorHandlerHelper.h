@@ -44,6 +44,8 @@
 // Stateless; every function may be called from any thread.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,7 +66,7 @@ namespace internal {
 struct WCFErrorHandlerHelperAccess;
 }  // namespace internal
 
-class WCFErrorHandlerHelper {
+class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerHelper {
  public:
   WCFErrorHandlerHelper() = delete;
 

@@ -32,6 +32,8 @@
 // by the constructor and by the data-contract reader only.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +43,7 @@
 
 namespace Valdra::Common::Toolkit::WCF {
 
-class WCFExceptionFaultBase {
+class VALDRA_TOOLKIT_EXPORT WCFExceptionFaultBase {
  public:
   // A record whose five properties are all null.
   WCFExceptionFaultBase();

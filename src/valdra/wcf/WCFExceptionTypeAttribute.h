@@ -17,6 +17,8 @@
 // constructor belongs in code that runs after start-up (from main on).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <type_traits>
 
 #include "valdra/platform/Exception.h"
@@ -24,7 +26,7 @@
 
 namespace Valdra::Common::Toolkit::WCF {
 
-class WCFExceptionTypeAttribute {
+class VALDRA_TOOLKIT_EXPORT WCFExceptionTypeAttribute {
  public:
   // The mark for `exType`, which must be a strict subclass of
   // Platform::Exception (declared with its base); ArgumentException

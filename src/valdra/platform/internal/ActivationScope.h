@@ -6,9 +6,11 @@
 // stack-trace text.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 namespace Valdra::Common::Toolkit::Platform::internal {
 
-class ActivationScope {
+class VALDRA_TOOLKIT_EXPORT ActivationScope {
  public:
   ActivationScope() noexcept;
   ~ActivationScope();

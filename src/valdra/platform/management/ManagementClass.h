@@ -30,6 +30,8 @@
 // Class and property names are matched without regard to ASCII case.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class ManagementClass {
+class VALDRA_TOOLKIT_EXPORT ManagementClass {
  public:
   // ManagementClass: the class called `className` on the local machine, or
   // in `scope`. Nothing is read until GetInstances.

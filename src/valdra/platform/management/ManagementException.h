@@ -6,11 +6,13 @@
 // at all.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class ManagementException : public Exception {
+class VALDRA_TOOLKIT_EXPORT ManagementException : public Exception {
  public:
   using Exception::Exception;
 };

@@ -7,6 +7,8 @@
 //   }
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +18,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class ManagementObject {
+class VALDRA_TOOLKIT_EXPORT ManagementObject {
  public:
   ManagementObject(std::string className, std::vector<PropertyData> properties)
       : className_(std::move(className)), properties_(std::move(properties)) {}

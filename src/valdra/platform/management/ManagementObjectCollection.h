@@ -5,6 +5,8 @@
 // afterwards. Copies of a collection share them.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -14,7 +16,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class ManagementObjectCollection {
+class VALDRA_TOOLKIT_EXPORT ManagementObjectCollection {
  public:
   explicit ManagementObjectCollection(std::vector<ManagementObject> instances)
       : instances_(std::make_shared<const std::vector<ManagementObject>>(std::move(instances))) {}

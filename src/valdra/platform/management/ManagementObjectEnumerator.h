@@ -10,6 +10,8 @@
 // them.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -18,7 +20,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class ManagementObjectEnumerator {
+class VALDRA_TOOLKIT_EXPORT ManagementObjectEnumerator {
  public:
   explicit ManagementObjectEnumerator(std::shared_ptr<const std::vector<ManagementObject>> instances) noexcept
       : instances_(std::move(instances)) {}

@@ -15,11 +15,13 @@
 // docs/sundry.md lists which files each class reads.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <filesystem>
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class ManagementScope {
+class VALDRA_TOOLKIT_EXPORT ManagementScope {
  public:
   // LocalMachine: the running machine. Cost: O(1).
   static ManagementScope LocalMachine();

@@ -8,6 +8,8 @@
 //   std::optional<std::string> text = disk["SerialNumber"].ToText();
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -17,7 +19,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class ManagementValue {
+class VALDRA_TOOLKIT_EXPORT ManagementValue {
  public:
   using StringArray = std::vector<std::string>;
 

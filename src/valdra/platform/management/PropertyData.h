@@ -1,6 +1,8 @@
 // PropertyData: one named property of a management object and its value.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <utility>
 
@@ -8,7 +10,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class PropertyData {
+class VALDRA_TOOLKIT_EXPORT PropertyData {
  public:
   PropertyData(std::string name, ManagementValue value) : name_(std::move(name)), value_(std::move(value)) {}
 

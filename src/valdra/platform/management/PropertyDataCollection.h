@@ -5,6 +5,8 @@
 // names are: properties["macaddress"] finds "MACAddress".
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -13,7 +15,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Management {
 
-class PropertyDataCollection {
+class VALDRA_TOOLKIT_EXPORT PropertyDataCollection {
  public:
   PropertyDataCollection() = default;
   explicit PropertyDataCollection(std::vector<PropertyData> properties) : properties_(std::move(properties)) {}

@@ -6,13 +6,15 @@
 // address preference (gai.conf).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 #include "valdra/platform/net/IPHostEntry.h"
 
 namespace Valdra::Common::Toolkit::Platform::Net {
 
-class Dns {
+class VALDRA_TOOLKIT_EXPORT Dns {
  public:
   Dns() = delete;
 

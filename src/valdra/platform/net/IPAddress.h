@@ -5,6 +5,8 @@
 //   v4.GetAddressBytes();   // {192, 168, 1, 20}
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -15,7 +17,7 @@ namespace Valdra::Common::Toolkit::Platform::Net {
 
 enum class AddressFamily { InterNetwork, InterNetworkV6 };
 
-class IPAddress {
+class VALDRA_TOOLKIT_EXPORT IPAddress {
  public:
   // FromBytes: an IPv4 address from 4 bytes or an IPv6 address from 16.
   // Throws ArgumentException (parameter "address") for any other length.

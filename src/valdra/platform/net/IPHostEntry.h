@@ -1,6 +1,8 @@
 // IPHostEntry: what name resolution knows of a host, its name and addresses.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +11,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Net {
 
-class IPHostEntry {
+class VALDRA_TOOLKIT_EXPORT IPHostEntry {
  public:
   IPHostEntry(std::string hostName, std::vector<IPAddress> addressList)
       : hostName_(std::move(hostName)), addressList_(std::move(addressList)) {}

@@ -6,13 +6,15 @@
 // description of it.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform::Net {
 
-class SocketException : public Exception {
+class VALDRA_TOOLKIT_EXPORT SocketException : public Exception {
  public:
   SocketException(int errorCode, std::string message, SourceLocation raisedAt = SourceLocation::Current())
       : Exception(std::move(message), nullptr, raisedAt), errorCode_(errorCode) {}

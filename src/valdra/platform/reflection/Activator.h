@@ -14,6 +14,8 @@
 // built here carries no stack-trace text: it was made from data, not raised.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <initializer_list>
 #include <span>
 
@@ -21,7 +23,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Reflection {
 
-class Activator {
+class VALDRA_TOOLKIT_EXPORT Activator {
  public:
   Activator() = delete;
 

@@ -1,6 +1,8 @@
 // ConstructorInfo: one constructor of a type, as Activator uses it.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <span>
 #include <string>
@@ -16,7 +18,7 @@ namespace internal {
 class ConstructorInvoker;
 }  // namespace internal
 
-class ConstructorInfo final : public MemberInfo {
+class VALDRA_TOOLKIT_EXPORT ConstructorInfo final : public MemberInfo {
  public:
   ~ConstructorInfo() override;
 

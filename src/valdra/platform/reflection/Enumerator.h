@@ -6,11 +6,13 @@
 // elsewhere, the object must outlive the enumerator.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 namespace Valdra::Common::Toolkit::Platform::Reflection {
 
 class Object;
 
-class Enumerator {
+class VALDRA_TOOLKIT_EXPORT Enumerator {
  public:
   Enumerator() = default;
   Enumerator(const Enumerator&) = delete;

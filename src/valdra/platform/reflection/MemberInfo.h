@@ -7,6 +7,8 @@
 // inherited.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,7 +22,7 @@ namespace internal {
 struct TypeAccess;
 }  // namespace internal
 
-class MemberInfo {
+class VALDRA_TOOLKIT_EXPORT MemberInfo {
  public:
   MemberInfo(const MemberInfo&) = delete;
   MemberInfo& operator=(const MemberInfo&) = delete;

@@ -6,6 +6,8 @@
 // Overloads are separate MethodInfo objects with the same Name.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -22,7 +24,7 @@ namespace internal {
 class MethodInvoker;
 }  // namespace internal
 
-class MethodInfo final : public MemberInfo {
+class VALDRA_TOOLKIT_EXPORT MethodInfo final : public MemberInfo {
  public:
   ~MethodInfo() override;
 

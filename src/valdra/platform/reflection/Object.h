@@ -32,6 +32,8 @@
 // base class they were made from.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -46,7 +48,7 @@ namespace internal {
 struct ObjectAccess;
 }  // namespace internal
 
-class Object {
+class VALDRA_TOOLKIT_EXPORT Object {
  public:
   // The null object.
   Object() noexcept = default;

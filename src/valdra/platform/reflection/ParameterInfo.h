@@ -1,6 +1,8 @@
 // ParameterInfo: one parameter of a described method or constructor.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 namespace Valdra::Common::Toolkit::Platform::Reflection {
@@ -10,7 +12,7 @@ namespace internal {
 struct TypeAccess;
 }  // namespace internal
 
-class ParameterInfo {
+class VALDRA_TOOLKIT_EXPORT ParameterInfo {
  public:
   ParameterInfo(const Type& parameterType, int position, bool acceptsNull) noexcept
       : parameterType_(&parameterType), position_(position), acceptsNull_(acceptsNull) {}

@@ -6,6 +6,8 @@
 // GetValue as an Object; see Object.h for what the handle views or owns.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <string>
 
@@ -18,7 +20,7 @@ namespace internal {
 class PropertyAccessor;
 }  // namespace internal
 
-class PropertyInfo final : public MemberInfo {
+class VALDRA_TOOLKIT_EXPORT PropertyInfo final : public MemberInfo {
  public:
   ~PropertyInfo() override;
 

@@ -33,6 +33,8 @@
 // VALDRA_TYPE macros do that) or at least before other threads use the type.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -61,7 +63,7 @@ struct TypeOperations;
 class TypeRegistry;
 }  // namespace internal
 
-class Type final : public MemberInfo {
+class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
  public:
   ~Type() override;
 

@@ -16,13 +16,15 @@
 // its own mark (as .NET requires).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <string>
 #include <utility>
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-class DataContractAttribute {
+class VALDRA_TOOLKIT_EXPORT DataContractAttribute {
  public:
   DataContractAttribute() = default;
   // A contract with an explicit name and, optionally, namespace.

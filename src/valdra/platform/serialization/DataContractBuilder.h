@@ -22,6 +22,8 @@
 // (ArgumentException; the builder is left unchanged).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-class DataContractBuilder {
+class VALDRA_TOOLKIT_EXPORT DataContractBuilder {
  public:
   // The object's own element name and namespace (ArgumentException for a
   // name that is not an XML name).

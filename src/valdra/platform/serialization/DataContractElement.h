@@ -29,6 +29,8 @@
 // operator== treats the empty text and an element without children alike.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,7 +46,7 @@ namespace internal {
 class DataContractXml;
 }  // namespace internal
 
-class DataContractElement {
+class VALDRA_TOOLKIT_EXPORT DataContractElement {
  public:
   enum class ContentKind { Nil, Text, Elements };
 
@@ -117,7 +119,7 @@ class DataContractElement {
   // are ignored. Cost O(n).
   static DataContractElement ReadFrom(std::string_view xml, const XmlReaderQuotas& quotas = {});
 
-  friend bool operator==(const DataContractElement& left, const DataContractElement& right);
+  friend VALDRA_TOOLKIT_EXPORT bool operator==(const DataContractElement& left, const DataContractElement& right);
 
  private:
   friend class internal::DataContractXml;

@@ -7,6 +7,8 @@
 //     -> {Name "NotFoundFault", Namespace "http://schemas.datacontract.org/2004/07/Shop"}
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-class DataContractNames {
+class VALDRA_TOOLKIT_EXPORT DataContractNames {
  public:
   DataContractNames() = delete;
 

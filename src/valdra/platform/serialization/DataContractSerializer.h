@@ -69,6 +69,8 @@
 // the type information.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -82,7 +84,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-class DataContractSerializer {
+class VALDRA_TOOLKIT_EXPORT DataContractSerializer {
  public:
   DataContractSerializer() = delete;
 

@@ -8,13 +8,15 @@
 // class declares itself with a DeclareType member).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <string>
 #include <utility>
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-class DataMemberAttribute {
+class VALDRA_TOOLKIT_EXPORT DataMemberAttribute {
  public:
   DataMemberAttribute() = default;
   explicit DataMemberAttribute(std::string name) : name_(std::move(name)) {}

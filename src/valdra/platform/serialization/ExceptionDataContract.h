@@ -39,6 +39,8 @@
 //   auto read = fault.GetDetail<ExceptionDataContract>();   // read.ClassName() == "Shop.OtherError"
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,7 +50,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-class ExceptionDataContract {
+class VALDRA_TOOLKIT_EXPORT ExceptionDataContract {
  public:
   // The HRESULT of System.Exception (COR_E_EXCEPTION), which .NET exceptions
   // derived from it keep unless they set their own.

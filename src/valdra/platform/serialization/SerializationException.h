@@ -7,11 +7,13 @@
 // typed readers built on them, as .NET's serializer does.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-class SerializationException : public Exception {
+class VALDRA_TOOLKIT_EXPORT SerializationException : public Exception {
  public:
   using Exception::Exception;
 };

@@ -5,11 +5,13 @@
 // {Name "Sender", Namespace "http://www.w3.org/2003/05/soap-envelope"}.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-class XmlQualifiedName {
+class VALDRA_TOOLKIT_EXPORT XmlQualifiedName {
  public:
   XmlQualifiedName() = default;
   XmlQualifiedName(std::string name, std::string ns) : name_(std::move(name)), namespace_(std::move(ns)) {}

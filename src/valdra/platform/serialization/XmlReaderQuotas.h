@@ -9,11 +9,13 @@
 // outside its range raises ArgumentOutOfRangeException.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstddef>
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 
-struct XmlReaderQuotas {
+struct VALDRA_TOOLKIT_EXPORT XmlReaderQuotas {
   // The largest accepted document, in bytes of UTF-8 text (1 MiB by default;
   // at least 1).
   std::size_t MaxDocumentSize = 1024 * 1024;

@@ -27,6 +27,8 @@
 // changed meanwhile.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -43,7 +45,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ChannelDispatcher {
+class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
  public:
   // The namespace of the generic fault's subcode and action.
   static constexpr std::string_view InternalServiceFaultNamespace =

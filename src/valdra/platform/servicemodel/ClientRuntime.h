@@ -6,11 +6,13 @@
 //   behavior.CallbackDispatchRuntime().ChannelDispatcher().ErrorHandlers().push_back(this);
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/servicemodel/DispatchRuntime.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ClientRuntime {
+class VALDRA_TOOLKIT_EXPORT ClientRuntime {
  public:
   explicit ClientRuntime(ServiceModel::ChannelDispatcher& callbackDispatcher) noexcept
       : callbackRuntime_(callbackDispatcher) {}

@@ -15,11 +15,13 @@
 // which is not a communication error.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class CommunicationException : public Exception {
+class VALDRA_TOOLKIT_EXPORT CommunicationException : public Exception {
  public:
   using Exception::Exception;
   CommunicationException(const CommunicationException&) = default;

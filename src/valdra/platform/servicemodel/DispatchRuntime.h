@@ -3,11 +3,13 @@
 // a duplex client's callbacks).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 class ChannelDispatcher;
 
-class DispatchRuntime {
+class VALDRA_TOOLKIT_EXPORT DispatchRuntime {
  public:
   explicit DispatchRuntime(ServiceModel::ChannelDispatcher& channelDispatcher) noexcept
       : channelDispatcher_(&channelDispatcher) {}

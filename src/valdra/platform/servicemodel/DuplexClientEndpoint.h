@@ -19,6 +19,8 @@
 // the endpoint Faulted and passes through.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -32,7 +34,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class DuplexClientEndpoint {
+class VALDRA_TOOLKIT_EXPORT DuplexClientEndpoint {
  public:
   // ArgumentNullException for a null callback object; ArgumentException
   // when the endpoint has no callback contract or the object does not

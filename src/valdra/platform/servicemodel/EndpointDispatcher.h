@@ -2,13 +2,15 @@
 // to IEndpointBehavior::ApplyDispatchBehavior.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 #include "valdra/platform/servicemodel/DispatchRuntime.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class EndpointDispatcher {
+class VALDRA_TOOLKIT_EXPORT EndpointDispatcher {
  public:
   EndpointDispatcher(std::string address, ServiceModel::ChannelDispatcher& channelDispatcher) noexcept
       : address_(std::move(address)), runtime_(channelDispatcher) {}

@@ -14,12 +14,14 @@
 // written as the faultcode, as .NET does.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <string>
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class FaultCode {
+class VALDRA_TOOLKIT_EXPORT FaultCode {
  public:
   // A code `name` in namespace `ns` (empty: the envelope's own), with an
   // optional subcode. ArgumentException when `name` is not an XML name.
@@ -43,7 +45,7 @@ class FaultCode {
   bool IsReceiverFault() const noexcept { return IsPredefinedFault() && name_ == "Receiver"; }
 
   // Equal codes have equal names, namespaces and subcode chains.
-  friend bool operator==(const FaultCode& left, const FaultCode& right) noexcept;
+  friend VALDRA_TOOLKIT_EXPORT bool operator==(const FaultCode& left, const FaultCode& right) noexcept;
 
  private:
   std::string name_;

@@ -15,12 +15,14 @@
 // no fault type and leaves the reply untouched.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class FaultContractAttribute {
+class VALDRA_TOOLKIT_EXPORT FaultContractAttribute {
  public:
   // A fault contract for the detail type `detailType`.
   explicit FaultContractAttribute(const Reflection::Type& detailType) noexcept : detailType_(&detailType) {}

@@ -43,7 +43,7 @@ template <class TDetail = void>
 class FaultException;
 
 template <>
-class FaultException<void> : public CommunicationException {
+class VALDRA_TOOLKIT_EXPORT FaultException<void> : public CommunicationException {
  public:
   // A sender fault with `reason` (in "en-US") and no action.
   explicit FaultException(std::string reason, SourceLocation raisedAt = SourceLocation::Current());

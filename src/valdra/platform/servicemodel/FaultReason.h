@@ -7,6 +7,8 @@
 // SOAP 1.2 carries every translation; SOAP 1.1 has room for one, the first.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class FaultReason {
+class VALDRA_TOOLKIT_EXPORT FaultReason {
  public:
   // One translation: `text` in language `xmlLang`.
   explicit FaultReason(std::string text, std::string xmlLang = "en-US");

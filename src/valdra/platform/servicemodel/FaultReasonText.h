@@ -2,11 +2,13 @@
 // language it is in (an xml:lang value such as "en-US"; empty: unknown).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class FaultReasonText {
+class VALDRA_TOOLKIT_EXPORT FaultReasonText {
  public:
   explicit FaultReasonText(std::string text, std::string xmlLang = "en-US")
       : text_(std::move(text)), xmlLang_(std::move(xmlLang)) {}

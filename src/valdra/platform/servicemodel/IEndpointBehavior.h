@@ -8,6 +8,8 @@
 // CallbackDispatchRuntime serves the callbacks).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/channels/BindingParameterCollection.h"
 
@@ -17,7 +19,7 @@ class ClientRuntime;
 class EndpointDispatcher;
 class ServiceEndpoint;
 
-class IEndpointBehavior {
+class VALDRA_TOOLKIT_EXPORT IEndpointBehavior {
  public:
   virtual ~IEndpointBehavior() = default;
 

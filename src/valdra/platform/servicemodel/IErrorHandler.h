@@ -6,6 +6,8 @@
 // HandleError of each in order until one returns true.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 
 #include "valdra/platform/Exception.h"
@@ -15,7 +17,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class IErrorHandler {
+class VALDRA_TOOLKIT_EXPORT IErrorHandler {
  public:
   virtual ~IErrorHandler() = default;
 

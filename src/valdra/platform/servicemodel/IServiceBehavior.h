@@ -5,6 +5,8 @@
 // channel dispatchers exist - ApplyDispatchBehavior.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <vector>
 
@@ -17,7 +19,7 @@ class ServiceDescription;
 class ServiceEndpoint;
 class ServiceHostBase;
 
-class IServiceBehavior {
+class VALDRA_TOOLKIT_EXPORT IServiceBehavior {
  public:
   virtual ~IServiceBehavior() = default;
 

@@ -3,11 +3,13 @@
 // a fault where a fault is required, a fault without its code or reason).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/servicemodel/CommunicationException.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ProtocolException : public CommunicationException {
+class VALDRA_TOOLKIT_EXPORT ProtocolException : public CommunicationException {
  public:
   using CommunicationException::CommunicationException;
 };

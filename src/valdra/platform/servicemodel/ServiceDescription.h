@@ -2,6 +2,8 @@
 // service class, its service behaviours and its endpoints.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <vector>
 
@@ -11,7 +13,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ServiceDescription {
+class VALDRA_TOOLKIT_EXPORT ServiceDescription {
  public:
   explicit ServiceDescription(const Reflection::Type& serviceType) noexcept : serviceType_(&serviceType) {}
 

@@ -7,6 +7,8 @@
 // dispatched in-process (ServiceHostBase::Dispatch).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ServiceEndpoint {
+class VALDRA_TOOLKIT_EXPORT ServiceEndpoint {
  public:
   // An endpoint at `address` for the contract interface `contractType`.
   // ArgumentException when `contractType` (or `callbackContractType`) is not

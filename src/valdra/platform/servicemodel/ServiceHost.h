@@ -12,6 +12,8 @@
 // for concurrent calls is the service's own concern.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <memory>
 
 #include "valdra/platform/reflection/Object.h"
@@ -19,7 +21,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ServiceHost : public ServiceHostBase {
+class VALDRA_TOOLKIT_EXPORT ServiceHost : public ServiceHostBase {
  public:
   // A host whose service object is made by Activator (the class's default
   // constructor) when it opens.

@@ -32,6 +32,8 @@
 // Dispatch may be called from any number of threads once Open returned.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <atomic>
 #include <initializer_list>
 #include <memory>
@@ -49,7 +51,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ServiceHostBase {
+class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
  public:
   virtual ~ServiceHostBase();
   ServiceHostBase(const ServiceHostBase&) = delete;

@@ -8,6 +8,8 @@
 // with elements, a nil element with content).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,7 +17,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class XmlReadException : public CommunicationException {
+class VALDRA_TOOLKIT_EXPORT XmlReadException : public CommunicationException {
  public:
   // The message names the fault; `offset` is the byte offset in the
   // document where it was found, or -1 when no single place can be named.

@@ -31,11 +31,13 @@
 // Most code wants the scoped form, Sundry::ThreadLock.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstddef>
 
 namespace Valdra::Common::Toolkit::Platform::Threading {
 
-class Monitor {
+class VALDRA_TOOLKIT_EXPORT Monitor {
  public:
   Monitor() = delete;
 

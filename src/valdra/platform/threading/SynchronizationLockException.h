@@ -7,11 +7,13 @@
 // the monitor stays with its owner.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform::Threading {
 
-class SynchronizationLockException : public Exception {
+class VALDRA_TOOLKIT_EXPORT SynchronizationLockException : public Exception {
  public:
   using Exception::Exception;
 };

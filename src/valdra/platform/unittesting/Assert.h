@@ -10,13 +10,15 @@
 // they work under GoogleTest, Catch2 or no framework at all.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 #include "valdra/platform/reflection/Object.h"
 
 namespace Valdra::Common::Toolkit::Platform::UnitTesting {
 
-class Assert {
+class VALDRA_TOOLKIT_EXPORT Assert {
  public:
   Assert() = delete;
 

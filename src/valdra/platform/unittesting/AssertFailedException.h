@@ -8,11 +8,13 @@
 // body"); `EXPECT_NO_THROW(...)` shows the message too.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform::UnitTesting {
 
-class AssertFailedException : public Exception {
+class VALDRA_TOOLKIT_EXPORT AssertFailedException : public Exception {
  public:
   using Exception::Exception;
 };

@@ -5,6 +5,8 @@
 // are complete; not meant to be included directly.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <chrono>
 #include <concepts>
 #include <cstddef>
@@ -182,7 +184,7 @@ constexpr bool HasEquality() {
 // ---------------------------------------------------------------------------
 // Per-type operations a descriptor carries.
 
-struct TypeOperations {
+struct VALDRA_TOOLKIT_EXPORT TypeOperations {
   bool (*equals)(const void*, const void*) = nullptr;
   std::string (*toString)(const void*) = nullptr;
   std::unique_ptr<Enumerator> (*enumerate)(const Object&) = nullptr;
@@ -259,7 +261,7 @@ constexpr bool HasValueText() {
 // ---------------------------------------------------------------------------
 // Object construction from values.
 
-struct ObjectAccess {
+struct VALDRA_TOOLKIT_EXPORT ObjectAccess {
   // A view of `value` (not a pointer), with its dynamic type.
   template <class X>
   static Object View(X& value, bool reference) {
@@ -443,9 +445,9 @@ decltype(auto) ArgumentAs(const Object& argument) {
 }
 
 // ArgumentFits: whether `argument` can be passed to `parameter`.
-bool ArgumentFits(const ParameterInfo& parameter, const Object& argument);
+VALDRA_TOOLKIT_EXPORT bool ArgumentFits(const ParameterInfo& parameter, const Object& argument);
 // ArgumentList: "Shop.NotFoundError, std.string", "null" for a null argument.
-std::string ArgumentList(std::span<const Object> arguments);
+VALDRA_TOOLKIT_EXPORT std::string ArgumentList(std::span<const Object> arguments);
 
 template <class P>
 ParameterInfo MakeParameter(int position) {
@@ -514,7 +516,7 @@ class RangeEnumerator final : public Enumerator {
 // ---------------------------------------------------------------------------
 // Member access: properties, methods, constructors.
 
-class PropertyAccessor {
+class VALDRA_TOOLKIT_EXPORT PropertyAccessor {
  public:
   virtual ~PropertyAccessor();
   virtual Object Get(void* declaringObject) const = 0;
@@ -522,13 +524,13 @@ class PropertyAccessor {
   virtual void Set(void* declaringObject, const Object& value) const;
 };
 
-class MethodInvoker {
+class VALDRA_TOOLKIT_EXPORT MethodInvoker {
  public:
   virtual ~MethodInvoker();
   virtual Object Invoke(void* declaringObject, std::span<const Object> arguments) const = 0;
 };
 
-class ConstructorInvoker {
+class VALDRA_TOOLKIT_EXPORT ConstructorInvoker {
  public:
   virtual ~ConstructorInvoker();
   virtual Object Invoke(std::span<const Object> arguments) const = 0;
@@ -713,7 +715,7 @@ class CountAccessor final : public PropertyAccessor {
 };
 
 // A property's getter, as a method.
-class AccessorInvoker final : public MethodInvoker {
+class VALDRA_TOOLKIT_EXPORT AccessorInvoker final : public MethodInvoker {
  public:
   explicit AccessorInvoker(const PropertyAccessor& accessor) : accessor_(&accessor) {}
   Object Invoke(void* declaringObject, std::span<const Object>) const override {
@@ -727,7 +729,7 @@ class AccessorInvoker final : public MethodInvoker {
 // ---------------------------------------------------------------------------
 // Privileged access to descriptors for the builders and declarations.
 
-struct TypeAccess {
+struct VALDRA_TOOLKIT_EXPORT TypeAccess {
   static void SetDeclared(Type& type) { type.declared_.store(true, std::memory_order_release); }
   static void SetInterface(Type& type) { type.isInterface_ = true; }
   static void SetPending(Type& type, void (*declare)()) { type.pendingDeclaration_.store(declare); }

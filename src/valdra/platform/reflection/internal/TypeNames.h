@@ -1,6 +1,8 @@
 // TypeNames: dotted type names from compiler type names.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,7 +10,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::Reflection::internal {
 
-class TypeNames {
+class VALDRA_TOOLKIT_EXPORT TypeNames {
  public:
   TypeNames() = delete;
 

@@ -6,6 +6,8 @@
 // readers of finished descriptors take no lock.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,7 +26,7 @@ class Type;
 
 namespace Valdra::Common::Toolkit::Platform::Reflection::internal {
 
-class TypeRegistry {
+class VALDRA_TOOLKIT_EXPORT TypeRegistry {
  public:
   TypeRegistry(const TypeRegistry&) = delete;
   TypeRegistry& operator=(const TypeRegistry&) = delete;

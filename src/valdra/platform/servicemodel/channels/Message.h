@@ -31,6 +31,8 @@
 // Soap12WSAddressing10 and a SOAP 1.1 one as Soap11.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +45,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-class Message {
+class VALDRA_TOOLKIT_EXPORT Message {
  public:
   // CreateMessage: a fault message. An empty `action` becomes the version's
   // DefaultFaultAction() (with WS-Addressing 1.0; SOAP 1.1 keeps it empty).

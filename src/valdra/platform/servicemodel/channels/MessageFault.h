@@ -18,6 +18,8 @@
 // there); GetDetail<DataContractElement>() gives the tree itself.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 
 #include "valdra/platform/serialization/DataContractElement.h"
@@ -30,7 +32,7 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
 class Message;
 
-class MessageFault {
+class VALDRA_TOOLKIT_EXPORT MessageFault {
  public:
   // CreateFault: a fault without detail.
   static MessageFault CreateFault(FaultCode code, FaultReason reason);

@@ -11,6 +11,8 @@
 // DefaultFaultAction().
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string_view>
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
@@ -18,7 +20,7 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 enum class EnvelopeVersion { Soap11, Soap12 };
 enum class AddressingVersion { None, WSAddressing10 };
 
-class MessageVersion {
+class VALDRA_TOOLKIT_EXPORT MessageVersion {
  public:
   static const MessageVersion Soap11;
   static const MessageVersion Soap12WSAddressing10;

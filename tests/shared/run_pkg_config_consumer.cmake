@@ -1,0 +1,42 @@
+# Installs the freshly built library into a private prefix, then builds the
+# consumer program with nothing but `pkg-config --cflags --libs` and runs it.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "command failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+  string(STRIP "${out}" out)
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+file(GLOB_RECURSE pc_files ${prefix}/*/valdra-toolkit.pc)
+list(LENGTH pc_files pc_count)
+if(NOT pc_count EQUAL 1)
+  message(FATAL_ERROR "expected one installed valdra-toolkit.pc, found: ${pc_files}")
+endif()
+get_filename_component(pc_dir ${pc_files} DIRECTORY)
+# Beside the CMake package files.
+if(NOT EXISTS ${pc_dir}/../cmake/ValdraToolkit/ValdraToolkitConfig.cmake)
+  message(FATAL_ERROR "valdra-toolkit.pc is not beside the CMake package files: ${pc_dir}")
+endif()
+
+set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+run(pkg-config --cflags valdra-toolkit)
+separate_arguments(cflags UNIX_COMMAND "${last_output}")
+run(pkg-config --libs valdra-toolkit)
+separate_arguments(libs UNIX_COMMAND "${last_output}")
+run(pkg-config --modversion valdra-toolkit)
+message(STATUS "valdra-toolkit ${last_output}: ${cflags} ${libs}")
+
+set(program ${WORK_DIR}/consumer)
+run(${CXX} -std=c++20 ${cflags} ${SOURCE_DIR}/tests/consumer/src/main.cpp -o ${program} ${libs})
+set(ENV{LD_LIBRARY_PATH} ${pc_dir}/..)
+run(${program})
+if(NOT last_output MATCHES "01-03-00-00-00-01-84-0A")
+  message(FATAL_ERROR "consumer printed an unexpected frame: ${last_output}")
+endif()
+message(STATUS "consumer output: ${last_output}")
