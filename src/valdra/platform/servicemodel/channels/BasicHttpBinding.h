@@ -7,11 +7,13 @@
 //   BasicHttpBinding secure(BasicHttpSecurityMode::Transport);   // https://
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/servicemodel/channels/Binding.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-class BasicHttpBinding : public Binding {
+class VALDRA_TOOLKIT_EXPORT BasicHttpBinding : public Binding {
  public:
   explicit BasicHttpBinding(BasicHttpSecurityMode mode = BasicHttpSecurityMode::None);
 };

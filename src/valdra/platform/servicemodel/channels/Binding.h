@@ -28,6 +28,8 @@
 // timeout.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -39,7 +41,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-class Binding {
+class VALDRA_TOOLKIT_EXPORT Binding {
  public:
   virtual ~Binding();
 

@@ -36,6 +36,8 @@
 // to call from several threads.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +51,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-class HttpListener {
+class VALDRA_TOOLKIT_EXPORT HttpListener {
  public:
   using RequestHandler = std::function<HttpListenerResponse(const HttpListenerRequest&)>;
 

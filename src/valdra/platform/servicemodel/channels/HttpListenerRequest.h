@@ -2,12 +2,14 @@
 // handler: whole, within the binding's limits, its body read.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <string>
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-struct HttpListenerRequest {
+struct VALDRA_TOOLKIT_EXPORT HttpListenerRequest {
   std::string Method;       // "POST", "GET", ... as sent
   std::string Path;         // the target up to '?'
   std::string Query;        // after '?', without it

@@ -1,13 +1,15 @@
 // HttpListenerResponse: the reply a handler gives an HttpListener.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-struct HttpListenerResponse {
+struct VALDRA_TOOLKIT_EXPORT HttpListenerResponse {
   int StatusCode = 200;
   std::string ContentType;  // none written when empty
   std::string Body;

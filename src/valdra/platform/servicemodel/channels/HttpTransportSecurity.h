@@ -25,13 +25,15 @@
 // (OperationContext::ClientCertificateSubject).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <filesystem>
 
 #include "valdra/platform/servicemodel/channels/BasicHttpSecurityMode.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-struct HttpTransportSecurity {
+struct VALDRA_TOOLKIT_EXPORT HttpTransportSecurity {
   BasicHttpSecurityMode Mode = BasicHttpSecurityMode::None;
 
   // The service's certificate chain and private key (a host's endpoint).

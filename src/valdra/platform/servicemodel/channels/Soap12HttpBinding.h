@@ -12,11 +12,13 @@
 //   Soap12HttpBinding secure(BasicHttpSecurityMode::Transport);
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/servicemodel/channels/Binding.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-class Soap12HttpBinding : public Binding {
+class VALDRA_TOOLKIT_EXPORT Soap12HttpBinding : public Binding {
  public:
   explicit Soap12HttpBinding(BasicHttpSecurityMode mode = BasicHttpSecurityMode::None);
 };
