@@ -6,7 +6,7 @@
 #include "shared/SharedTypes.h"
 #include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/ArgumentNullException.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/threading/Monitor.h"
 
 namespace PluginTests {
@@ -23,7 +23,7 @@ class Packer {
 
 VALDRA_TYPE(PluginTests::Stamp, (), Code)
 
-using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::Platform::Reflection::Type;
 using Valdra::Common::Toolkit::Platform::Threading::Monitor;
 
 extern "C" {

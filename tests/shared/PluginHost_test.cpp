@@ -12,14 +12,14 @@
 #include "shared/SharedTypes.h"
 #include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/ArgumentNullException.h"
-#include "valdra/platform/Type.h"
+#include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/threading/Monitor.h"
 #include "valdra/sundry/ThreadLock.h"
 
 namespace PluginTests {
 
 using Valdra::Common::Toolkit::Platform::ArgumentNullException;
-using Valdra::Common::Toolkit::Platform::Type;
+using Valdra::Common::Toolkit::Platform::Reflection::Type;
 using Valdra::Common::Toolkit::Platform::Threading::Monitor;
 using Valdra::Common::Toolkit::Sundry::ThreadLock;
 

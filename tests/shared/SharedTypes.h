@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "valdra/platform/TypeDeclaration.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
 
 namespace PluginTests {
 struct Parcel {

@@ -3,11 +3,13 @@
 // SendTimeout. As in .NET it is not a CommunicationException.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/Exception.h"
 
 namespace Valdra::Common::Toolkit::Platform {
 
-class TimeoutException : public Exception {
+class VALDRA_TOOLKIT_EXPORT TimeoutException : public Exception {
  public:
   using Exception::Exception;
   TimeoutException(const TimeoutException&) = default;

@@ -14,13 +14,15 @@
 // method's parameter count.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Valdra::Common::Toolkit::Platform::Reflection {
 
-class ParameterNames {
+class VALDRA_TOOLKIT_EXPORT ParameterNames {
  public:
   explicit ParameterNames(std::vector<std::string> names) : names_(std::move(names)) {}
 

@@ -32,6 +32,8 @@
 // FaultException, TimeoutException aside, all are CommunicationExceptions.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -48,7 +50,7 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 // ChannelFactoryBase: what ChannelFactory<TContract> does, for a contract
 // known by its Type.
-class ChannelFactoryBase {
+class VALDRA_TOOLKIT_EXPORT ChannelFactoryBase {
  public:
   // A client of `contractType` (a declared interface) at `address`, over
   // `binding` (copied). ArgumentException for another type or an address

@@ -17,6 +17,8 @@
 // the program; GetContract is thread-safe.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +28,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ContractDescription {
+class VALDRA_TOOLKIT_EXPORT ContractDescription {
  public:
   // GetContract: the description of `contractType`. ArgumentException when
   // it is not a declared interface. Runtime cost: O(1) after the first call

@@ -21,6 +21,8 @@
 // for null.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -32,7 +34,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class DataContractOperationFormatter {
+class VALDRA_TOOLKIT_EXPORT DataContractOperationFormatter {
  public:
   DataContractOperationFormatter() = delete;
 

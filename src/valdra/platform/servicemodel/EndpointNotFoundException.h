@@ -3,11 +3,13 @@
 // the server answers 404 for the address.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/servicemodel/CommunicationException.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class EndpointNotFoundException : public CommunicationException {
+class VALDRA_TOOLKIT_EXPORT EndpointNotFoundException : public CommunicationException {
  public:
   using CommunicationException::CommunicationException;
   EndpointNotFoundException(const EndpointNotFoundException&) = default;

@@ -12,6 +12,8 @@
 //   fault action      NS + "IShopService/Get" + detail contract name + "Fault"
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 // One parameter of an operation: an element of the request body.
-struct MessagePartDescription {
+struct VALDRA_TOOLKIT_EXPORT MessagePartDescription {
   // Name: the declared parameter name (Parameters("id")), or "arg0",
   // "arg1" ... for a declaration that names none.
   std::string Name;
@@ -34,7 +36,7 @@ struct MessagePartDescription {
 };
 
 // One FaultContractAttribute of an operation.
-struct FaultDescription {
+struct VALDRA_TOOLKIT_EXPORT FaultDescription {
   const Reflection::Type* DetailType = nullptr;
   // DetailName: the detail's data-contract name, the root element of the
   // fault's detail.
@@ -45,7 +47,7 @@ struct FaultDescription {
   void (*ThrowTyped)(const Channels::MessageFault& fault, const std::string& action) = nullptr;
 };
 
-class OperationDescription {
+class VALDRA_TOOLKIT_EXPORT OperationDescription {
  public:
   OperationDescription(std::string name, std::string ns, std::string action, std::string replyAction,
                        const Reflection::MethodInfo& method, std::vector<MessagePartDescription> parameters,

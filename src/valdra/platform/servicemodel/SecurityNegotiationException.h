@@ -5,11 +5,13 @@
 // reason; it never holds key material.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include "valdra/platform/servicemodel/CommunicationException.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class SecurityNegotiationException : public CommunicationException {
+class VALDRA_TOOLKIT_EXPORT SecurityNegotiationException : public CommunicationException {
  public:
   using CommunicationException::CommunicationException;
   SecurityNegotiationException(const SecurityNegotiationException&) = default;

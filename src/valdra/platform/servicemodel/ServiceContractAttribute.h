@@ -15,6 +15,8 @@
 // the interface's own Name ("IShopService").
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +24,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class ServiceContractAttribute {
+class VALDRA_TOOLKIT_EXPORT ServiceContractAttribute {
  public:
   // The namespace of a contract that names none, as .NET's.
   static constexpr std::string_view DefaultNamespace = "http://tempuri.org/";

@@ -46,6 +46,8 @@
 //   XmlReadException              the reply body is not well-formed XML.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -56,7 +58,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-class HttpRequestChannel {
+class VALDRA_TOOLKIT_EXPORT HttpRequestChannel {
  public:
   // A channel to `address` (http:// or https://, matching the binding's
   // security mode); the binding is copied. ArgumentException for an

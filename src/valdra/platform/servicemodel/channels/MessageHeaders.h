@@ -12,11 +12,13 @@
 // are neither written nor read. Reading ignores every other header.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-class MessageHeaders {
+class VALDRA_TOOLKIT_EXPORT MessageHeaders {
  public:
   // The anonymous address, the default reply address of a request.
   static constexpr const char* AnonymousAddress = "http://www.w3.org/2005/08/addressing/anonymous";
