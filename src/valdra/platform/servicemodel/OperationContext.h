@@ -13,11 +13,13 @@
 // in-process ServiceHostBase::Dispatch has none).
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class OperationContext {
+class VALDRA_TOOLKIT_EXPORT OperationContext {
  public:
   OperationContext(std::string remoteAddress, std::string clientCertificateSubject)
       : remoteAddress_(std::move(remoteAddress)), clientCertificateSubject_(std::move(clientCertificateSubject)) {}

@@ -33,6 +33,8 @@
 // declaration); a client reads them as their base contract.
 #pragma once
 
+#include "valdra/ToolkitExport.h"
+
 #include <string>
 
 #include "valdra/platform/servicemodel/ServiceDescription.h"
@@ -40,7 +42,7 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-class WsdlExporter {
+class VALDRA_TOOLKIT_EXPORT WsdlExporter {
  public:
   WsdlExporter() = delete;
 
