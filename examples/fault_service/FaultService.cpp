@@ -11,7 +11,8 @@
 //       takes an ephemeral port) with BasicHttpBinding (soap11, the
 //       default) or the SOAP 1.2 binding (soap12), until SIGINT or SIGTERM.
 //       It prints "listening on ADDRESS" (with the port bound) once it
-//       serves, and writes one log record per call.
+//       serves, answers `GET ADDRESS?wsdl` with its WSDL (for svcutil),
+//       and writes one log record per call.
 //
 // Operations: Get(id) answers "order <id>", but Get(42) raises the promoted
 // NotFoundFault with its two inner
@@ -31,6 +32,7 @@
 #include "valdra/platform/serialization/DataMemberAttribute.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
+#include "valdra/platform/servicemodel/ServiceMetadataBehavior.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
@@ -192,6 +194,10 @@ int Serve(const Options& options) {
   ServiceHost host(Platform::Reflection::Type::Of<Shop::ShopService>());
   const ServiceEndpoint& endpoint =
       host.AddServiceEndpoint(Platform::Reflection::Type::Of<Shop::IShopService>(), *binding, options.serve);
+  auto metadata = std::make_shared<ServiceMetadataBehavior>();
+  metadata->SetHttpGetEnabled(true);
+  metadata->SetHttpsGetEnabled(true);
+  host.Description().Behaviors().push_back(std::move(metadata));
   host.Open();
   std::cout << "listening on " << endpoint.ListenUri() << std::endl;
   int signal = 0;

@@ -15,6 +15,7 @@
 #include "valdra/platform/servicemodel/CommunicationException.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
+#include "valdra/platform/servicemodel/ServiceMetadataBehavior.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
 
@@ -42,7 +43,7 @@ std::string ClientRequest(bool soap12) {
 
 class HttpsTest : public LogTests::LogCaptureTest {
  protected:
-  void Start(bool soap12, bool requireClientCertificate = false) {
+  void Start(bool soap12, bool requireClientCertificate = false, std::shared_ptr<IServiceBehavior> behavior = nullptr) {
     soap12_ = soap12;
     std::unique_ptr<Binding> binding;
     if (soap12) {
@@ -57,6 +58,7 @@ class HttpsTest : public LogTests::LogCaptureTest {
     host_ = std::make_unique<ServiceHost>(Type::Of<HttpShop::ShopService>());
     host_->SetTransportThreadCount(2);
     host_->AddServiceEndpoint(Type::Of<HttpShop::IShopService>(), *binding, "https://127.0.0.1:0/shop");
+    if (behavior) host_->Description().Behaviors().push_back(std::move(behavior));
     host_->Open();
     const std::string uri = host_->Description().Endpoints()[0]->ListenUri();
     port_ = static_cast<std::uint16_t>(std::stoi(uri.substr(uri.rfind(':') + 1)));
@@ -114,6 +116,35 @@ TEST_F(HttpsTest, BothBindingsServeRepliesAndFaultsOverTls) {
     // Without a client-certificate authority there is no subject.
     auto who = client.Call("/shop", ClientRequest(soap12), soap12, ClientAction);
     EXPECT_NE(who.body().find("<ClientResult>none</ClientResult>"), std::string::npos) << who.body();
+    host_->Close();
+  }
+}
+
+// HttpsGetEnabled serves the WSDL over TLS, naming the https:// address;
+// HttpGetEnabled alone is for plain endpoints and serves nothing here.
+TEST_F(HttpsTest, HttpsGetEnabledServesTheWsdlOverTls) {
+  struct Case {
+    bool http, https;
+    unsigned status;
+  };
+  for (const Case c : {Case{false, true, 200}, Case{true, false, 405}}) {
+    SCOPED_TRACE(c.https ? "HttpsGetEnabled" : "HttpGetEnabled");
+    auto metadata = std::make_shared<ServiceMetadataBehavior>();
+    metadata->SetHttpGetEnabled(c.http);
+    metadata->SetHttpsGetEnabled(c.https);
+    Start(false, false, metadata);
+    TlsKeepAliveClient client(port_);
+    ASSERT_FALSE(client.Handshake());
+    boost::beast::http::request<boost::beast::http::string_body> get{boost::beast::http::verb::get, "/shop?wsdl", 11};
+    get.set(boost::beast::http::field::host, "127.0.0.1");
+    const auto response = client.Send(get);
+    EXPECT_EQ(response.result_int(), c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(response[boost::beast::http::field::content_type], "text/xml; charset=utf-8");
+      EXPECT_NE(response.body().find("location=\"https://127.0.0.1:" + std::to_string(port_) + "/shop\""),
+                std::string::npos)
+          << response.body();
+    }
     host_->Close();
   }
 }

@@ -81,8 +81,14 @@ class TlsKeepAliveClient {
 
   boost::beast::http::response<boost::beast::http::string_body> Call(std::string_view path, std::string body,
                                                                      bool soap12, std::string_view action) {
-    namespace http = boost::beast::http;
     auto request = SoapRequest(path, std::move(body), soap12, action);
+    return Send(request);
+  }
+
+  // Send: a request as it is, and its response.
+  boost::beast::http::response<boost::beast::http::string_body> Send(
+      boost::beast::http::request<boost::beast::http::string_body>& request) {
+    namespace http = boost::beast::http;
     http::write(*stream_, request);
     http::response<http::string_body> response;
     http::read(*stream_, buffer_, response);

@@ -1,9 +1,14 @@
 #include "valdra/platform/servicemodel/ServiceHostBase.h"
 
+#include <mutex>
+#include <optional>
+
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/reflection/MethodInfo.h"
 #include "valdra/platform/servicemodel/OperationContext.h"
+#include "valdra/platform/servicemodel/ServiceMetadataBehavior.h"
+#include "valdra/platform/servicemodel/WsdlExporter.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
 #include "valdra/platform/servicemodel/channels/internal/SoapHttpHandler.h"
 
@@ -33,6 +38,32 @@ bool HasOperation(const Reflection::Type& contract, std::string_view operationNa
   }
   return false;
 }
+
+bool PublishesMetadata(const ServiceDescription& description, const ServiceEndpoint& endpoint) {
+  for (const auto& behavior : description.Behaviors()) {
+    const auto* metadata = dynamic_cast<const ServiceMetadataBehavior*>(behavior.get());
+    if (metadata != nullptr && metadata->Serves(endpoint)) return true;
+  }
+  return false;
+}
+
+// EndpointMetadata: the WSDL of one endpoint, made on the first GET (the
+// port of an ephemeral address is known only once its listener is open)
+// and kept. The listener's ListenUri is safe to read from its threads; the
+// endpoint's is set after Open returns, so it is not read here.
+struct EndpointMetadata {
+  const ServiceDescription* description;
+  const ServiceEndpoint* endpoint;
+  const Channels::HttpListener* listener = nullptr;  // set before the listener opens
+  std::mutex mutex;
+  std::optional<std::string> document;
+
+  std::string Document() {
+    const std::lock_guard lock(mutex);
+    if (!document) document = WsdlExporter::ExportWsdl(*description, *endpoint, listener->ListenUri());
+    return *document;
+  }
+};
 
 }  // namespace
 
@@ -76,15 +107,25 @@ void ServiceHostBase::OpenListeners() {
     if (!endpoint->Binding()) continue;
     const auto url = Channels::internal::HttpUrl::Parse(endpoint->Address());
     const ServiceEndpoint* served = endpoint.get();
+    std::shared_ptr<EndpointMetadata> metadata;
+    Channels::internal::SoapHttpHandler::MetadataProvider provider;
+    if (PublishesMetadata(description_, *endpoint)) {
+      metadata = std::make_shared<EndpointMetadata>();
+      metadata->description = &description_;
+      metadata->endpoint = served;
+      provider = [metadata] { return metadata->Document(); };
+    }
     Channels::internal::SoapHttpHandler handler(
         *endpoint->Binding(), url.Path(),
         [this, served](Message request, const Channels::HttpListenerRequest& http) {
           const OperationContext context(http.RemoteAddress, http.ClientCertificateSubject);
           const OperationContext::Scope scope(context);
           return DispatchMessage(*served, request);
-        });
+        },
+        std::move(provider));
     auto listener = std::make_unique<Channels::HttpListener>(endpoint->Address(), *endpoint->Binding(),
                                                              std::move(handler), transportThreads_);
+    if (metadata) metadata->listener = listener.get();
     listener->Open();
     endpoint->SetListenUri(listener->ListenUri());
     listeners_.push_back(std::move(listener));

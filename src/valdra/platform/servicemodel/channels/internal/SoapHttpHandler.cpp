@@ -115,7 +115,10 @@ HttpListenerResponse SoapHttpHandler::operator()(const HttpListenerRequest& requ
   };
   if (normal(request.Path) != normal(path_)) return HttpExchange::PlainResponse(404);
 
-  if (request.Method == "GET" && metadata_ && Lower(request.Query) == "wsdl") {
+  // ?singleWsdl too: .NET names its one-file document so, and that is the
+  // form served here.
+  const std::string query = Lower(request.Query);
+  if (request.Method == "GET" && metadata_ && (query == "wsdl" || query == "singlewsdl")) {
     HttpListenerResponse reply;
     reply.ContentType = "text/xml; charset=utf-8";
     reply.Body = metadata_();

@@ -8,9 +8,13 @@
 //               is the a:Action header, else the content type's action
 //   -> 200 with the reply, 500 with a fault (Message::IsFault)
 //
+//   GET, path of the endpoint, query `wsdl` or `singleWsdl` (any case),
+//   when a MetadataProvider is given
+//     -> 200, text/xml; charset=utf-8, the provider's document
+//
 // What it answers itself, before the dispatch sees anything:
 //   404  another path;
-//   405  another method (GET only serves `?wsdl` when metadata is given);
+//   405  another method, or a GET the above does not serve;
 //   415  another content type or charset;
 //   400  a body that is no SOAP envelope the reader accepts (not XML, a
 //        DTD, over the reader quotas, no body): a Sender fault of the
@@ -34,6 +38,7 @@ class SoapHttpHandler {
   // request it cannot serve: that is a fault message).
   using MessageDispatch = std::function<Message(Message request, const HttpListenerRequest& http)>;
   // MetadataProvider: the WSDL document of the endpoint; none when empty.
+  // Called on the listener's threads, any number at once.
   using MetadataProvider = std::function<std::string()>;
 
   SoapHttpHandler(const Binding& binding, std::string path, MessageDispatch dispatch,
