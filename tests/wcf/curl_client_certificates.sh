@@ -11,18 +11,10 @@ certs="$work/certificates"
 mkdir -p "$work"
 "$script" "$certs" >/dev/null
 
-"$service" --serve https://127.0.0.1:0/shop --certificate "$certs/server-chain.pem" \
-  --private-key "$certs/server.key" --client-ca "$certs/ca.pem" >"$work/out" 2>"$work/err" &
-pid=$!
-trap 'kill -KILL $pid 2>/dev/null || true' EXIT
-url=""
-for _ in $(seq 1 200); do
-  url=$(sed -n 's/^listening on //p' "$work/out")
-  [ -n "$url" ] && break
-  kill -0 "$pid" 2>/dev/null || { cat "$work/err"; exit 1; }
-  sleep 0.05
-done
-[ -n "$url" ] || { echo "fault_service did not listen"; exit 1; }
+. "$(dirname "$0")/serve_fault_service.sh"
+start_fault_service "$service" "$work/out" "$work/err" https://127.0.0.1:0/shop \
+  --certificate "$certs/server-chain.pem" --private-key "$certs/server.key" --client-ca "$certs/ca.pem"
+url=$fault_service_url
 
 body='<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><Get xmlns="http://tempuri.org/"><id>42</id></Get></s:Body></s:Envelope>'
 call() {
@@ -47,9 +39,7 @@ refused --cert "$certs/other-client.pem" --key "$certs/other-client.key"
 refused --cert "$certs/expired-client.pem" --key "$certs/expired-client.key"
 expect_fault
 
-kill -TERM "$pid"
-wait "$pid"
-trap - EXIT
+stop_fault_service
 for reason in "peer did not return a certificate" "unable to get local issuer certificate" "certificate has expired"; do
   grep -q "WARN .*$reason" "$work/err" || { echo "no Warn record naming: $reason"; cat "$work/err"; exit 1; }
 done

@@ -9,42 +9,15 @@
 //   Get(7)   "order 7" (every id but those below)
 //   Get(42)  FaultException<NotFoundFault> with a two-deep inner chain
 //   Get(13)  an InvalidOperationException: the generic fault
+//   Place    the order it was given
+// The contract is ShopContract.cs, the fault details ShopFaults.cs.
 using System;
-using System.Collections.Generic;
-using System.Runtime.Serialization;
 using System.ServiceModel;
 using System.ServiceModel.Channels;
 using System.Text;
 
-namespace Valdra.Common.Toolkit.WCF
-{
-    [DataContract]
-    public class WCFExceptionFaultBase
-    {
-        [DataMember] public string HelpLink { get; set; }
-        [DataMember] public WCFExceptionFaultBase InnerException { get; set; }
-        [DataMember] public string Message { get; set; }
-        [DataMember] public string StackTrace { get; set; }
-        [DataMember] public string Type { get; set; }
-    }
-}
-
 namespace Shop
 {
-    [DataContract]
-    public class NotFoundFault : Valdra.Common.Toolkit.WCF.WCFExceptionFaultBase
-    {
-        [DataMember] public string ItemKey { get; set; }
-    }
-
-    [ServiceContract]
-    public interface IShopService
-    {
-        [OperationContract]
-        [FaultContract(typeof(NotFoundFault))]
-        string Get(int id);
-    }
-
     [ServiceBehavior(InstanceContextMode = InstanceContextMode.Single, ConcurrencyMode = ConcurrencyMode.Multiple)]
     public class ShopService : IShopService
     {
@@ -81,6 +54,11 @@ namespace Shop
                 throw new InvalidOperationException("Unlucky number");
             }
             return "order " + id;
+        }
+
+        public Order Place(Order order)
+        {
+            return order;
         }
     }
 

@@ -31,17 +31,10 @@ if [ "$kind" = https-client-certificate ]; then
   serve+=(--client-ca "$dir/certs/ca.pem")
 fi
 
-"$service" --serve "$scheme://127.0.0.1:0/shop" --version "$version" "${serve[@]}" >"$dir/service.out" 2>"$dir/service.err" &
-pid=$!
-trap 'kill -KILL $pid 2>/dev/null || true' EXIT
-url=""
-for _ in $(seq 1 200); do
-  url=$(sed -n 's/^listening on //p' "$dir/service.out")
-  [ -n "$url" ] && break
-  kill -0 "$pid" 2>/dev/null || { echo "fault_service exited:"; cat "$dir/service.err"; exit 1; }
-  sleep 0.05
-done
-[ -n "$url" ] || { echo "fault_service did not listen within 10 s"; exit 1; }
+. "$(dirname "$0")/../serve_fault_service.sh"
+start_fault_service "$service" "$dir/service.out" "$dir/service.err" \
+  "$scheme://127.0.0.1:0/shop" --version "$version" "${serve[@]}"
+url=$fault_service_url
 
 failed=0
 expect() {  # expect EXIT_CODE PATTERN ARGS...
@@ -71,8 +64,6 @@ if [ "$scheme" = https ]; then
   expect 5 '^error=SecurityNegotiationException: .*certificate' 7
 fi
 
-kill -TERM "$pid"
-wait "$pid" || true
-trap - EXIT
+stop_fault_service || true
 [ "$failed" -eq 0 ] || { echo "--- fault_service's log"; cat "$dir/service.err"; exit 1; }
 echo "shop_client passed against fault_service over $kind"

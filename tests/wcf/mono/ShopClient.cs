@@ -8,64 +8,16 @@
 // the server certificate whose issuer (the test CA) has the given SHA-1
 // thumbprint. It checks Get(7), the typed fault of Get(42) with its detail
 // and inner chain, and a data contract with lists and an enum going there
-// and back; prints one line per check and exits 1 when one fails.
+// and back; prints one line per check and exits 1 when one fails. The
+// contract is ShopContract.cs, the fault details ShopFaults.cs.
 using System;
 using System.Collections.Generic;
 using System.Net;
 using System.Net.Security;
-using System.Runtime.Serialization;
 using System.Security.Cryptography.X509Certificates;
 using System.ServiceModel;
 using System.ServiceModel.Channels;
 using System.Text;
-
-namespace Valdra.Common.Toolkit.WCF
-{
-    [DataContract]
-    public class WCFExceptionFaultBase
-    {
-        [DataMember] public string HelpLink { get; set; }
-        [DataMember] public WCFExceptionFaultBase InnerException { get; set; }
-        [DataMember] public string Message { get; set; }
-        [DataMember] public string StackTrace { get; set; }
-        [DataMember] public string Type { get; set; }
-    }
-}
-
-namespace Shop
-{
-    [DataContract]
-    public class NotFoundFault : Valdra.Common.Toolkit.WCF.WCFExceptionFaultBase { }
-
-    public enum OrderState { Open, Shipped, Cancelled }
-
-    [DataContract]
-    public class OrderLine
-    {
-        [DataMember] public string Sku { get; set; }
-        [DataMember] public int Count { get; set; }
-    }
-
-    [DataContract]
-    public class Order
-    {
-        [DataMember] public int Id { get; set; }
-        [DataMember] public OrderState State { get; set; }
-        [DataMember] public List<string> Tags { get; set; }
-        [DataMember] public List<OrderLine> Lines { get; set; }
-    }
-
-    [ServiceContract]
-    public interface IShopService
-    {
-        [OperationContract]
-        [FaultContract(typeof(NotFoundFault))]
-        string Get(int id);
-
-        [OperationContract]
-        Order Place(Order order);
-    }
-}
 
 public static class ShopClient
 {

@@ -19,29 +19,16 @@ scheme=http
 out="$work/$kind.out"
 err="$work/$kind.err"
 
-"$service" --serve "$scheme://127.0.0.1:0/shop" --version "$version" "$@" >"$out" 2>"$err" &
-pid=$!
-trap 'kill -KILL $pid 2>/dev/null || true' EXIT
-
-url=""
-for _ in $(seq 1 200); do
-  url=$(sed -n 's/^listening on //p' "$out")
-  [ -n "$url" ] && break
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "fault_service exited before listening:"; cat "$err"; exit 1
-  fi
-  sleep 0.05
-done
-[ -n "$url" ] || { echo "fault_service did not listen within 10 s"; cat "$err"; exit 1; }
+. "$(dirname "$0")/../serve_fault_service.sh"
+start_fault_service "$service" "$out" "$err" "$scheme://127.0.0.1:0/shop" --version "$version" "$@"
+url=$fault_service_url
 echo "fault_service listens on $url"
 
 status=0
 timeout 120 "$mono" "$client" "$kind" "$url" ${CA_THUMBPRINT:-} || status=$?
 
-kill -TERM "$pid"
 stopped=0
-wait "$pid" || stopped=$?
-trap - EXIT
+stop_fault_service || stopped=$?
 echo "--- fault_service's log"; cat "$err"
 [ "$status" -eq 0 ] || { echo "the .NET client failed ($status)"; exit 1; }
 [ "$stopped" -eq 0 ] || { echo "fault_service did not stop cleanly on SIGTERM ($stopped)"; exit 1; }
