@@ -1,18 +1,7 @@
 cmake_policy(VERSION 3.25)
 # Installs the freshly built library into a private prefix, then configures,
 # builds and runs a small project that finds it with find_package.
-file(REMOVE_RECURSE ${WORK_DIR})
-set(prefix ${WORK_DIR}/prefix)
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "command failed (${rc}): ${ARGN}\n${out}\n${err}")
-  endif()
-  set(last_output "${out}" PARENT_SCOPE)
-endfunction()
-
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+include(${CMAKE_CURRENT_LIST_DIR}/install_prefix.cmake)
 
 # The installed tree holds the public headers and, of the internal ones, only
 # those that an installed header includes; none of them includes a library
