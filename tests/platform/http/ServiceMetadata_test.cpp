@@ -6,6 +6,10 @@
 
 #include <pugixml.hpp>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/http/SoapCalls.h"
 #include "platform/http/support/HttpShop.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
@@ -115,6 +119,32 @@ TEST_P(ServiceMetadata, OtherGetsKeepTheirAnswers) {
     if (c.status == 405) {
       EXPECT_EQ(response[http::field::allow], "POST, GET");
     }
+  }
+}
+
+// The first GETs race to make the document: each gets all of it, and the
+// same one (also run under ThreadSanitizer).
+TEST_P(ServiceMetadata, ClientsAskingAtOnceGetTheSameDocument) {
+  const std::uint16_t port = PortOf(Endpoint().ListenUri());
+  constexpr int Clients = 8;
+  std::vector<std::string> bodies(Clients);
+  std::vector<unsigned> statuses(Clients, 0);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < Clients; ++i) {
+      threads.emplace_back([&, i] {
+        HttpTests::KeepAliveClient client(port);
+        auto request = Get("/shop?wsdl");
+        const auto response = client.Send(request);
+        statuses[i] = response.result_int();
+        bodies[i] = response.body();
+      });
+    }
+  }
+  const std::string expected = WsdlExporter::ExportWsdl(host_->Description(), Endpoint(), Endpoint().ListenUri());
+  for (int i = 0; i < Clients; ++i) {
+    EXPECT_EQ(statuses[i], 200u);
+    EXPECT_EQ(bodies[i], expected);
   }
 }
 
