@@ -16,6 +16,9 @@
 //   host.Description().Endpoints()[0]->ListenUri(); // "http://127.0.0.1:40123/shop"
 //   host.Close();                                  // calls in flight finish first
 //
+// A ServiceMetadataBehavior among the behaviours publishes each HTTP
+// endpoint's WSDL at `GET <address>?wsdl` (off without one, as in .NET).
+//
 // Open, in this order (as .NET's host does):
 //   1. Validate of each service behaviour (Description().Behaviors(), in
 //      order), then of each endpoint's behaviours;
