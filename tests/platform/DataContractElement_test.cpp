@@ -9,6 +9,7 @@
 #include "valdra/platform/serialization/DataContractBuilder.h"
 #include "valdra/platform/serialization/DataContractNames.h"
 #include "valdra/platform/serialization/SerializationException.h"
+#include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
 
 namespace DataContractElementTests {
@@ -33,7 +34,7 @@ DataContractElement FaultRecord(const std::string& localName, const std::string&
       .AddText("Message", message)
       .AddText("StackTrace", std::move(stackTrace))
       .AddText("Type", type);
-  return builder.Build();
+  return std::move(builder).Build();
 }
 
 TEST(DataContractElementTest, NotFoundFaultHasTheSerializersExactForm) {
@@ -231,6 +232,49 @@ TEST(DataContractElementTest, TypedReadingHelpers) {
               "Encountered element 'WCFExceptionFaultBase' from namespace "
               "'http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF'.");
   }
+}
+
+// A chain of `depth` nested fault records built bottom-up without
+// recursion, the innermost carrying `innermost` as its message.
+DataContractElement NestedRecords(int depth, const std::string& innermost) {
+  std::optional<DataContractElement> chain;
+  for (int level = depth; level >= 1; --level) {
+    chain = FaultRecord("WCFExceptionFaultBase", WcfNs, level == depth ? innermost : "level", "Shop.IoError",
+                        std::move(chain));
+  }
+  return std::move(*chain);
+}
+
+// Copy, comparison, writing and destruction keep their own stack: a tree
+// 100,000 levels deep needs no call stack of that depth.
+TEST(DataContractElementTest, AVeryDeepTreeIsCopiedComparedWrittenAndDestroyed) {
+  constexpr int kDepth = 100000;
+  const DataContractElement tree = NestedRecords(kDepth, "innermost");
+  const DataContractElement copy = tree;  // NOLINT(performance-unnecessary-copy-initialization)
+  EXPECT_TRUE(copy == tree);
+  EXPECT_FALSE(NestedRecords(kDepth, "other") == tree);
+  DataContractElement assigned("x", "");
+  assigned = copy;
+  EXPECT_TRUE(assigned == tree);
+
+  const DataContractElement* walk = &copy;
+  int depth = 1;
+  while (const DataContractElement* inner = walk->FindChild("InnerException", WcfNs)) {
+    if (inner->IsNil()) break;
+    walk = inner;
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+  EXPECT_EQ(walk->GetChild("Message", WcfNs).ReadText(), "innermost");
+
+  const std::string xml = tree.ToXml();
+  EXPECT_TRUE(xml.starts_with("<WCFExceptionFaultBase xmlns=\"" + WcfNs + "\""));
+  EXPECT_NE(xml.find("<Message>innermost</Message>"), std::string::npos);
+  const std::string closing = "</InnerException><Message>level</Message><StackTrace i:nil=\"true\"/>"
+                              "<Type>Shop.IoError</Type></WCFExceptionFaultBase>";
+  EXPECT_TRUE(xml.ends_with(closing)) << xml.substr(xml.size() - 200);
+  // The reader's depth quota refuses such a document before building it.
+  EXPECT_THROW(DataContractElement::ReadFrom(xml, {.MaxDocumentSize = xml.size()}), QuotaExceededException);
 }
 
 }  // namespace DataContractElementTests

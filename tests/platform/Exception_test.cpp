@@ -108,4 +108,40 @@ TEST(ExceptionTest, CaptureCurrentIsNullOutsideAHandlerAndForOtherExceptions) {
   }
 }
 
+// Destroying a long inner chain runs in a loop: a chain of 100,000
+// exceptions released at once needs no call stack of that depth. A copy
+// shares the chain; it outlives the original whole.
+TEST(ExceptionTest, AVeryLongInnerChainIsCopiedAndDestroyedWithoutRecursion) {
+  constexpr int kLength = 100000;
+  std::shared_ptr<const Exception> chain;
+  for (int level = kLength; level >= 1; --level) {
+    chain = std::make_shared<FormatException>("level " + std::to_string(level), std::move(chain));
+  }
+  auto outer = std::make_unique<Exception>("outer", chain);
+  chain.reset();
+  const Exception copy = *outer;
+  outer.reset();
+  int length = 0;
+  const Exception* innermost = nullptr;
+  for (const Exception* link = copy.InnerException().get(); link != nullptr; link = link->InnerException().get()) {
+    ++length;
+    innermost = link;
+  }
+  EXPECT_EQ(length, kLength);
+  ASSERT_NE(innermost, nullptr);
+  EXPECT_EQ(innermost->Message(), "level 100000");
+}
+
+// A chain whose links are also held elsewhere loses only the links no one
+// else holds.
+TEST(ExceptionTest, ReleasingAChainKeepsTheLinksHeldElsewhere) {
+  auto innermost = std::make_shared<FormatException>("innermost");
+  auto middle = std::make_shared<Exception>("middle", innermost);
+  { Exception outer("outer", middle); }
+  ASSERT_EQ(middle->InnerException(), innermost);
+  middle.reset();
+  EXPECT_EQ(innermost.use_count(), 1);
+  EXPECT_EQ(innermost->Message(), "innermost");
+}
+
 }  // namespace ExceptionTests

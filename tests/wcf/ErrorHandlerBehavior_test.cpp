@@ -11,6 +11,7 @@
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/servicemodel/DuplexClientEndpoint.h"
+#include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/wcf/WCFCallbackErrorHandlerBehaviorAttribute.h"
@@ -58,6 +59,37 @@ TEST_F(ServiceRoadTest, AnOperationsExceptionBecomesTheTypedFaultAndIsLoggedAtEr
   EXPECT_THAT(events[0].message, testing::StartsWith(std::string(WCFErrorHandlerBehaviorAttribute::HandleErrorMessage)));
   EXPECT_THAT(events[0].message, testing::HasSubstr("Shop.NotFoundError"));
   EXPECT_THAT(events[0].message, testing::HasSubstr("device busy"));
+}
+
+// An exception with 100,000 inner exceptions is promoted, written and logged
+// whole: every walk of the chain runs in a loop, so its length costs no call
+// stack. A reader's depth quota then refuses the written message.
+TEST_F(ServiceRoadTest, AnExceptionWithAVeryLongInnerChainIsPromotedAndLogged) {
+  const Message reply = host.Dispatch("Get", {9});
+  ASSERT_TRUE(reply.IsFault());
+  const auto detail = MessageFault::CreateFault(reply).GetDetail<Shop::NotFoundFault>();
+  EXPECT_EQ(detail.Message(), "Order 9 has a long history");
+  int length = 0;
+  const WCF::WCFExceptionFaultBase* innermost = nullptr;
+  for (const WCF::WCFExceptionFaultBase* record = detail.InnerException().get(); record != nullptr;
+       record = record->InnerException().get()) {
+    ++length;
+    innermost = record;
+  }
+  EXPECT_EQ(length, Shop::LongChainLength);
+  ASSERT_NE(innermost, nullptr);
+  EXPECT_EQ(innermost->Message(), "level " + std::to_string(Shop::LongChainLength));
+  EXPECT_EQ(innermost->Type(), "Shop.IoError");
+
+  const std::string xml = reply.ToXml();
+  EXPECT_THAT(xml, testing::HasSubstr("<Message>level 100000</Message>"));
+  EXPECT_THROW(Message::ReadFrom(xml), QuotaExceededException);
+
+  const auto events = Events();
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_THAT(events[0].message, testing::HasSubstr("Order 9 has a long history"));
+  EXPECT_THAT(events[0].message, testing::HasSubstr("\n ---> Shop.IoError: level 1\n"));
+  EXPECT_THAT(events[0].message, testing::HasSubstr("\n ---> Shop.IoError: level 100000"));
 }
 
 TEST_F(ServiceRoadTest, EveryChannelDispatcherHasTheOneBehaviourAsErrorHandler) {

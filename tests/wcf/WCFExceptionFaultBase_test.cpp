@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractSerializer.h"
 #include "wcf/support/Shop.h"
 
 namespace N {
@@ -149,6 +150,35 @@ TEST(WCFExceptionFaultBaseTest, TheParameterlessConstructorLeavesAllFiveNull) {
   EXPECT_EQ(record.Message(), std::nullopt);
   EXPECT_EQ(record.StackTrace(), std::nullopt);
   EXPECT_EQ(record.Type(), std::nullopt);
+}
+
+// The record of a 100,000-deep chain is made, written by the serializer,
+// read back, copied and destroyed, each in a loop of its own.
+TEST(WCFExceptionFaultBaseTest, AVeryLongChainIsCopiedSerialisedAndReadBackWhole) {
+  using Platform::Serialization::DataContractSerializer;
+  auto record = std::make_unique<WCFExceptionFaultBase>(
+      Shop::NotFoundError("outer", "1", Shop::MakeLongChain(Shop::LongChainLength)));
+  const auto depthOf = [](const WCFExceptionFaultBase& top) {
+    int length = 0;
+    for (const WCFExceptionFaultBase* inner = top.InnerException().get(); inner != nullptr;
+         inner = inner->InnerException().get()) {
+      ++length;
+    }
+    return length;
+  };
+  ASSERT_EQ(depthOf(*record), Shop::LongChainLength);
+
+  const auto tree = DataContractSerializer::WriteObject(Platform::Reflection::Object::Ref(*record));
+  const WCFExceptionFaultBase copy = *record;
+  record.reset();
+  const auto back = DataContractSerializer::ReadObject<WCFExceptionFaultBase>(tree);
+  EXPECT_EQ(depthOf(back), Shop::LongChainLength);
+  EXPECT_EQ(back.Message(), "outer");
+  const WCFExceptionFaultBase* innermost = &back;
+  while (innermost->InnerException() != nullptr) innermost = innermost->InnerException().get();
+  EXPECT_EQ(innermost->Message(), "level " + std::to_string(Shop::LongChainLength));
+  EXPECT_EQ(innermost->Type(), "Shop.IoError");
+  EXPECT_EQ(depthOf(copy), Shop::LongChainLength);
 }
 
 }  // namespace

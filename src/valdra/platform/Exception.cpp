@@ -2,6 +2,7 @@
 
 #include "valdra/platform/FunctionSignature.h"
 #include "valdra/platform/internal/ActivationScope.h"
+#include "valdra/platform/internal/LinkRelease.h"
 
 namespace Valdra::Common::Toolkit::Platform {
 
@@ -10,7 +11,8 @@ Exception::Exception(std::string message, std::shared_ptr<const Exception> inner
       stackTrace_(internal::ActivationScope::Active() ? std::nullopt : FormatStackTrace(raisedAt)),
       innerException_(std::move(innerException)) {}
 
-Exception::~Exception() = default;
+// An inner chain of any length is destroyed in a loop, not by recursion.
+Exception::~Exception() { internal::LinkRelease<Exception>::Release(innerException_); }
 
 const char* Exception::what() const noexcept { return message_.c_str(); }
 

@@ -1,5 +1,6 @@
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 
+#include "valdra/platform/internal/LinkRelease.h"
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/serialization/DataContractAttribute.h"
 #include "valdra/platform/serialization/DataMemberAttribute.h"
@@ -13,7 +14,10 @@ WCFExceptionFaultBase::WCFExceptionFaultBase() = default;
 
 WCFExceptionFaultBase::WCFExceptionFaultBase(const Platform::Exception& error) { CopyFromException(error); }
 
-WCFExceptionFaultBase::~WCFExceptionFaultBase() = default;
+// A chain of inner records of any length is destroyed in a loop.
+WCFExceptionFaultBase::~WCFExceptionFaultBase() {
+  Platform::internal::LinkRelease<WCFExceptionFaultBase>::Release(innerException_);
+}
 
 void WCFExceptionFaultBase::CopyFromException(const Platform::Exception& error) {
   // The chain is walked iteratively, so a long chain cannot exhaust the

@@ -24,6 +24,14 @@ std::shared_ptr<const Exception> MakeInnerChain() {
   return std::make_shared<IoError>("read failed", device);
 }
 
+std::shared_ptr<const Exception> MakeLongChain(int length) {
+  std::shared_ptr<const Exception> chain;
+  for (int level = length; level >= 1; --level) {
+    chain = std::make_shared<IoError>("level " + std::to_string(level), std::move(chain));
+  }
+  return chain;
+}
+
 std::string ShopService::Get(int id) {
   switch (id) {
     case 1:
@@ -41,6 +49,8 @@ std::string ShopService::Get(int id) {
     case 8:
       [&] { throw NotFoundError("from a lambda", "8", nullptr); }();
       return {};
+    case 9:
+      throw NotFoundError("Order 9 has a long history", "9", MakeLongChain(LongChainLength));
     default:
       throw IoError("io " + std::to_string(id));
   }

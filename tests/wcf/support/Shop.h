@@ -148,6 +148,8 @@ class IShopCallback {
 //   6  throws a std::runtime_error
 //   7  throws IoError (declared nowhere)
 //   8  throws NotFoundError from a lambda inside Get
+//   9  throws NotFoundError("Order 9 has a long history") whose inner chain
+//      is MakeLongChain(LongChainLength)
 class ShopService : public IShopService, public IShopAdmin {
  public:
   std::string Get(int id) override;
@@ -165,5 +167,10 @@ class ShopClient : public IShopCallback {
 // The inner chain of Get(2): IoError("read failed") caused by
 // DeviceError("device busy").
 std::shared_ptr<const Exception> MakeInnerChain();
+
+// A chain of `length` IoErrors, "level 1" (the outermost) to "level
+// <length>" (the innermost).
+std::shared_ptr<const Exception> MakeLongChain(int length);
+inline constexpr int LongChainLength = 100000;
 
 }  // namespace Shop

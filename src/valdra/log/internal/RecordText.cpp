@@ -1,6 +1,7 @@
 #include "valdra/log/internal/RecordText.h"
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <typeinfo>
 
@@ -12,41 +13,48 @@ namespace {
 
 constexpr std::string_view kInnerMarker = "\n ---> ";
 
-void AppendChain(std::string& text, const std::exception& ex);
-
-// Appends the exception held by `inner`, which need not be a std::exception.
-void AppendNested(std::string& text, const std::exception_ptr& inner) {
-  try {
-    std::rethrow_exception(inner);
-  } catch (const std::exception& nested) {
-    text += kInnerMarker;
-    AppendChain(text, nested);
-  } catch (...) {
-    text += kInnerMarker;
-    text += "(an exception not derived from std::exception)";
-  }
-}
-
+// Appends `ex` and its chain, link by link in a loop: a chain may be far
+// longer than the stack is deep. The chain follows InnerException() for the
+// library's exceptions and nested_ptr() for std::nested_exception.
 void AppendChain(std::string& text, const std::exception& ex) {
-  text += RecordText::TypeName(ex);
-  text += ": ";
-  const auto* platform = dynamic_cast<const Platform::Exception*>(&ex);
-  if (platform != nullptr) {
-    text += platform->Message();
-    if (const auto& trace = platform->StackTrace(); trace.has_value()) {
-      text += '\n';
-      text += *trace;
+  const std::exception* current = &ex;
+  // Owners of the link being written once the walk has left the outer
+  // exception's own members: a nested exception lives in its exception_ptr.
+  std::shared_ptr<const Platform::Exception> innerOwner;
+  std::exception_ptr nestedOwner;
+  while (current != nullptr) {
+    text += RecordText::TypeName(*current);
+    text += ": ";
+    const auto* platform = dynamic_cast<const Platform::Exception*>(current);
+    if (platform != nullptr) {
+      text += platform->Message();
+      if (const auto& trace = platform->StackTrace(); trace.has_value()) {
+        text += '\n';
+        text += *trace;
+      }
+      if (std::shared_ptr<const Platform::Exception> inner = platform->InnerException(); inner != nullptr) {
+        text += kInnerMarker;
+        current = inner.get();
+        innerOwner = std::move(inner);
+        continue;
+      }
+    } else {
+      text += current->what();
     }
-    if (const auto& inner = platform->InnerException(); inner != nullptr) {
-      text += kInnerMarker;
-      AppendChain(text, *inner);
-      return;
+    const auto* nested = dynamic_cast<const std::nested_exception*>(current);
+    if (nested == nullptr || !nested->nested_ptr()) break;
+    std::exception_ptr held = nested->nested_ptr();
+    text += kInnerMarker;
+    current = nullptr;
+    try {
+      std::rethrow_exception(held);
+    } catch (const std::exception& caught) {
+      // The object rethrown is the one `held` keeps alive.
+      current = &caught;
+    } catch (...) {
+      text += "(an exception not derived from std::exception)";
     }
-  } else {
-    text += ex.what();
-  }
-  if (const auto* nested = dynamic_cast<const std::nested_exception*>(&ex); nested != nullptr && nested->nested_ptr()) {
-    AppendNested(text, nested->nested_ptr());
+    nestedOwner = std::move(held);
   }
 }
 

@@ -42,14 +42,17 @@ DataContractBuilder& DataContractBuilder::Add(DataContractElement member) {
   return *this;
 }
 
-DataContractElement DataContractBuilder::Build() const {
+DataContractElement DataContractBuilder::Build() const& { return DataContractBuilder(*this).Build(); }
+
+DataContractElement DataContractBuilder::Build() && {
   std::vector<DataContractElement> children;
-  for (const ClassMembers& members : classes_) {
-    std::vector<DataContractElement> sorted = members.Members;
-    std::sort(sorted.begin(), sorted.end(), [](const DataContractElement& left, const DataContractElement& right) {
+  for (ClassMembers& members : classes_) {
+    std::vector<DataContractElement>& sorted = members.Members;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const DataContractElement& left, const DataContractElement& right) {
       return left.LocalName() < right.LocalName();
     });
     for (DataContractElement& member : sorted) children.push_back(std::move(member));
+    sorted.clear();
   }
   return DataContractElement::WithChildren(root_.LocalName(), root_.Namespace(), std::move(children));
 }

@@ -49,8 +49,12 @@ class VALDRA_TOOLKIT_EXPORT DataContractBuilder {
   // member's name and the class's namespace; nil when `value` is none.
   DataContractBuilder& AddElement(std::string memberName, std::optional<DataContractElement> value);
 
-  // Build: the object's tree. Cost O(m log m) for m members.
-  DataContractElement Build() const;
+  // Build: the object's tree. Cost O(m log m) for m members, plus a copy of
+  // every member's subtree; on a builder that is an rvalue
+  // (`std::move(builder).Build()`) the members are moved, not copied, and
+  // the builder is left without members.
+  DataContractElement Build() const&;
+  DataContractElement Build() &&;
 
  private:
   struct ClassMembers {

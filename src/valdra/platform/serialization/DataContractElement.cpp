@@ -1,5 +1,7 @@
 #include "valdra/platform/serialization/DataContractElement.h"
 
+#include <utility>
+
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/serialization/internal/DataContractXml.h"
@@ -47,6 +49,57 @@ DataContractElement::DataContractElement(std::string localName, std::string ns, 
   CheckName(localName_, "localName");
   CheckNamespace(ns, "ns");
   namespace_ = SharedNamespace(std::move(ns));
+}
+
+DataContractElement DataContractElement::Shell(const DataContractElement& other) {
+  DataContractElement shell;
+  shell.localName_ = other.localName_;
+  shell.namespace_ = other.namespace_;
+  shell.kind_ = other.kind_;
+  shell.text_ = other.text_;
+  shell.xsiType_ = other.xsiType_;
+  return shell;
+}
+
+DataContractElement::DataContractElement(const DataContractElement& other)
+    : localName_(other.localName_),
+      namespace_(other.namespace_),
+      kind_(other.kind_),
+      text_(other.text_),
+      xsiType_(other.xsiType_) {
+  // Level by level: each target's children are all made before any of them
+  // is filled in, so the addresses kept in `work` stay valid.
+  std::vector<std::pair<const DataContractElement*, DataContractElement*>> work{{&other, this}};
+  while (!work.empty()) {
+    const auto [from, to] = work.back();
+    work.pop_back();
+    to->children_.reserve(from->children_.size());
+    for (const DataContractElement& child : from->children_) to->children_.push_back(Shell(child));
+    for (std::size_t i = 0; i < from->children_.size(); ++i) {
+      if (!from->children_[i].children_.empty()) work.emplace_back(&from->children_[i], &to->children_[i]);
+    }
+  }
+}
+
+DataContractElement& DataContractElement::operator=(const DataContractElement& other) {
+  if (this != &other) *this = DataContractElement(other);
+  return *this;
+}
+
+DataContractElement::~DataContractElement() {
+  if (children_.empty()) return;
+  // The descendants are taken out into one list and destroyed childless.
+  // Should the list fail to grow, what is left goes the recursive way.
+  try {
+    std::vector<DataContractElement> pending = std::move(children_);
+    while (!pending.empty()) {
+      DataContractElement last = std::move(pending.back());
+      pending.pop_back();
+      for (DataContractElement& child : last.children_) pending.push_back(std::move(child));
+      last.children_.clear();
+    }
+  } catch (...) {
+  }
 }
 
 DataContractElement DataContractElement::Nil(std::string localName, std::string ns) {
@@ -155,11 +208,19 @@ DataContractElement DataContractElement::ReadFrom(std::string_view xml, const Xm
 }
 
 bool operator==(const DataContractElement& left, const DataContractElement& right) {
-  if (left.localName_ != right.localName_ || *left.namespace_ != *right.namespace_ || left.xsiType_ != right.xsiType_) {
-    return false;
+  std::vector<std::pair<const DataContractElement*, const DataContractElement*>> work{{&left, &right}};
+  while (!work.empty()) {
+    const auto [a, b] = work.back();
+    work.pop_back();
+    if (a->localName_ != b->localName_ || *a->namespace_ != *b->namespace_ || a->xsiType_ != b->xsiType_) return false;
+    if (HasNoContent(*a) || HasNoContent(*b)) {
+      if (HasNoContent(*a) && HasNoContent(*b)) continue;
+      return false;
+    }
+    if (a->kind_ != b->kind_ || a->text_ != b->text_ || a->children_.size() != b->children_.size()) return false;
+    for (std::size_t i = a->children_.size(); i-- > 0;) work.emplace_back(&a->children_[i], &b->children_[i]);
   }
-  if (HasNoContent(left) || HasNoContent(right)) return HasNoContent(left) && HasNoContent(right);
-  return left.kind_ == right.kind_ && left.text_ == right.text_ && left.children_ == right.children_;
+  return true;
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::Serialization

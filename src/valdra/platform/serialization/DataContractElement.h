@@ -55,6 +55,16 @@ class VALDRA_TOOLKIT_EXPORT DataContractElement {
   // UTF-8 (empty: no namespace); otherwise ArgumentException.
   DataContractElement(std::string localName, std::string ns);
 
+  // Copying, comparing, writing and destroying walk the tree with a stack
+  // of their own: a tree may be nested far deeper than the call stack
+  // could follow (an exception's chain of 100,000 inner records). Cost O(n)
+  // each.
+  DataContractElement(const DataContractElement& other);
+  DataContractElement& operator=(const DataContractElement& other);
+  DataContractElement(DataContractElement&&) noexcept = default;
+  DataContractElement& operator=(DataContractElement&&) noexcept = default;
+  ~DataContractElement();
+
   // Nil: a null member.
   static DataContractElement Nil(std::string localName, std::string ns);
   // WithText: a member holding text (any UTF-8; see above for what cannot
@@ -106,7 +116,7 @@ class VALDRA_TOOLKIT_EXPORT DataContractElement {
   void ExpectName(std::string_view localName, std::string_view ns) const;
 
   // ToXml: the element as the root of a data-contract document, in the
-  // form described above. Cost O(n); recursion as deep as the tree.
+  // form described above. Cost O(n), at any depth.
   std::string ToXml() const;
   // WriteTo: appends ToXml() to `out`.
   void WriteTo(std::string& out) const;
@@ -129,6 +139,9 @@ class VALDRA_TOOLKIT_EXPORT DataContractElement {
   // namespace string among the elements of a document.
   DataContractElement(std::string localName, std::shared_ptr<const std::string> ns, ContentKind kind) noexcept
       : localName_(std::move(localName)), namespace_(std::move(ns)), kind_(kind) {}
+  // Shell: a copy of everything but the children.
+  static DataContractElement Shell(const DataContractElement& other);
+  DataContractElement() = default;
 
   std::string localName_;
   std::shared_ptr<const std::string> namespace_;

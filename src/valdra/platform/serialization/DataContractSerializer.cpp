@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <memory>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/reflection/Activator.h"
+#include "valdra/platform/reflection/Enumerator.h"
 #include "valdra/platform/reflection/PropertyInfo.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/reflection/internal/TypeBuilder.h"
@@ -213,59 +216,6 @@ bool TryParseAny(const Type& type, const std::string& text, Object& value) {
   bool, signed char, unsigned char, short, unsigned short, int, unsigned int, long, unsigned long, long long, \
       unsigned long long, float, double
 
-DataContractElement WriteContent(const Object& graph, XmlQualifiedName rootName);
-
-// One value as the element (localName, ns), with `declared` its declared
-// type: members, operation parameters and results, collection items.
-DataContractElement WriteValueElement(std::string localName, std::string ns, const Object& value,
-                                      const Type& declared) {
-  if (value.IsNull()) return DataContractElement::Nil(std::move(localName), std::move(ns));
-  const Type& type = value.GetType();
-  std::string text;
-  if (type.IsString()) return DataContractElement::WithText(std::move(localName), std::move(ns), value.ToString());
-  if (TryFormatAny<VALDRA_DATA_CONTRACT_NUMBERS_>(value, text)) {
-    return DataContractElement::WithText(std::move(localName), std::move(ns), std::move(text));
-  }
-  if (IsSerializableEnum(type))
-    return DataContractElement::WithText(std::move(localName), std::move(ns), EnumText(value));
-  if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) {
-    const Type& root = Unwrapped(declared);
-    const Type& rootType = (&root == &type || type.IsSubclassOf(root)) ? root : type;
-    return DataContractSerializer::WriteObject(value, rootType).Renamed(std::move(localName), std::move(ns));
-  }
-  if (IsSerializableCollection(type)) {
-    const Type& item = ItemType(type);
-    const XmlQualifiedName itemName = DataContractSerializer::GetContractName(item);
-    const std::string itemNs = DataContractSerializer::GetContractName(type).Namespace();
-    std::vector<DataContractElement> items;
-    for (auto walk = value.GetEnumerator(); walk->MoveNext();) {
-      items.push_back(WriteValueElement(itemName.Name(), itemNs, walk->Current(), item));
-    }
-    return DataContractElement::WithChildren(std::move(localName), std::move(ns), std::move(items));
-  }
-  Unsupported("The value '" + localName + "'", type);
-}
-
-void AddMember(DataContractBuilder& builder, const DataMember& member, const Object& value) {
-  if (value.IsNull()) {
-    builder.AddNil(member.name);
-    return;
-  }
-  const Type& type = value.GetType();
-  std::string text;
-  if (type.IsString()) {
-    builder.AddText(member.name, value.ToString());
-  } else if (TryFormatAny<VALDRA_DATA_CONTRACT_NUMBERS_>(value, text)) {
-    builder.AddText(member.name, std::move(text));
-  } else if (IsSerializableEnum(type)) {
-    builder.AddText(member.name, EnumText(value));
-  } else if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type) || IsSerializableCollection(type)) {
-    builder.AddElement(member.name, WriteValueElement(member.name, "", value, member.property->PropertyType()));
-  } else {
-    Unsupported("The member '" + member.name + "'", type);
-  }
-}
-
 DataContractElement WriteException(const Exception& error) {
   ExceptionDataContract contract(error.GetType().FullName(), error.Message());
   contract.SetHelpURL(error.HelpLink());
@@ -273,21 +223,149 @@ DataContractElement WriteException(const Exception& error) {
   return contract.ToElement();
 }
 
-DataContractElement WriteContent(const Object& graph, XmlQualifiedName rootName) {
-  const Type& type = graph.GetType();
-  if (IsExceptionType(type)) {
-    const auto* error = static_cast<const Exception*>(graph.AddressAs(Type::Of<Exception>()));
-    return WriteException(*error).Renamed(rootName.Name(), rootName.Namespace());
+// The writer and the reader below walk the object graph with a stack of
+// frames of their own, one per object or collection being written or read:
+// a graph may nest far deeper than the call stack goes (a fault record with
+// a chain of 100,000 inner records). The frames live in a deque, whose
+// elements keep their addresses while it grows: a frame's enumerator and
+// its Object handle must not move.
+
+// One object or collection being written.
+struct WriteFrame {
+  std::string localName;
+  std::string ns;
+  Object value;
+  bool isCollection = false;
+  // Object: its builder, its contract classes and the member it is at.
+  std::optional<DataContractBuilder> builder;
+  std::optional<XmlQualifiedName> xsiType;
+  std::vector<const Type*> classes;
+  std::size_t classIndex = 0;
+  std::vector<DataMember> members;
+  std::size_t memberIndex = 0;
+  bool membersLoaded = false;
+  // The member whose element is being written, delivered under its name.
+  std::string pendingMember;
+  // Collection: its items so far and the enumerator of the rest.
+  std::unique_ptr<Reflection::Enumerator> walk;
+  const Type* itemType = nullptr;
+  std::string itemName;
+  std::string itemNs;
+  std::vector<DataContractElement> items;
+};
+
+class TreeWriter {
+ public:
+  // One value as the element (localName, ns), with `declared` its declared
+  // type: a root, a member, an operation parameter or result.
+  DataContractElement Write(std::string localName, std::string ns, const Object& value, const Type& declared) {
+    Begin(std::move(localName), std::move(ns), value, declared, false);
+    while (!frames_.empty()) Step();
+    return std::move(*result_);
   }
-  if (!DataContractSerializer::IsDataContract(type)) Unsupported("An object", type);
-  DataContractBuilder builder(rootName.Name(), rootName.Namespace());
-  for (const Type* contractClass : ContractClasses(type)) {
-    builder.BeginClass(ContractNamespace(*contractClass));
-    for (const DataMember& member : OwnDataMembers(*contractClass)) {
-      AddMember(builder, member, member.property->GetValue(graph));
+
+ private:
+  // Writes a value that needs no frame and delivers it, or opens its frame.
+  void Begin(std::string localName, std::string ns, const Object& value, const Type& declared, bool isMember) {
+    if (value.IsNull()) return Deliver(DataContractElement::Nil(std::move(localName), std::move(ns)));
+    const Type& type = value.GetType();
+    std::string text;
+    if (type.IsString()) {
+      return Deliver(DataContractElement::WithText(std::move(localName), std::move(ns), value.ToString()));
+    }
+    if (TryFormatAny<VALDRA_DATA_CONTRACT_NUMBERS_>(value, text)) {
+      return Deliver(DataContractElement::WithText(std::move(localName), std::move(ns), std::move(text)));
+    }
+    if (IsSerializableEnum(type)) {
+      return Deliver(DataContractElement::WithText(std::move(localName), std::move(ns), EnumText(value)));
+    }
+    if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) {
+      // The element is named after the declared type's contract; a subclass
+      // says which it is in i:type.
+      const Type& root = Unwrapped(declared);
+      const bool within = &root == &type || type.IsSubclassOf(root);
+      std::optional<XmlQualifiedName> xsiType;
+      if (within && &root != &type) xsiType = DataContractSerializer::GetContractName(type);
+      if (IsExceptionType(type)) {
+        const auto* error = static_cast<const Exception*>(value.AddressAs(Type::Of<Exception>()));
+        DataContractElement written = WriteException(*error).Renamed(std::move(localName), std::move(ns));
+        if (xsiType) written.SetXsiType(std::move(xsiType));
+        return Deliver(std::move(written));
+      }
+      WriteFrame& frame = frames_.emplace_back();
+      frame.builder.emplace(localName, ns);
+      frame.localName = std::move(localName);
+      frame.ns = std::move(ns);
+      frame.value = value;
+      frame.xsiType = std::move(xsiType);
+      frame.classes = ContractClasses(type);
+      return;
+    }
+    if (IsSerializableCollection(type)) {
+      WriteFrame& frame = frames_.emplace_back();
+      frame.isCollection = true;
+      frame.localName = std::move(localName);
+      frame.ns = std::move(ns);
+      frame.value = value;
+      frame.itemType = &ItemType(type);
+      frame.itemName = DataContractSerializer::GetContractName(*frame.itemType).Name();
+      frame.itemNs = DataContractSerializer::GetContractName(type).Namespace();
+      frame.walk = frame.value.GetEnumerator();
+      return;
+    }
+    Unsupported((isMember ? "The member '" : "The value '") + localName + "'", type);
+  }
+
+  // Writes the next member or item of the innermost frame, or closes it.
+  void Step() {
+    WriteFrame& top = frames_.back();
+    if (top.isCollection) {
+      if (top.walk->MoveNext()) return Begin(top.itemName, top.itemNs, top.walk->Current(), *top.itemType, false);
+      DataContractElement done =
+          DataContractElement::WithChildren(std::move(top.localName), std::move(top.ns), std::move(top.items));
+      frames_.pop_back();
+      return Deliver(std::move(done));
+    }
+    while (top.classIndex < top.classes.size()) {
+      if (!top.membersLoaded) {
+        const Type& contractClass = *top.classes[top.classIndex];
+        top.builder->BeginClass(ContractNamespace(contractClass));
+        top.members = OwnDataMembers(contractClass);
+        top.memberIndex = 0;
+        top.membersLoaded = true;
+      }
+      if (top.memberIndex < top.members.size()) {
+        const DataMember& member = top.members[top.memberIndex++];
+        top.pendingMember = member.name;
+        return Begin(member.name, "", member.property->GetValue(top.value), member.property->PropertyType(), true);
+      }
+      ++top.classIndex;
+      top.membersLoaded = false;
+    }
+    DataContractElement done = std::move(*top.builder).Build();
+    if (top.xsiType) done.SetXsiType(std::move(top.xsiType));
+    frames_.pop_back();
+    Deliver(std::move(done));
+  }
+
+  // Hands a finished element to the frame that asked for it.
+  void Deliver(DataContractElement element) {
+    if (frames_.empty()) {
+      result_.emplace(std::move(element));
+    } else if (WriteFrame& parent = frames_.back(); parent.isCollection) {
+      parent.items.push_back(std::move(element));
+    } else {
+      parent.builder->AddElement(parent.pendingMember, std::move(element));
     }
   }
-  return builder.Build();
+
+  std::deque<WriteFrame> frames_;
+  std::optional<DataContractElement> result_;
+};
+
+DataContractElement WriteValueElement(std::string localName, std::string ns, const Object& value,
+                                      const Type& declared) {
+  return TreeWriter().Write(std::move(localName), std::move(ns), value, declared);
 }
 
 // The type an i:type names: the registered type whose contract has that name.
@@ -309,50 +387,6 @@ const Type& ResolveXsiType(const XmlQualifiedName& name, const Type& declared) {
   return *found;
 }
 
-Object ReadContent(const DataContractElement& element, const Type& declared);
-
-// One value of declared type `declared` from `element`, whatever its name.
-Object ReadValueElement(const DataContractElement& element, const Type& declared) {
-  if (element.IsNil()) return Object();
-  const Type& type = Unwrapped(declared);
-  if (type.IsString()) return Object(element.ReadText());
-  Object value;
-  if (type.IsPrimitive()) {
-    if (TryParseAny<VALDRA_DATA_CONTRACT_NUMBERS_>(type, element.ReadText(), value)) return value;
-    Unsupported("The value '" + element.LocalName() + "'", type);
-  }
-  if (IsSerializableEnum(type)) return ParseEnum(type, std::string(internal::XmlText::Trim(element.ReadText())));
-  if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) return ReadContent(element, type);
-  if (IsSerializableCollection(type) && TypeOperationsOf(type).makeSequence != nullptr) {
-    if (element.Kind() == DataContractElement::ContentKind::Text && !element.Text().empty()) {
-      throw SerializationException("The element '" + element.LocalName() + "' holds text where the items of '" +
-                                   type.FullName() + "' were expected.");
-    }
-    const Type& item = ItemType(type);
-    const XmlQualifiedName itemName = DataContractSerializer::GetContractName(item);
-    const std::string itemNs = DataContractSerializer::GetContractName(type).Namespace();
-    std::vector<Object> items;
-    items.reserve(element.Children().size());
-    for (const DataContractElement& child : element.Children()) {
-      child.ExpectName(itemName.Name(), itemNs);
-      items.push_back(ReadValueElement(child, *type.GetElementType()));
-    }
-    try {
-      return TypeOperationsOf(type).makeSequence(items);
-    } catch (const SerializationException&) {
-      throw;
-    } catch (const Exception& refused) {
-      throw SerializationException("The items of '" + element.LocalName() + "' do not fit '" + type.FullName() +
-                                   "': " + refused.Message());
-    }
-  }
-  Unsupported("The value '" + element.LocalName() + "'", type);
-}
-
-Object ReadMember(const DataContractElement& child, const PropertyInfo& property) {
-  return ReadValueElement(child, property.PropertyType());
-}
-
 Object ReadException(const DataContractElement& element, const Type& type) {
   const ExceptionDataContract contract = ExceptionDataContract::FromElement(element);
   Object made = Activator::CreateInstance(type, {contract.Message().value_or(std::string())});
@@ -360,35 +394,157 @@ Object ReadException(const DataContractElement& element, const Type& type) {
   return made;
 }
 
-Object ReadContent(const DataContractElement& element, const Type& declared) {
-  if (element.IsNil()) return Object();
-  const Type& type = element.XsiType() ? ResolveXsiType(*element.XsiType(), declared) : declared;
-  if (IsExceptionType(type)) return ReadException(element, type);
-  if (!DataContractSerializer::IsDataContract(type)) Unsupported("An object", type);
-  if (element.Kind() == DataContractElement::ContentKind::Text && !element.Text().empty()) {
-    throw SerializationException("The element '" + element.LocalName() + "' holds text where an object of '" +
-                                 type.FullName() + "' was expected.");
+// One object or collection being read.
+struct ReadFrame {
+  const DataContractElement* element = nullptr;
+  bool isCollection = false;
+  // Object: the object made, its contract classes and the member it is at.
+  Object graph;
+  std::vector<const Type*> classes;
+  std::size_t classIndex = 0;
+  std::string classNs;
+  std::vector<DataMember> members;
+  std::size_t memberIndex = 0;
+  bool membersLoaded = false;
+  // The member whose value is being read, and the class declaring it.
+  const DataMember* pendingMember = nullptr;
+  const Type* pendingClass = nullptr;
+  // Collection: its type, the items read so far and the next child.
+  const Type* collectionType = nullptr;
+  std::string itemName;
+  std::string itemNs;
+  std::vector<Object> items;
+  std::size_t childIndex = 0;
+};
+
+class TreeReader {
+ public:
+  // One value of declared type `declared` from `element`, whatever its name.
+  Object Read(const DataContractElement& element, const Type& declared) {
+    Begin(element, declared);
+    while (!frames_.empty()) Step();
+    return std::move(result_);
   }
-  Object graph = Activator::CreateInstance(type);
-  for (const Type* contractClass : ContractClasses(type)) {
-    const std::string ns = ContractNamespace(*contractClass);
-    for (const DataMember& member : OwnDataMembers(*contractClass)) {
-      const DataContractElement* child = element.FindChild(member.name, ns);
-      if (child == nullptr) continue;
-      Object value = ReadMember(*child, *member.property);
-      if (!member.property->CanWrite()) {
-        throw SerializationException("The data member '" + member.name + "' of '" + contractClass->FullName() +
-                                     "' has no setter to read it into.");
+
+ private:
+  void Begin(const DataContractElement& element, const Type& declared) {
+    if (element.IsNil()) return Deliver(Object());
+    const Type& type = Unwrapped(declared);
+    if (type.IsString()) return Deliver(Object(element.ReadText()));
+    Object value;
+    if (type.IsPrimitive()) {
+      if (TryParseAny<VALDRA_DATA_CONTRACT_NUMBERS_>(type, element.ReadText(), value)) return Deliver(std::move(value));
+      Unsupported("The value '" + element.LocalName() + "'", type);
+    }
+    if (IsSerializableEnum(type)) {
+      return Deliver(ParseEnum(type, std::string(internal::XmlText::Trim(element.ReadText()))));
+    }
+    if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) return BeginObject(element, type);
+    if (IsSerializableCollection(type) && TypeOperationsOf(type).makeSequence != nullptr) {
+      if (element.Kind() == DataContractElement::ContentKind::Text && !element.Text().empty()) {
+        throw SerializationException("The element '" + element.LocalName() + "' holds text where the items of '" +
+                                     type.FullName() + "' were expected.");
       }
+      ReadFrame& frame = frames_.emplace_back();
+      frame.element = &element;
+      frame.isCollection = true;
+      frame.collectionType = &type;
+      const XmlQualifiedName itemName = DataContractSerializer::GetContractName(ItemType(type));
+      frame.itemName = itemName.Name();
+      frame.itemNs = DataContractSerializer::GetContractName(type).Namespace();
+      frame.items.reserve(element.Children().size());
+      return;
+    }
+    Unsupported("The value '" + element.LocalName() + "'", type);
+  }
+
+  void BeginObject(const DataContractElement& element, const Type& declared) {
+    const Type& type = element.XsiType() ? ResolveXsiType(*element.XsiType(), declared) : declared;
+    if (IsExceptionType(type)) return Deliver(ReadException(element, type));
+    if (!DataContractSerializer::IsDataContract(type)) Unsupported("An object", type);
+    if (element.Kind() == DataContractElement::ContentKind::Text && !element.Text().empty()) {
+      throw SerializationException("The element '" + element.LocalName() + "' holds text where an object of '" +
+                                   type.FullName() + "' was expected.");
+    }
+    ReadFrame& frame = frames_.emplace_back();
+    frame.element = &element;
+    frame.graph = Activator::CreateInstance(type);
+    frame.classes = ContractClasses(type);
+  }
+
+  void Step() {
+    ReadFrame& top = frames_.back();
+    if (top.isCollection) {
+      const std::vector<DataContractElement>& children = top.element->Children();
+      if (top.childIndex < children.size()) {
+        const DataContractElement& child = children[top.childIndex++];
+        child.ExpectName(top.itemName, top.itemNs);
+        return Begin(child, *top.collectionType->GetElementType());
+      }
+      Object made;
       try {
-        member.property->SetValue(graph, value);
-      } catch (const ArgumentException& refused) {
-        throw SerializationException("The data member '" + member.name + "' of '" + contractClass->FullName() +
-                                     "' cannot take the value read: " + refused.Message());
+        made = TypeOperationsOf(*top.collectionType).makeSequence(top.items);
+      } catch (const SerializationException&) {
+        throw;
+      } catch (const Exception& refused) {
+        throw SerializationException("The items of '" + top.element->LocalName() + "' do not fit '" +
+                                     top.collectionType->FullName() + "': " + refused.Message());
       }
+      frames_.pop_back();
+      return Deliver(std::move(made));
+    }
+    while (top.classIndex < top.classes.size()) {
+      if (!top.membersLoaded) {
+        top.classNs = ContractNamespace(*top.classes[top.classIndex]);
+        top.members = OwnDataMembers(*top.classes[top.classIndex]);
+        top.memberIndex = 0;
+        top.membersLoaded = true;
+      }
+      while (top.memberIndex < top.members.size()) {
+        const DataMember& member = top.members[top.memberIndex++];
+        const DataContractElement* child = top.element->FindChild(member.name, top.classNs);
+        if (child == nullptr) continue;
+        top.pendingMember = &member;
+        top.pendingClass = top.classes[top.classIndex];
+        return Begin(*child, member.property->PropertyType());
+      }
+      ++top.classIndex;
+      top.membersLoaded = false;
+    }
+    Object done = std::move(top.graph);
+    frames_.pop_back();
+    Deliver(std::move(done));
+  }
+
+  void Deliver(Object value) {
+    if (frames_.empty()) {
+      result_ = std::move(value);
+      return;
+    }
+    ReadFrame& parent = frames_.back();
+    if (parent.isCollection) {
+      parent.items.push_back(std::move(value));
+      return;
+    }
+    const DataMember& member = *parent.pendingMember;
+    if (!member.property->CanWrite()) {
+      throw SerializationException("The data member '" + member.name + "' of '" + parent.pendingClass->FullName() +
+                                   "' has no setter to read it into.");
+    }
+    try {
+      member.property->SetValue(parent.graph, value);
+    } catch (const ArgumentException& refused) {
+      throw SerializationException("The data member '" + member.name + "' of '" + parent.pendingClass->FullName() +
+                                   "' cannot take the value read: " + refused.Message());
     }
   }
-  return graph;
+
+  std::deque<ReadFrame> frames_;
+  Object result_;
+};
+
+Object ReadValueElement(const DataContractElement& element, const Type& declared) {
+  return TreeReader().Read(element, declared);
 }
 
 }  // namespace
@@ -466,7 +622,7 @@ DataContractElement DataContractSerializer::WriteObject(const Object& graph) {
   if (!IsDataContract(type) && !IsExceptionType(type)) {
     return WriteValueElement(rootName.Name(), rootName.Namespace(), graph, type);
   }
-  return WriteContent(graph, rootName);
+  return WriteValueElement(rootName.Name(), rootName.Namespace(), graph, type);
 }
 
 DataContractElement DataContractSerializer::WriteObject(const Object& graph, const Type& declaredType) {
@@ -480,9 +636,7 @@ DataContractElement DataContractSerializer::WriteObject(const Object& graph, con
     throw ArgumentException("The object of type '" + type.FullName() + "' is not a '" + declaredType.FullName() + "'.",
                             "graph");
   }
-  DataContractElement tree = WriteContent(graph, rootName);
-  if (&type != &declaredType) tree.SetXsiType(GetContractName(type));
-  return tree;
+  return WriteValueElement(rootName.Name(), rootName.Namespace(), graph, declaredType);
 }
 
 DataContractElement DataContractSerializer::WriteValue(std::string localName, std::string ns, const Object& value,
@@ -497,7 +651,6 @@ Object DataContractSerializer::ReadValue(const DataContractElement& element, con
 Object DataContractSerializer::ReadObject(const DataContractElement& element, const Type& type) {
   const XmlQualifiedName rootName = GetContractName(type);
   element.ExpectName(rootName.Name(), rootName.Namespace());
-  if (IsDataContract(type) || IsExceptionType(type)) return ReadContent(element, type);
   return ReadValueElement(element, type);
 }
 

@@ -1,5 +1,7 @@
 #include "valdra/platform/serialization/internal/DataContractXml.h"
 
+#include <vector>
+
 #include "valdra/platform/serialization/DataContractNames.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
@@ -10,10 +12,13 @@ using ServiceModel::XmlReadException;
 
 namespace {
 
-bool UsesXmlSchemaTypes(const DataContractElement& element) {
-  if (element.XsiType() && element.XsiType()->Namespace() == DataContractNames::XmlSchemaNamespace) return true;
-  for (const DataContractElement& child : element.Children()) {
-    if (UsesXmlSchemaTypes(child)) return true;
+bool UsesXmlSchemaTypes(const DataContractElement& root) {
+  std::vector<const DataContractElement*> work{&root};
+  while (!work.empty()) {
+    const DataContractElement& element = *work.back();
+    work.pop_back();
+    if (element.XsiType() && element.XsiType()->Namespace() == DataContractNames::XmlSchemaNamespace) return true;
+    for (const DataContractElement& child : element.Children()) work.push_back(&child);
   }
   return false;
 }
@@ -29,10 +34,12 @@ void AppendNamespaceDeclaration(std::string& out, std::string_view prefix, std::
   out += '"';
 }
 
-// Attributes come before namespace declarations, the order in which .NET's
-// writer emits them: <HelpLink i:nil="true" xmlns="...">.
-void WriteElement(const DataContractElement& element, const std::string* parentNamespace, bool declareXmlSchema,
-                  std::size_t depth, std::string& out) {
+// The start tag of `element`. Attributes come before namespace
+// declarations, the order in which .NET's writer emits them:
+// <HelpLink i:nil="true" xmlns="...">. Returns false for an element without
+// content, written whole as <Name .../>.
+bool WriteStartTag(const DataContractElement& element, const std::string* parentNamespace, bool declareXmlSchema,
+                   std::size_t depth, std::string& out) {
   out += '<';
   out += element.LocalName();
   std::string typePrefix;
@@ -63,22 +70,44 @@ void WriteElement(const DataContractElement& element, const std::string* parentN
   if (element.XsiType() && typePrefix != "x") {
     AppendNamespaceDeclaration(out, typePrefix, element.XsiType()->Namespace());
   }
-
-  if (!element.Children().empty()) {
-    out += '>';
-    for (const DataContractElement& child : element.Children()) {
-      WriteElement(child, &element.Namespace(), declareXmlSchema, depth + 1, out);
-    }
-  } else if (!element.Text().empty()) {
-    out += '>';
-    XmlText::AppendEscapedText(out, element.Text());
-  } else {
+  if (element.Children().empty() && element.Text().empty()) {
     out += "/>";
-    return;
+    return false;
   }
+  out += '>';
+  return true;
+}
+
+void WriteEndTag(const DataContractElement& element, std::string& out) {
   out += "</";
   out += element.LocalName();
   out += '>';
+}
+
+// The tree in document order, with a stack of open elements instead of
+// recursion: the tree may be nested deeper than the call stack goes.
+void WriteTree(const DataContractElement& root, bool declareXmlSchema, std::string& out) {
+  struct Open {
+    const DataContractElement* element;
+    std::size_t nextChild;
+  };
+  if (!WriteStartTag(root, nullptr, declareXmlSchema, 1, out)) return;
+  std::vector<Open> open{{&root, 0}};
+  while (!open.empty()) {
+    Open& top = open.back();
+    const DataContractElement& element = *top.element;
+    if (element.Children().empty()) {
+      XmlText::AppendEscapedText(out, element.Text());
+    } else if (top.nextChild < element.Children().size()) {
+      const DataContractElement& child = element.Children()[top.nextChild++];
+      if (WriteStartTag(child, &element.Namespace(), declareXmlSchema, open.size() + 1, out)) {
+        open.push_back({&child, 0});
+      }
+      continue;
+    }
+    WriteEndTag(element, out);
+    open.pop_back();
+  }
 }
 
 // The element's name for an error message, cut short if a document makes
@@ -97,7 +126,7 @@ bool ReadNil(const XmlNode& node) {
 }  // namespace
 
 void DataContractXml::Write(const DataContractElement& element, std::string& out) {
-  WriteElement(element, nullptr, UsesXmlSchemaTypes(element), 1, out);
+  WriteTree(element, UsesXmlSchemaTypes(element), out);
 }
 
 DataContractElement DataContractXml::FromNode(const XmlNode& node) {
