@@ -1,17 +1,28 @@
-// The cost of an exception's inner chain through fault promotion, per link:
-// the record of the chain (WCFExceptionFaultBase), its data-contract tree,
-// the tree's XML text, the log text of the exception, and the destruction
-// of all of them, at 1,000 to 100,000 links. Google Benchmark fits the times
-// to a complexity curve; a linear walk shows as O(N) with the same time per
-// link at every length.
+// The cost of long inner chains, per link, at 1,000 to 100,000 links:
+//
+// - BM_DeepRecordWriteXmlRead: a fault record 100,000 records deep (as a
+//   peer may send one) written by the serializer to its data-contract tree,
+//   the tree's XML text, the tree read back into a record, and the
+//   destruction of all of them;
+// - BM_ChainLogTextAndDestruction: an exception chain made, its log text,
+//   and its destruction;
+// - BM_ChainFaultRecord: the fault record made from an exception chain,
+//   which keeps the chain's first WCFExceptionFaultBase::MaxInnerRecords
+//   links whatever its length.
+//
+// Google Benchmark fits the times to a complexity curve; a linear walk shows
+// as O(N) with the same time per link at every length.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "valdra/log/internal/RecordText.h"
 #include "valdra/platform/Exception.h"
 #include "valdra/platform/reflection/Object.h"
+#include "valdra/platform/serialization/DataContractBuilder.h"
+#include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 
@@ -19,6 +30,8 @@ namespace {
 
 using namespace Valdra::Common::Toolkit;
 using Platform::Exception;
+using Platform::Serialization::DataContractBuilder;
+using Platform::Serialization::DataContractElement;
 using Platform::Serialization::DataContractSerializer;
 using WCF::WCFExceptionFaultBase;
 
@@ -31,10 +44,26 @@ std::shared_ptr<const Exception> Chain(std::int64_t length) {
   return chain;
 }
 
-void BM_ChainRecordTreeAndXml(benchmark::State& state) {
-  const Exception error("outer", Chain(state.range(0)), Platform::SourceLocation::Unknown());
+// The tree of a record with `length` inner records, built bottom-up.
+DataContractElement DeepRecordTree(std::int64_t length) {
+  const std::string ns = "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF";
+  std::optional<DataContractElement> tree;
+  for (std::int64_t level = length; level >= 0; --level) {
+    DataContractBuilder builder("WCFExceptionFaultBase", ns);
+    builder.BeginClass(ns)
+        .AddText("HelpLink", std::nullopt)
+        .AddElement("InnerException", std::move(tree))
+        .AddText("Message", "level " + std::to_string(level))
+        .AddText("StackTrace", std::nullopt)
+        .AddText("Type", "Shop.IoError");
+    tree = std::move(builder).Build();
+  }
+  return std::move(*tree);
+}
+
+void BM_DeepRecordWriteXmlRead(benchmark::State& state) {
+  const auto record = DataContractSerializer::ReadObject<WCFExceptionFaultBase>(DeepRecordTree(state.range(0)));
   for (auto _ : state) {
-    const WCFExceptionFaultBase record(error);
     const auto tree = DataContractSerializer::WriteObject(Platform::Reflection::Object::Ref(record));
     std::string xml = tree.ToXml();
     benchmark::DoNotOptimize(xml.data());
@@ -43,7 +72,7 @@ void BM_ChainRecordTreeAndXml(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ChainRecordTreeAndXml)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_DeepRecordWriteXmlRead)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)
     ->Complexity();
 
 void BM_ChainLogTextAndDestruction(benchmark::State& state) {
@@ -55,6 +84,17 @@ void BM_ChainLogTextAndDestruction(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ChainLogTextAndDestruction)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+void BM_ChainFaultRecord(benchmark::State& state) {
+  const Exception error("outer", Chain(state.range(0)), Platform::SourceLocation::Unknown());
+  for (auto _ : state) {
+    const WCFExceptionFaultBase record(error);
+    benchmark::DoNotOptimize(record.InnerException().get());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ChainFaultRecord)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)
     ->Complexity();
 
 }  // namespace

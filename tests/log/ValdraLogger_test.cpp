@@ -348,6 +348,29 @@ TEST_F(ValdraLoggerTest, WritesTheWholeChainOfAPlatformException) {
   EXPECT_THAT(*error.InnerException()->StackTrace(), HasSubstr("Acme.Orders::ParseQuantity()"));
 }
 
+// The text of a chain is built link by link in a loop: 100,000 links need
+// no call stack of that depth, and each line follows its outer link's.
+TEST_F(ValdraLoggerTest, WritesAVeryLongChainWholeAndInOrder) {
+  constexpr int kLength = 100000;
+  std::shared_ptr<const Exception> chain;
+  for (int level = kLength; level >= 1; --level) {
+    chain = std::make_shared<Exception>("level " + std::to_string(level), std::move(chain), SourceLocation::Unknown());
+  }
+  const Exception error("outer", std::move(chain), SourceLocation::Unknown());
+
+  ValdraLogger::WriteLog("LogTests.Chain", "order failed", &error, LogLevel::Error);
+
+  const std::vector<KeptEvent> events = Events();
+  ASSERT_EQ(events.size(), 1U);
+  const std::vector<std::string> lines = Lines(events[0].message);
+  ASSERT_EQ(lines.size(), std::size_t{kLength} + 2);
+  EXPECT_EQ(lines[1], "Valdra.Common.Toolkit.Platform.Exception: outer");
+  for (const int level : {1, 2, kLength / 2, kLength}) {
+    EXPECT_EQ(lines[static_cast<std::size_t>(level) + 1],
+              " ---> Valdra.Common.Toolkit.Platform.Exception: level " + std::to_string(level));
+  }
+}
+
 std::exception_ptr Thrown(void (*raise)()) {
   try {
     raise();

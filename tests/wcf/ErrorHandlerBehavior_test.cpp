@@ -61,13 +61,17 @@ TEST_F(ServiceRoadTest, AnOperationsExceptionBecomesTheTypedFaultAndIsLoggedAtEr
   EXPECT_THAT(events[0].message, testing::HasSubstr("device busy"));
 }
 
-// An exception with 100,000 inner exceptions is promoted, written and logged
-// whole: every walk of the chain runs in a loop, so its length costs no call
-// stack. A reader's depth quota then refuses the written message.
+// An exception with 100,000 inner exceptions is promoted and logged: every
+// walk of the chain runs in a loop, so its length costs no call stack. The
+// log has the whole chain; the fault carries its outermost links, as deep
+// as a .NET client's default depth quota of 32 levels reads.
 TEST_F(ServiceRoadTest, AnExceptionWithAVeryLongInnerChainIsPromotedAndLogged) {
   const Message reply = host.Dispatch("Get", {9});
   ASSERT_TRUE(reply.IsFault());
-  const auto detail = MessageFault::CreateFault(reply).GetDetail<Shop::NotFoundFault>();
+  const std::string xml = reply.ToXml();
+  EXPECT_NO_THROW((void)Message::ReadFrom(xml, {.MaxDepth = 32}));
+  EXPECT_THROW(Message::ReadFrom(xml, {.MaxDepth = 31}), QuotaExceededException);
+  const auto detail = MessageFault::CreateFault(Message::ReadFrom(xml)).GetDetail<Shop::NotFoundFault>();
   EXPECT_EQ(detail.Message(), "Order 9 has a long history");
   int length = 0;
   const WCF::WCFExceptionFaultBase* innermost = nullptr;
@@ -76,14 +80,10 @@ TEST_F(ServiceRoadTest, AnExceptionWithAVeryLongInnerChainIsPromotedAndLogged) {
     ++length;
     innermost = record;
   }
-  EXPECT_EQ(length, Shop::LongChainLength);
+  EXPECT_EQ(length, WCF::WCFExceptionFaultBase::MaxInnerRecords);
   ASSERT_NE(innermost, nullptr);
-  EXPECT_EQ(innermost->Message(), "level " + std::to_string(Shop::LongChainLength));
+  EXPECT_EQ(innermost->Message(), "level " + std::to_string(WCF::WCFExceptionFaultBase::MaxInnerRecords));
   EXPECT_EQ(innermost->Type(), "Shop.IoError");
-
-  const std::string xml = reply.ToXml();
-  EXPECT_THAT(xml, testing::HasSubstr("<Message>level 100000</Message>"));
-  EXPECT_THROW(Message::ReadFrom(xml), QuotaExceededException);
 
   const auto events = Events();
   ASSERT_EQ(events.size(), 1U);

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <typeinfo>
 
 #include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/DataContractBuilder.h"
+#include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
 #include "wcf/support/Shop.h"
 
@@ -152,12 +155,50 @@ TEST(WCFExceptionFaultBaseTest, TheParameterlessConstructorLeavesAllFiveNull) {
   EXPECT_EQ(record.Type(), std::nullopt);
 }
 
-// The record of a 100,000-deep chain is made, written by the serializer,
-// read back, copied and destroyed, each in a loop of its own.
-TEST(WCFExceptionFaultBaseTest, AVeryLongChainIsCopiedSerialisedAndReadBackWhole) {
+// A record keeps the outermost MaxInnerRecords links of a chain, however
+// long: each link it copies is one element level on the wire.
+TEST(WCFExceptionFaultBaseTest, ARecordKeepsTheOutermostLinksOfALongChain) {
+  constexpr int kMax = WCFExceptionFaultBase::MaxInnerRecords;
+  for (const int length : {0, 1, kMax - 1, kMax, kMax + 1, Shop::LongChainLength}) {
+    SCOPED_TRACE("chain of " + std::to_string(length));
+    const WCFExceptionFaultBase record(
+        Shop::NotFoundError("outer", "1", length == 0 ? nullptr : Shop::MakeLongChain(length)));
+    EXPECT_EQ(record.Message(), "outer");
+    int kept = 0;
+    const WCFExceptionFaultBase* innermost = &record;
+    for (const WCFExceptionFaultBase* inner = record.InnerException().get(); inner != nullptr;
+         inner = inner->InnerException().get()) {
+      ++kept;
+      innermost = inner;
+      EXPECT_EQ(inner->Message(), "level " + std::to_string(kept));
+      EXPECT_EQ(inner->Type(), "Shop.IoError");
+    }
+    EXPECT_EQ(kept, std::min(length, kMax));
+    EXPECT_EQ(innermost->InnerException(), nullptr);
+  }
+}
+
+// A chain of 100,000 records (as a peer may send one, or a tree may hold
+// it) is read by the serializer, written back, copied and destroyed, each
+// in a loop of its own.
+TEST(WCFExceptionFaultBaseTest, AVeryDeepRecordIsReadWrittenCopiedAndDestroyed) {
+  using Platform::Serialization::DataContractBuilder;
+  using Platform::Serialization::DataContractElement;
   using Platform::Serialization::DataContractSerializer;
-  auto record = std::make_unique<WCFExceptionFaultBase>(
-      Shop::NotFoundError("outer", "1", Shop::MakeLongChain(Shop::LongChainLength)));
+  const std::string ns = "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF";
+  std::optional<DataContractElement> tree;
+  for (int level = Shop::LongChainLength; level >= 0; --level) {
+    DataContractBuilder builder("WCFExceptionFaultBase", ns);
+    builder.BeginClass(ns)
+        .AddText("HelpLink", std::nullopt)
+        .AddElement("InnerException", std::move(tree))
+        .AddText("Message", "level " + std::to_string(level))
+        .AddText("StackTrace", std::nullopt)
+        .AddText("Type", "Shop.IoError");
+    tree = std::move(builder).Build();
+  }
+
+  auto record = std::make_unique<WCFExceptionFaultBase>(DataContractSerializer::ReadObject<WCFExceptionFaultBase>(*tree));
   const auto depthOf = [](const WCFExceptionFaultBase& top) {
     int length = 0;
     for (const WCFExceptionFaultBase* inner = top.InnerException().get(); inner != nullptr;
@@ -167,18 +208,15 @@ TEST(WCFExceptionFaultBaseTest, AVeryLongChainIsCopiedSerialisedAndReadBackWhole
     return length;
   };
   ASSERT_EQ(depthOf(*record), Shop::LongChainLength);
-
-  const auto tree = DataContractSerializer::WriteObject(Platform::Reflection::Object::Ref(*record));
-  const WCFExceptionFaultBase copy = *record;
-  record.reset();
-  const auto back = DataContractSerializer::ReadObject<WCFExceptionFaultBase>(tree);
-  EXPECT_EQ(depthOf(back), Shop::LongChainLength);
-  EXPECT_EQ(back.Message(), "outer");
-  const WCFExceptionFaultBase* innermost = &back;
+  const WCFExceptionFaultBase* innermost = record.get();
   while (innermost->InnerException() != nullptr) innermost = innermost->InnerException().get();
   EXPECT_EQ(innermost->Message(), "level " + std::to_string(Shop::LongChainLength));
-  EXPECT_EQ(innermost->Type(), "Shop.IoError");
+
+  EXPECT_TRUE(DataContractSerializer::WriteObject(Platform::Reflection::Object::Ref(*record)) == *tree);
+  const WCFExceptionFaultBase copy = *record;
+  record.reset();
   EXPECT_EQ(depthOf(copy), Shop::LongChainLength);
+  EXPECT_EQ(copy.Message(), "level 0");
 }
 
 }  // namespace

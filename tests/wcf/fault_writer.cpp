@@ -3,8 +3,8 @@
 //
 //   valdra_fault_writer <case> <message.xml> <expected.txt>
 //
-// The cases are soap11-notfound, soap12-notfound, soap11-exception,
-// soap12-exception, soap11-order and soap12-order. An order case is the
+// The cases are soap11-notfound, soap12-notfound, soap11-deep, soap12-deep,
+// soap11-exception, soap12-exception, soap11-order and soap12-order. An order case is the
 // reply of IOrderService.Place dispatched by a host from a request message
 // (an order with collections of numbers, text, enums and lines, a derived
 // line and a null one); read-order reads such a reply written by Mono and
@@ -13,7 +13,9 @@
 // needs escaping, and one member of its own), or the exception detail of a
 // declared fault (a Shop.OtherError carrying only its message). Both are
 // exceptions raised in an operation and promoted by WCFErrorHandlerHelper
-// for the Shop service of the tests.
+// for the Shop service of the tests. A deep case is a NotFoundFault of an
+// exception with an inner chain of Shop::LongChainLength links, of which
+// the detail carries the first WCFExceptionFaultBase::MaxInnerRecords.
 // tests/wcf/mono/FaultReader.cs prints the same fields, in the same form,
 // from what Mono's MessageFault.CreateFault and GetDetail<T> read.
 #include <fstream>
@@ -30,6 +32,7 @@
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/Message.h"
 #include "valdra/wcf/WCFErrorHandlerHelper.h"
+#include "valdra/wcf/WCFExceptionFaultBase.h"
 #include "wcf/support/Orders.h"
 #include "wcf/support/Shop.h"
 
@@ -55,8 +58,9 @@ const std::string LockedMessage = "Order 42 is locked & <busy>\r\n\xE2\x82\xAC";
 // An operation named Get, as IShopService declares it, raising the
 // exceptions the shop's contract declares faults for.
 struct Writer {
-  static void Get(bool notFound) {
+  static void Get(bool notFound, bool deep) {
     if (!notFound) throw Shop::OtherError(LockedMessage);
+    if (deep) throw Shop::NotFoundError(NotFoundMessage, ItemKey, Shop::MakeLongChain(Shop::LongChainLength));
     auto device = std::make_shared<Shop::DeviceError>(DeviceMessage);
     device->SetHelpLink("https://help.example/device");
     auto io = std::make_shared<Shop::IoError>("read failed:\tsector 7 < 8", device);
@@ -92,13 +96,15 @@ std::string Quote(const std::optional<std::string>& text) {
   return out + "\"";
 }
 
-void PrintRecord(std::ostream& out, const std::string& path, const Exception* error) {
-  if (error == nullptr) {
+// The record of `error` as the detail carries it: `level` links below the
+// outermost, the chain cut after MaxInnerRecords.
+void PrintRecord(std::ostream& out, const std::string& path, const Exception* error, int level = 0) {
+  if (error == nullptr || level > Valdra::Common::Toolkit::WCF::WCFExceptionFaultBase::MaxInnerRecords) {
     out << path << ": null\n";
     return;
   }
   out << path << ".HelpLink: " << Quote(error->HelpLink()) << "\n";
-  PrintRecord(out, path + ".InnerException", error->InnerException().get());
+  PrintRecord(out, path + ".InnerException", error->InnerException().get(), level + 1);
   out << path << ".Message: " << Quote(error->Message() == DeviceMessage ? DeviceMessageAsRead : error->Message()) << "\n";
   out << path << ".StackTrace: " << Quote(error->StackTrace()) << "\n";
   out << path << ".Type: " << Quote(error->GetType().FullName()) << "\n";
@@ -183,7 +189,8 @@ int Run(const std::string& name, const std::string& xmlPath, const std::string& 
   if (name.ends_with("-order") && (soap11 || name.starts_with("soap12-"))) {
     return RunOrder(soap11 ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10, xmlPath, expectedPath);
   }
-  const bool notFound = name.ends_with("-notfound");
+  const bool deep = name.ends_with("-deep");
+  const bool notFound = deep || name.ends_with("-notfound");
   if ((!soap11 && !name.starts_with("soap12-")) || (!notFound && !name.ends_with("-exception"))) {
     std::cerr << "valdra_fault_writer: unknown case " << name << "\n";
     return 2;
@@ -195,7 +202,7 @@ int Run(const std::string& name, const std::string& xmlPath, const std::string& 
   std::optional<Message> promoted;
   std::shared_ptr<const Exception> raised;
   try {
-    Writer::Get(notFound);
+    Writer::Get(notFound, deep);
   } catch (const Shop::NotFoundError& error) {
     raised = std::make_shared<Shop::NotFoundError>(error);
   } catch (const Shop::OtherError& error) {

@@ -22,16 +22,17 @@ WCFExceptionFaultBase::~WCFExceptionFaultBase() {
 void WCFExceptionFaultBase::CopyFromException(const Platform::Exception& error) {
   // The chain is walked iteratively, so a long chain cannot exhaust the
   // stack; each inner record is made with the parameterless constructor
-  // and then filled from its exception.
+  // and then filled from its exception. The walk stops at the depth the
+  // peers' readers accept (see MaxInnerRecords).
   WCFExceptionFaultBase* record = this;
   const Platform::Exception* current = &error;
-  while (true) {
+  for (int records = 0;; ++records) {
     record->message_ = current->Message();
     record->stackTrace_ = current->StackTrace();
     record->helpLink_ = current->HelpLink();
     record->type_ = current->GetType().FullName();
     const Platform::Exception* inner = current->InnerException().get();
-    if (inner == nullptr) {
+    if (inner == nullptr || records == MaxInnerRecords) {
       record->innerException_ = nullptr;
       break;
     }

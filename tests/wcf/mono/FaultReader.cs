@@ -2,7 +2,7 @@
 // client does, and prints every field in the form valdra_fault_writer uses
 // for what it put in.
 //
-//   mono FaultReader.exe <soap11|soap12> <notfound|exception|order> <message.xml>
+//   mono FaultReader.exe <soap11|soap12> <notfound|deep|exception|order> <message.xml>
 //   mono FaultReader.exe <soap11|soap12> write-order <message.xml>
 //
 // write-order goes the other way: it writes the reply of Place as a .NET
@@ -202,9 +202,10 @@ public static class FaultReader
     public static int Main(string[] args)
     {
         if (args.Length != 3 || (args[0] != "soap11" && args[0] != "soap12") ||
-            (args[1] != "notfound" && args[1] != "exception" && args[1] != "order" && args[1] != "write-order"))
+            (args[1] != "notfound" && args[1] != "deep" && args[1] != "exception" && args[1] != "order" &&
+             args[1] != "write-order"))
         {
-            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|exception|order> <message.xml>");
+            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|deep|exception|order> <message.xml>");
             return 2;
         }
         output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false));
@@ -231,7 +232,8 @@ public static class FaultReader
                 Print("Reason", Quote(reason.Text));
                 // Mono drops xml:lang of a SOAP 1.1 faultstring.
                 if (!soap11) Print("Reason.XmlLang", Quote(reason.XmlLang));
-                if (args[1] == "notfound")
+                // A deep fault is a NotFoundFault with a longer inner chain.
+                if (args[1] == "notfound" || args[1] == "deep")
                 {
                     Shop.NotFoundFault detail = fault.GetDetail<Shop.NotFoundFault>();
                     Print("Detail", detail.GetType().FullName);
