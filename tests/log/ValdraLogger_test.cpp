@@ -19,6 +19,7 @@
 
 #include "log/support/LogCaptureTest.h"
 #include "log/support/TempDirectory.h"
+#include "support/SmallStack.h"
 #include "valdra/platform/Exception.h"
 #include "valdra/platform/FormatException.h"
 
@@ -352,13 +353,14 @@ TEST_F(ValdraLoggerTest, WritesTheWholeChainOfAPlatformException) {
 // no call stack of that depth, and each line follows its outer link's.
 TEST_F(ValdraLoggerTest, WritesAVeryLongChainWholeAndInOrder) {
   constexpr int kLength = 100000;
-  std::shared_ptr<const Exception> chain;
-  for (int level = kLength; level >= 1; --level) {
-    chain = std::make_shared<Exception>("level " + std::to_string(level), std::move(chain), SourceLocation::Unknown());
-  }
-  const Exception error("outer", std::move(chain), SourceLocation::Unknown());
-
-  ValdraLogger::WriteLog("LogTests.Chain", "order failed", &error, LogLevel::Error);
+  TestSupport::OnSmallStack([] {
+    std::shared_ptr<const Exception> chain;
+    for (int level = kLength; level >= 1; --level) {
+      chain = std::make_shared<Exception>("level " + std::to_string(level), std::move(chain), SourceLocation::Unknown());
+    }
+    const Exception error("outer", std::move(chain), SourceLocation::Unknown());
+    ValdraLogger::WriteLog("LogTests.Chain", "order failed", &error, LogLevel::Error);
+  });
 
   const std::vector<KeptEvent> events = Events();
   ASSERT_EQ(events.size(), 1U);

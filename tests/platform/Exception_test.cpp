@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
-#include <cstddef>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +10,7 @@
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/FormatException.h"
+#include "support/SmallStack.h"
 
 namespace ExceptionTests {
 
@@ -113,31 +110,11 @@ TEST(ExceptionTest, CaptureCurrentIsNullOutsideAHandlerAndForOtherExceptions) {
   }
 }
 
-// Runs `body` on a thread of its own with a 1 MiB stack, joined before
-// this returns: a walk that recursed once per link of a 100,000-link chain
-// would need far more than that in any build, a loop needs a few frames.
-void OnSmallStack(const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{1} << 20), 0);
-  pthread_t thread;
-  const int created = pthread_create(
-      &thread, &attributes,
-      [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-      },
-      const_cast<std::function<void()>*>(&body));
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(created, 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-}
-
 // Destroying a long inner chain runs in a loop: a chain of 100,000
 // exceptions released at once needs no call stack of that depth. A copy
 // shares the chain; it outlives the original whole.
 TEST(ExceptionTest, AVeryLongInnerChainIsCopiedAndDestroyedWithoutRecursion) {
-  OnSmallStack([] {
+  TestSupport::OnSmallStack([] {
     constexpr int kLength = 100000;
     std::shared_ptr<const Exception> chain;
     for (int level = kLength; level >= 1; --level) {
