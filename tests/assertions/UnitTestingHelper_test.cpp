@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ShopModel.h"
+#include "valdra/platform/Exception.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/unittesting/AssertFailedException.h"
 
@@ -239,6 +240,33 @@ TEST(CycleTest, AMillionDeepListComparesWithoutExhaustingTheStack) {
                                 5U * (kLength - 1));
   release(std::move(expected));
   release(std::move(actual));
+}
+
+// Exceptions compare through their inner chains; a difference 100,000 links
+// down is named by its whole path, built in linear time, and the chains
+// are released without recursion.
+TEST(CycleTest, ExceptionChainsOfAHundredThousandLinksCompare) {
+  using Valdra::Common::Toolkit::Platform::Exception;
+  using Valdra::Common::Toolkit::Platform::SourceLocation;
+  constexpr int kLength = 100000;
+  const auto chain = [](const std::string& innermost) {
+    std::shared_ptr<const Exception> inner =
+        std::make_shared<Exception>(innermost, nullptr, SourceLocation::Unknown());
+    for (int level = kLength - 1; level >= 1; --level) {
+      inner = std::make_shared<Exception>("level " + std::to_string(level), std::move(inner),
+                                          SourceLocation::Unknown());
+    }
+    return Exception("outer", std::move(inner), SourceLocation::Unknown());
+  };
+  const Exception expected = chain("innermost");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, chain("innermost")); }), "");
+  const std::string failure =
+      Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, chain("changed")); });
+  const std::string head = "Assert.AreEqual failed. Expected:<innermost>. Actual:<changed>. Node 'Root";
+  const std::string link = ".InnerException";
+  EXPECT_TRUE(failure.starts_with(head + link + link)) << failure.substr(0, 200);
+  EXPECT_TRUE(failure.ends_with(link + ".Message'")) << failure.substr(failure.size() - 200);
+  EXPECT_EQ(failure.size(), head.size() + link.size() * kLength + std::string(".Message'").size());
 }
 
 // A comparison that fails deep in a graph leaves its path behind; the next
