@@ -4,7 +4,8 @@
 // A record copies what a person needs to diagnose an exception on the other
 // side of a service call - its message, stack-trace text, help link and the
 // full name of its run-time type - and, one record each, the outermost
-// MaxInnerRecords exceptions of its inner chain. It is a data contract named "WCFExceptionFaultBase" in
+// MaxInnerRecords exceptions of its inner chain. It is a data contract
+// named "WCFExceptionFaultBase" in
 // "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF" with
 // the data members HelpLink, InnerException, Message, StackTrace and Type
 // (written in that order; null as i:nil). Inner records are always plain
@@ -52,10 +53,11 @@ class VALDRA_TOOLKIT_EXPORT WCFExceptionFaultBase {
   // inner record nests one element level deeper in the fault message, and
   // a .NET client's reader refuses a message deeper than 32 levels by
   // default (XmlDictionaryReaderQuotas.MaxDepth), Mono's reader overflows
-  // its stack at about 10,000, this library's reader refuses more than 64
-  // (XmlReaderQuotas::MaxDepth). Envelope, Body, Fault, detail and the
-  // detail's root take 5 levels, its innermost record's members the 32nd.
-  // The whole chain still goes to the log (WCFErrorHandlerBehaviorAttribute).
+  // its stack at about 10,000 records, this library's reader refuses more
+  // than 64 levels (XmlReaderQuotas::MaxDepth). Envelope, Body, Fault,
+  // detail and the detail's root take 5 levels, the innermost record's
+  // members the 32nd. The whole chain still goes to the log
+  // (WCFErrorHandlerBehaviorAttribute).
   static constexpr int MaxInnerRecords = 26;
 
   // A record of `error` and the first MaxInnerRecords links of its inner
