@@ -3,15 +3,63 @@
 // service framework may call them. Run under ThreadSanitizer (label tsan).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <barrier>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "log/support/LogCaptureTest.h"
+#include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/servicemodel/FaultContractAttribute.h"
+#include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
+#include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
 #include "wcf/support/Shop.h"
+
+// A service per N whose operation throws an exception that its contract
+// names as a fault, so that promotion builds FaultException<RaceError<N>>:
+// a type that declares itself when first used, here by several service
+// threads at once.
+namespace RaceModel {
+
+template <int N>
+struct RaceError : Valdra::Common::Toolkit::Platform::Exception {
+  using Exception::Exception;
+  // A data-contract name cannot hold the template's "<3>", so each instance
+  // is given a plain name.
+  static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<RaceError>& type) {
+    type.template Bases<Valdra::Common::Toolkit::Platform::Exception>().FullName("RaceModel.RaceError" +
+                                                                                 std::to_string(N));
+  }
+};
+
+template <int N>
+class IRaceService {
+ public:
+  virtual ~IRaceService() = default;
+  virtual void Op() = 0;
+  static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<IRaceService>& type) {
+    type.Interface().Method("Op", &IRaceService::Op,
+                            Valdra::Common::Toolkit::Platform::ServiceModel::FaultContractAttribute::Of<RaceError<N>>());
+  }
+};
+
+template <int N>
+class RaceService : public IRaceService<N> {
+ public:
+  void Op() override { throw RaceError<N>("race " + std::to_string(N)); }
+  static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<RaceService>& type) {
+    type.template Bases<IRaceService<N>>().Attribute(
+        Valdra::Common::Toolkit::WCF::WCFErrorHandlerBehaviorAttribute(type.DeclaredType()));
+  }
+};
+
+}  // namespace RaceModel
 
 namespace {
 
@@ -47,6 +95,50 @@ TEST_F(HostConcurrencyTest, ConcurrentCallsEachGetTheirOwnFaultAndLogRecord) {
 
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(Events().size(), static_cast<std::size_t>(Threads * CallsPerThread));
+}
+
+constexpr int RaceThreads = 4;
+
+// Opens the host of service N; the fault type is named (by the contract's
+// declaration) but not yet declared.
+template <int N>
+std::unique_ptr<ServiceHost> OpenRaceHost() {
+  // The exception's declaration renames it: run it before any name is made
+  // from it (the fault type's).
+  (void)Type::Of<RaceModel::RaceError<N>>().GetProperties();
+  auto host = std::make_unique<ServiceHost>(Type::Of<RaceModel::RaceService<N>>());
+  host->AddServiceEndpoint(Type::Of<RaceModel::IRaceService<N>>(), "urn:race");
+  host->Open();
+  return host;
+}
+
+template <std::size_t... I>
+std::vector<std::unique_ptr<ServiceHost>> OpenRaceHosts(std::index_sequence<I...>) {
+  std::vector<std::unique_ptr<ServiceHost>> hosts;
+  (hosts.push_back(OpenRaceHost<static_cast<int>(I)>()), ...);
+  return hosts;
+}
+
+TEST_F(HostConcurrencyTest, ServiceThreadsMeetingANewFaultTypeAtOnceEachGetTheTypedFault) {
+  const std::vector<std::unique_ptr<ServiceHost>> hosts = OpenRaceHosts(std::make_index_sequence<32>{});
+  std::barrier start(RaceThreads);
+  std::vector<std::vector<std::string>> wrong(RaceThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < RaceThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t n = 0; n < hosts.size(); ++n) {
+        start.arrive_and_wait();
+        const MessageFault fault = MessageFault::CreateFault(hosts[n]->Dispatch("Op", {}));
+        if (!fault.HasDetail() || fault.Reason().ToString() != "race " + std::to_string(n)) {
+          wrong[t].push_back("service " + std::to_string(n) + ": '" + fault.Reason().ToString() + "'");
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  for (const auto& found : wrong) EXPECT_TRUE(found.empty()) << testing::PrintToString(found);
+  EXPECT_EQ(Events().size(), hosts.size() * RaceThreads);
 }
 
 }  // namespace
