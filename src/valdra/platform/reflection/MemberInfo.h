@@ -9,6 +9,7 @@
 
 #include "valdra/ToolkitExport.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,7 +30,7 @@ class VALDRA_TOOLKIT_EXPORT MemberInfo {
   virtual ~MemberInfo();
 
   // Name: the member's own name ("Get", "Message", "NotFoundError").
-  const std::string& Name() const noexcept { return name_; }
+  const std::string& Name() const noexcept { return *name_.load(std::memory_order_acquire); }
 
   // GetCustomAttributes: the attributes of kind A attached to this member
   // itself, in declaration order. An attribute matches when its type is A or
@@ -47,14 +48,18 @@ class VALDRA_TOOLKIT_EXPORT MemberInfo {
  protected:
   explicit MemberInfo(std::string name);
 
-  void SetMemberName(std::string name) { name_ = std::move(name); }
+  // SetMemberName: publishes a new name; the old one stays alive for
+  // readers that hold it. Called under the type registry's lock.
+  void SetMemberName(std::string name);
 
   // The attributes as declared; types run their pending declaration first.
   virtual const std::vector<Object>& DeclaredAttributes() const;
 
  private:
   friend struct internal::TypeAccess;
-  std::string name_;
+  std::string initialName_;
+  std::atomic<const std::string*> name_;
+  std::vector<std::unique_ptr<const std::string>> renamed_;
   std::vector<Object> attributes_;
 };
 

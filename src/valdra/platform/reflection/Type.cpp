@@ -45,7 +45,24 @@ void AddInterfaces(const Type& type, std::vector<const Type*>& interfaces) {
 }  // namespace
 
 Type::Type(const std::type_info& typeInfo, std::string fullName)
-    : MemberInfo(internal::TypeNames::LastComponent(fullName)), fullName_(std::move(fullName)), typeInfo_(&typeInfo) {}
+    : MemberInfo(internal::TypeNames::LastComponent(fullName)), typeInfo_(&typeInfo) {
+  names_.push_back(std::make_unique<const std::string>(std::move(fullName)));
+  fullName_.store(names_.back().get(), std::memory_order_relaxed);
+  traitsStore_.push_back(std::make_unique<const Traits>());
+  traits_.store(traitsStore_.back().get(), std::memory_order_relaxed);
+}
+
+void Type::Publish(Traits traits) {
+  traitsStore_.push_back(std::make_unique<const Traits>(std::move(traits)));
+  traits_.store(traitsStore_.back().get(), std::memory_order_release);
+}
+
+void Type::Rename(std::string fullName) {
+  if (fullName == FullName()) return;
+  SetMemberName(internal::TypeNames::LastComponent(fullName));
+  names_.push_back(std::make_unique<const std::string>(std::move(fullName)));
+  fullName_.store(names_.back().get(), std::memory_order_release);
+}
 
 Type::~Type() = default;
 
@@ -62,22 +79,26 @@ const Type* Type::DeclaringTypeOf(const SourceLocation& location) {
   return GetType(scope);
 }
 
-bool Type::HasEqualityOperator() const noexcept { return operations_ != nullptr && operations_->equals != nullptr; }
+bool Type::HasEqualityOperator() const noexcept {
+  const internal::TypeOperations* operations = GetTraits().operations;
+  return operations != nullptr && operations->equals != nullptr;
+}
 
-std::string Type::Namespace() const { return internal::TypeNames::Namespace(fullName_); }
+std::string Type::Namespace() const { return internal::TypeNames::Namespace(FullName()); }
 
 const Type& Type::GetGenericTypeDefinition() const {
-  if (isGenericDefinition_) return *this;
-  if (genericDefinition_ == nullptr) {
-    throw InvalidOperationException("The type '" + fullName_ + "' is not a generic type.", nullptr,
+  const Traits& traits = GetTraits();
+  if (traits.isGenericDefinition) return *this;
+  if (traits.genericDefinition == nullptr) {
+    throw InvalidOperationException("The type '" + FullName() + "' is not a generic type.", nullptr,
                                     SourceLocation::Unknown());
   }
-  return *genericDefinition_;
+  return *traits.genericDefinition;
 }
 
 const Type& Type::MakeGenericType(std::span<const Type* const> typeArguments) const {
-  if (!isGenericDefinition_) {
-    throw InvalidOperationException("The type '" + fullName_ + "' is not a generic type definition.", nullptr,
+  if (!IsGenericTypeDefinition()) {
+    throw InvalidOperationException("The type '" + FullName() + "' is not a generic type definition.", nullptr,
                                     SourceLocation::Unknown());
   }
   const std::vector<const Type*> key(typeArguments.begin(), typeArguments.end());
@@ -91,8 +112,9 @@ const Type& Type::MakeGenericType(std::span<const Type* const> typeArguments) co
     if (!arguments.empty()) arguments += ", ";
     arguments += argument != nullptr ? argument->FullName() : "(null)";
   }
-  const std::string open = fullName_.substr(0, fullName_.size() - 2);
-  throw ArgumentException("The generic type '" + fullName_ + "' has no instance over (" + arguments +
+  const std::string& fullName = FullName();
+  const std::string open = fullName.substr(0, fullName.size() - 2);
+  throw ArgumentException("The generic type '" + fullName + "' has no instance over (" + arguments +
                               ") in this program. C++ instantiates templates at compile time: name '" + open + "<" +
                               arguments + ">' through Type::Of where the argument type is declared.",
                           "typeArguments", SourceLocation::Unknown());
@@ -106,19 +128,30 @@ const Type& Type::MakeGenericType(const Type& typeArgument) const {
 void Type::RunPendingDeclaration() const {
   if (pendingDeclaration_.load(std::memory_order_acquire) == nullptr) return;
   internal::TypeRegistry& registry = internal::TypeRegistry::Instance();
+  // Other threads wait here until the declaration has run whole.
   std::lock_guard lock(registry.Mutex());
-  // Taken out before it runs: a declaration that asks its own type for its
-  // members sees what it has declared so far instead of recursing.
-  void (*declare)() = pendingDeclaration_.exchange(nullptr);
-  if (declare == nullptr) return;
+  void (*declare)() = pendingDeclaration_.load(std::memory_order_relaxed);
+  // Running and the lock held: this thread is inside the declaration, which
+  // asks its own type for its members and sees what it has declared so far.
+  if (declare == nullptr || declaring_) return;
+  declaring_ = true;
+  struct Finish {
+    const Type& type;
+    internal::TypeRegistry& registry;
+    // Also when the declaration throws: it is not run twice.
+    ~Finish() {
+      type.declaring_ = false;
+      registry.Changed();
+      type.pendingDeclaration_.store(nullptr, std::memory_order_release);
+    }
+  } finish{*this, registry};
   declare();
-  registry.Changed();
 }
 
 void Type::RequireDeclared(const char* operation) const {
   RunPendingDeclaration();
   if (IsDeclared()) return;
-  throw InvalidOperationException("The type '" + fullName_ + "' has not been declared, so its " + operation +
+  throw InvalidOperationException("The type '" + FullName() + "' has not been declared, so its " + operation +
                                       " are unknown. Declare it with VALDRA_TYPE or VALDRA_TYPE_DECLARATION "
                                       "(see valdra/platform/reflection/TypeDeclaration.h).",
                                   nullptr, SourceLocation::Unknown());
@@ -139,12 +172,12 @@ const Type::Views& Type::GetViews() const {
   built->generation = generation;
   for (const Base& base : bases_) {
     base.type->RunPendingDeclaration();
-    if (!base.type->isInterface_) {
+    if (!base.type->isInterface_.load(std::memory_order_relaxed)) {
       if (built->baseType == nullptr) built->baseType = base.type;
     }
   }
   for (const Base& base : bases_) {
-    if (base.type->isInterface_) AddInterface(*base.type, built->interfaces);
+    if (base.type->isInterface_.load(std::memory_order_relaxed)) AddInterface(*base.type, built->interfaces);
   }
   if (built->baseType != nullptr) AddInterfaces(*built->baseType, built->interfaces);
 
@@ -153,7 +186,7 @@ const Type::Views& Type::GetViews() const {
     for (const PropertyInfo* inherited : built->baseType->GetProperties()) built->properties.push_back(inherited);
   }
   for (const auto& method : methods_) built->methods.push_back(method.get());
-  if (!isInterface_ && built->baseType != nullptr) {
+  if (!isInterface_.load(std::memory_order_relaxed) && built->baseType != nullptr) {
     for (const MethodInfo* inherited : built->baseType->GetMethods()) built->methods.push_back(inherited);
   }
   for (const auto& constructor : constructors_) built->constructors.push_back(constructor.get());
@@ -175,7 +208,7 @@ bool Type::IsSubclassOf(const Type& other) const {
 
 bool Type::IsAssignableFrom(const Type& other) const {
   if (&other == this || other.IsSubclassOf(*this)) return true;
-  if (!isInterface_ || !other.IsDeclared()) return false;
+  if (!IsInterface() || !other.IsDeclared()) return false;
   const std::vector<const Type*>& interfaces = other.GetInterfaces();
   return std::find(interfaces.begin(), interfaces.end(), this) != interfaces.end();
 }
@@ -242,12 +275,14 @@ const std::vector<Object>& Type::DeclaredAttributes() const {
 
 namespace internal {
 
-void TypeAccess::SetGeneric(Type& type, const Type& definition, std::vector<const Type*> arguments) {
+void TypeAccess::AddGenericInstance(const Type& definition, std::vector<const Type*> arguments, const Type& instance) {
   std::lock_guard lock(TypeRegistry::Instance().Mutex());
-  type.isGenericType_ = true;
-  type.genericDefinition_ = &definition;
-  type.genericArguments_ = arguments;
-  const_cast<Type&>(definition).genericInstances_.emplace(std::move(arguments), &type);
+  const_cast<Type&>(definition).genericInstances_.emplace(std::move(arguments), &instance);
+}
+
+void TypeAccess::Publish(Type& type, Type::Traits traits) {
+  std::lock_guard lock(TypeRegistry::Instance().Mutex());
+  type.Publish(std::move(traits));
 }
 
 void TypeAccess::SetParameterNames(MethodInfo& method, const std::vector<std::string>& names) {

@@ -28,9 +28,15 @@
 // never mistaken for an empty one. (Its constructors that exist without
 // declaration stay usable; its BaseType is null.)
 //
-// Thread safety: descriptors may be read from any number of threads.
-// Declarations are meant to run during static initialisation (the
-// VALDRA_TYPE macros do that) or at least before other threads use the type.
+// Thread safety: descriptors may be read from any number of threads. A
+// reader sees a descriptor either before or after a change, never half
+// made: a self-described class's DeclareType runs whole before any thread
+// reads its members (threads that ask meanwhile wait for it), and a
+// descriptor first made from `typeid` is completed (name, flags, generic
+// arguments) by publishing each part whole. Declarations through the
+// VALDRA_TYPE macros run during static initialisation, before other threads
+// use the type; a second declaration of a type already in use by other
+// threads is not safe.
 #pragma once
 
 #include "valdra/ToolkitExport.h"
@@ -98,9 +104,9 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   // ("Shop.NotFoundError"); class template instances name their arguments
   // ("Valdra.Common.Toolkit.Platform.ServiceModel.FaultException<Shop.NotFoundFault>").
   // Name (from MemberInfo) is the last component, Namespace all before it.
-  const std::string& FullName() const noexcept { return fullName_; }
+  const std::string& FullName() const noexcept { return *fullName_.load(std::memory_order_acquire); }
   std::string Namespace() const;
-  std::string ToString() const { return fullName_; }
+  std::string ToString() const { return FullName(); }
   const std::type_info& TypeInfo() const noexcept { return *typeInfo_; }
 
   // IsDeclared: whether the members of the type are known (a declaration or
@@ -112,41 +118,44 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   // enums, the date-time family, std::optional, std::pair and every
   // non-polymorphic class that is neither text nor enumerable. Polymorphic
   // classes, text and containers are reference types, as in .NET.
-  bool IsValueType() const noexcept { return isValueType_; }
+  bool IsValueType() const noexcept { return GetTraits().isValueType; }
   // IsPrimitive: bool, the character types, integers and floating point.
-  bool IsPrimitive() const noexcept { return isPrimitive_; }
-  bool IsEnum() const noexcept { return isEnum_; }
+  bool IsPrimitive() const noexcept { return GetTraits().isPrimitive; }
+  bool IsEnum() const noexcept { return GetTraits().isEnum; }
   // IsClass: a reference type that is not an interface.
-  bool IsClass() const noexcept { return !isValueType_ && !isInterface_ && isClassType_; }
+  bool IsClass() const noexcept {
+    const Traits& traits = GetTraits();
+    return !traits.isValueType && !isInterface_.load(std::memory_order_relaxed) && traits.isClassType;
+  }
   // IsInterface: declared as an interface (an abstract class a service
   // contract or a capability is made of). Runs a declaration that the class
   // gives through its DeclareType member, if it has not run yet.
   bool IsInterface() const {
     RunPendingDeclaration();
-    return isInterface_;
+    return isInterface_.load(std::memory_order_relaxed);
   }
-  bool IsAbstract() const noexcept { return isAbstract_; }
-  bool IsPolymorphic() const noexcept { return isPolymorphic_; }
+  bool IsAbstract() const noexcept { return GetTraits().isAbstract; }
+  bool IsPolymorphic() const noexcept { return GetTraits().isPolymorphic; }
   // IsString: std::basic_string and std::basic_string_view types.
-  bool IsString() const noexcept { return isString_; }
+  bool IsString() const noexcept { return GetTraits().isString; }
   // IsDateTime: std::chrono time points and durations.
-  bool IsDateTime() const noexcept { return isDateTime_; }
+  bool IsDateTime() const noexcept { return GetTraits().isDateTime; }
   // IsEnumerable: objects can be enumerated element by element (every type
   // with begin/end except text). See Object::GetEnumerator.
-  bool IsEnumerable() const noexcept { return isEnumerable_; }
+  bool IsEnumerable() const noexcept { return GetTraits().isEnumerable; }
   // IsNullable: std::optional; a value of it is either null or the value.
-  bool IsNullable() const noexcept { return isNullable_; }
+  bool IsNullable() const noexcept { return GetTraits().isNullable; }
   // IsGenericType: an instance of a class template over types, or a generic
   // definition itself.
-  bool IsGenericType() const noexcept { return isGenericType_; }
-  bool IsGenericTypeDefinition() const noexcept { return isGenericDefinition_; }
+  bool IsGenericType() const noexcept { return GetTraits().isGenericType; }
+  bool IsGenericTypeDefinition() const noexcept { return GetTraits().isGenericDefinition; }
 
   // Generic types.
   // GetGenericTypeDefinition: the class template this type instantiates;
   // throws InvalidOperationException for a type that is not generic.
   const Type& GetGenericTypeDefinition() const;
   // GetGenericArguments: the template's type arguments (empty otherwise).
-  std::span<const Type* const> GetGenericArguments() const noexcept { return genericArguments_; }
+  std::span<const Type* const> GetGenericArguments() const noexcept { return GetTraits().genericArguments; }
   // MakeGenericType: the instance of this generic definition over the given
   // arguments. C++ instantiates templates at compile time, so the instance
   // must exist in the program: it is registered the first time anything
@@ -163,7 +172,7 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
 
   // GetElementType: the element type of an enumerable type, the value type
   // of a nullable one, the underlying type of an enum; null otherwise.
-  const Type* GetElementType() const noexcept { return elementType_; }
+  const Type* GetElementType() const noexcept { return GetTraits().elementType; }
 
   // Enum members: the names an enum's declaration gives its values (see
   // TypeDeclaration::EnumMember); C++ keeps no names of its own.
@@ -231,34 +240,51 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   };
   struct Views;
 
+  // What the C++ type itself tells. A descriptor first made from `typeid`
+  // alone is completed later, while other threads may read it, so a set of
+  // traits is never changed: a new one is published through traits_.
+  struct Traits {
+    bool isValueType = false;
+    bool isPrimitive = false;
+    bool isEnum = false;
+    bool isClassType = false;
+    bool isAbstract = false;
+    bool isPolymorphic = false;
+    bool isString = false;
+    bool isDateTime = false;
+    bool isEnumerable = false;
+    bool isNullable = false;
+    bool isGenericType = false;
+    bool isGenericDefinition = false;
+    const internal::TypeOperations* operations = nullptr;
+    const Type* elementType = nullptr;
+    const Type* genericDefinition = nullptr;
+    std::vector<const Type*> genericArguments;
+  };
+
   Type(const std::type_info& typeInfo, std::string fullName);
+
+  const Traits& GetTraits() const noexcept { return *traits_.load(std::memory_order_acquire); }
+  // Publish: makes `traits` the type's traits; under the registry lock.
+  void Publish(Traits traits);
+  // Rename: makes `fullName` the type's name; under the registry lock.
+  void Rename(std::string fullName);
 
   void RunPendingDeclaration() const;
   const Views& GetViews() const;
   void RequireDeclared(const char* operation) const;
 
-  std::string fullName_;
+  // Names and traits once published stay alive (readers may hold them);
+  // the stores are written under the registry lock only.
+  std::atomic<const std::string*> fullName_;
+  std::vector<std::unique_ptr<const std::string>> names_;
+  std::atomic<const Traits*> traits_;
+  std::vector<std::unique_ptr<const Traits>> traitsStore_;
   const std::type_info* typeInfo_;
   std::atomic<bool> declared_{false};
-  bool traitsKnown_ = false;
-  bool isValueType_ = false;
-  bool isPrimitive_ = false;
-  bool isEnum_ = false;
-  bool isClassType_ = false;
-  bool isInterface_ = false;
-  bool isAbstract_ = false;
-  bool isPolymorphic_ = false;
-  bool isString_ = false;
-  bool isDateTime_ = false;
-  bool isEnumerable_ = false;
-  bool isNullable_ = false;
-  bool isGenericType_ = false;
-  bool isGenericDefinition_ = false;
+  bool traitsKnown_ = false;  // under the registry lock
+  std::atomic<bool> isInterface_{false};
 
-  const internal::TypeOperations* operations_ = nullptr;
-  const Type* elementType_ = nullptr;
-  const Type* genericDefinition_ = nullptr;
-  std::vector<const Type*> genericArguments_;
   std::map<std::vector<const Type*>, const Type*> genericInstances_;
 
   std::vector<Base> bases_;
@@ -266,7 +292,10 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   std::vector<std::unique_ptr<PropertyInfo>> properties_;
   std::vector<std::unique_ptr<MethodInfo>> methods_;
   std::vector<std::unique_ptr<ConstructorInfo>> constructors_;
+  // Cleared only once the declaration has run whole; declaring_ (under the
+  // registry lock) marks it running, for the declaring thread's own reads.
   mutable std::atomic<void (*)()> pendingDeclaration_{nullptr};
+  mutable bool declaring_ = false;
 
   mutable std::atomic<const Views*> views_{nullptr};
   mutable std::vector<std::unique_ptr<const Views>> retiredViews_;

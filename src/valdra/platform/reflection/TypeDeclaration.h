@@ -48,8 +48,11 @@
 // default-constructible classes their default constructor, without
 // declaring them (Activator finds them).
 //
-// Declarations are not thread-safe against concurrent use of the same type;
-// run them at static initialisation or before the type is shared.
+// Threads: a `DeclareType` member runs whole, under the registry's lock,
+// before any thread sees the type's members; threads that ask meanwhile
+// wait for it. The macros run at static initialisation; declaring a type
+// that other threads already use (a second declaration, or one in a
+// library loaded later) is not safe.
 #pragma once
 
 #include <string>

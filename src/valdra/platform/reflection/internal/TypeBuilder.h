@@ -731,8 +731,10 @@ class VALDRA_TOOLKIT_EXPORT AccessorInvoker final : public MethodInvoker {
 
 struct VALDRA_TOOLKIT_EXPORT TypeAccess {
   static void SetDeclared(Type& type) { type.declared_.store(true, std::memory_order_release); }
-  static void SetInterface(Type& type) { type.isInterface_ = true; }
-  static void SetPending(Type& type, void (*declare)()) { type.pendingDeclaration_.store(declare); }
+  static void SetInterface(Type& type) { type.isInterface_.store(true, std::memory_order_relaxed); }
+  static void SetPending(Type& type, void (*declare)()) {
+    type.pendingDeclaration_.store(declare, std::memory_order_release);
+  }
 
   static void AddBase(Type& type, const Type& base, void* (*upcast)(void*)) {
     for (const Type::Base& existing : type.bases_) {
@@ -797,17 +799,17 @@ struct VALDRA_TOOLKIT_EXPORT TypeAccess {
     property.setter_ = std::move(setter);
   }
 
-  static void SetGeneric(Type& type, const Type& definition, std::vector<const Type*> arguments);
+  // AddGenericInstance: `instance` is `definition` over `arguments`, for
+  // MakeGenericType.
+  static void AddGenericInstance(const Type& definition, std::vector<const Type*> arguments, const Type& instance);
 
-  static void SetTraits(Type& type, const TypeOperations* operations, const Type* elementType) {
-    type.operations_ = operations;
-    type.elementType_ = elementType;
-  }
+  // Publish: makes `traits` the traits of `type`, whole.
+  static void Publish(Type& type, Type::Traits traits);
 
-  static const TypeOperations* Operations(const Type& type) noexcept { return type.operations_; }
+  static const TypeOperations* Operations(const Type& type) noexcept { return type.GetTraits().operations; }
 
   template <class T>
-  static void SetFlags(Type& type);
+  static Type::Traits TraitsOf();
 
   template <class T>
   static void Build(Type& type);
@@ -969,44 +971,52 @@ std::string FullNameOf() {
 }
 
 template <class T>
-void TypeAccess::SetFlags(Type& type) {
+Type::Traits TypeAccess::TraitsOf() {
   constexpr bool isString = IsStringType<T>::value;
   constexpr bool isDateTime = IsTimePoint<T>::value || IsDuration<T>::value;
   constexpr bool isEnumerable = Enumerable<T>;
   constexpr bool isNullable = IsOptional<T>::value;
-  type.isPrimitive_ = std::is_arithmetic_v<T>;
-  type.isEnum_ = std::is_enum_v<T>;
-  type.isString_ = isString;
-  type.isDateTime_ = isDateTime;
-  type.isEnumerable_ = isEnumerable;
-  type.isNullable_ = isNullable;
-  type.isClassType_ = std::is_class_v<T> || std::is_union_v<T>;
-  type.isPolymorphic_ = std::is_polymorphic_v<T>;
-  type.isAbstract_ = std::is_abstract_v<T>;
-  type.isValueType_ =
+  Type::Traits traits;
+  traits.isPrimitive = std::is_arithmetic_v<T>;
+  traits.isEnum = std::is_enum_v<T>;
+  traits.isString = isString;
+  traits.isDateTime = isDateTime;
+  traits.isEnumerable = isEnumerable;
+  traits.isNullable = isNullable;
+  traits.isClassType = std::is_class_v<T> || std::is_union_v<T>;
+  traits.isPolymorphic = std::is_polymorphic_v<T>;
+  traits.isAbstract = std::is_abstract_v<T>;
+  traits.isValueType =
       std::is_arithmetic_v<T> || std::is_enum_v<T> || isDateTime || isNullable ||
       ((std::is_class_v<T> || std::is_union_v<T>)&&!std::is_polymorphic_v<T> && !isString && !isEnumerable);
+  traits.operations = &OperationsOf<T>::value;
+  return traits;
 }
 
 template <class T>
 void TypeAccess::Build(Type& type) {
-  SetFlags<T>(type);
+  // Marked first: building may name this type again (a recursive type).
   type.traitsKnown_ = true;
   SetName(type, FullNameOf<T>());
 
-  const Type* elementType = nullptr;
+  Type::Traits traits = TraitsOf<T>();
   if constexpr (Enumerable<T>) {
-    elementType = &Type::Of<typename RangeOf<T>::Element>();
+    traits.elementType = &Type::Of<typename RangeOf<T>::Element>();
   } else if constexpr (IsOptional<T>::value) {
-    elementType = &Type::Of<typename T::value_type>();
+    traits.elementType = &Type::Of<typename T::value_type>();
   } else if constexpr (std::is_enum_v<T>) {
-    elementType = &Type::Of<std::underlying_type_t<T>>();
+    traits.elementType = &Type::Of<std::underlying_type_t<T>>();
   }
-  SetTraits(type, &OperationsOf<T>::value, elementType);
-
-  if constexpr (GenericOf<T>::value && !IsStringType<T>::value && !IsTimePoint<T>::value && !IsDuration<T>::value) {
-    SetGeneric(type, GenericOf<T>::Definition(), GenericOf<T>::Arguments());
+  constexpr bool isGeneric =
+      GenericOf<T>::value && !IsStringType<T>::value && !IsTimePoint<T>::value && !IsDuration<T>::value;
+  if constexpr (isGeneric) {
+    traits.isGenericType = true;
+    traits.genericDefinition = &GenericOf<T>::Definition();
+    traits.genericArguments = GenericOf<T>::Arguments();
   }
+  // Published whole: a descriptor made from typeid earlier is being read.
+  Publish(type, traits);
+  if constexpr (isGeneric) AddGenericInstance(*traits.genericDefinition, traits.genericArguments, type);
 
   // Built-in members.
   bool builtIn = !std::is_class_v<T> || IsStringType<T>::value || IsTimePoint<T>::value || IsDuration<T>::value ||
@@ -1048,9 +1058,11 @@ void TypeAccess::Build(Type& type) {
 template <template <class...> class G>
 void TypeAccess::BuildDefinition(Type& type) {
   type.traitsKnown_ = true;
-  type.isGenericType_ = true;
-  type.isGenericDefinition_ = true;
-  type.isClassType_ = true;
+  Type::Traits traits;
+  traits.isGenericType = true;
+  traits.isGenericDefinition = true;
+  traits.isClassType = true;
+  Publish(type, std::move(traits));
   SetName(type, TypeNames::GenericDefinition(typeid(GenericDefinitionTag<G>)) + "<>");
   SetDeclared(type);
 }

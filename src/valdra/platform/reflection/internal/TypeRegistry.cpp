@@ -28,7 +28,11 @@ Type& TypeRegistry::Obtain(const std::type_info& typeInfo, void (*build)(Type&))
   std::lock_guard lock(mutex_);
   const auto found = types_.find(std::type_index(typeInfo));
   Type& type = found != types_.end() ? *found->second : Create(typeInfo);
-  if (!type.traitsKnown_) build(type);
+  if (!type.traitsKnown_) {
+    build(type);
+    // A descriptor made from typeid earlier may have cached member views.
+    Changed();
+  }
   return type;
 }
 
@@ -39,8 +43,10 @@ Type& TypeRegistry::FromTypeInfo(const std::type_info& typeInfo) {
   // Only a polymorphic object reveals a type through typeid that was never
   // named statically, so such a descriptor stands for a polymorphic class.
   Type& type = Create(typeInfo);
-  type.isClassType_ = true;
-  type.isPolymorphic_ = true;
+  Type::Traits traits;
+  traits.isClassType = true;
+  traits.isPolymorphic = true;
+  type.Publish(std::move(traits));
   return type;
 }
 
@@ -52,10 +58,12 @@ const Type* TypeRegistry::Find(std::string_view fullName) {
 
 void TypeRegistry::Rename(Type& type, std::string fullName) {
   std::lock_guard lock(mutex_);
-  const auto old = byName_.find(type.fullName_);
+  // Unchanged (a descriptor made from typeid keeps its name): nothing is
+  // written, so readers of the name never race with its completion.
+  if (fullName == type.FullName()) return;
+  const auto old = byName_.find(type.FullName());
   if (old != byName_.end() && old->second == &type) byName_.erase(old);
-  type.SetMemberName(TypeNames::LastComponent(fullName));
-  type.fullName_ = std::move(fullName);
+  type.Rename(std::move(fullName));
   Index(type);
 }
 
