@@ -2,7 +2,12 @@
 
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/reflection/Activator.h"
+#include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/FaultException.h"
+#include "valdra/platform/servicemodel/channels/Message.h"
+#include "valdra/platform/servicemodel/channels/MessageVersion.h"
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 #include "valdra/wcf/WCFExceptionTypeAttribute.h"
 

@@ -42,6 +42,12 @@
 // calls names the helper.
 //
 // Stateless; every function may be called from any thread.
+//
+// This header declares the helper only: the descriptor, message and
+// message-version classes it takes by reference are declared ahead, so an
+// error handler that includes it does not parse the reflection and message
+// layers. A caller includes what it passes (Type.h, Message.h,
+// MessageVersion.h); an error handler has them already.
 #pragma once
 
 #include "valdra/ToolkitExport.h"
@@ -54,11 +60,20 @@
 
 #include "valdra/platform/Exception.h"
 #include "valdra/platform/SourceLocation.h"
-#include "valdra/platform/reflection/MethodInfo.h"
-#include "valdra/platform/reflection/Type.h"
-#include "valdra/platform/servicemodel/FaultContractAttribute.h"
-#include "valdra/platform/servicemodel/channels/Message.h"
-#include "valdra/platform/servicemodel/channels/MessageVersion.h"
+
+namespace Valdra::Common::Toolkit::Platform {
+namespace Reflection {
+class MethodInfo;
+class Type;
+}  // namespace Reflection
+namespace ServiceModel {
+class FaultContractAttribute;
+namespace Channels {
+class Message;
+class MessageVersion;
+}  // namespace Channels
+}  // namespace ServiceModel
+}  // namespace Valdra::Common::Toolkit::Platform
 
 namespace Valdra::Common::Toolkit::WCF {
 

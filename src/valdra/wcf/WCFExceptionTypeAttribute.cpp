@@ -1,6 +1,7 @@
 #include "valdra/wcf/WCFExceptionTypeAttribute.h"
 
 #include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/reflection/Object.h"
 
 namespace Valdra::Common::Toolkit::WCF {
 

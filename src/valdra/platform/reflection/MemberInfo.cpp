@@ -1,16 +1,12 @@
 #include "valdra/platform/reflection/MemberInfo.h"
 
+#include <utility>
+
 #include "valdra/platform/reflection/Object.h"
 
 namespace Valdra::Common::Toolkit::Platform::Reflection {
 
 MemberInfo::MemberInfo(std::string name) : initialName_(std::move(name)), name_(&initialName_) {}
-
-void MemberInfo::SetMemberName(std::string name) {
-  auto renamed = std::make_unique<const std::string>(std::move(name));
-  name_.store(renamed.get(), std::memory_order_release);
-  renamed_.push_back(std::move(renamed));
-}
 
 MemberInfo::~MemberInfo() = default;
 

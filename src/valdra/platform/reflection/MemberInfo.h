@@ -10,9 +10,7 @@
 #include "valdra/ToolkitExport.h"
 
 #include <atomic>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Valdra::Common::Toolkit::Platform::Reflection {
@@ -21,6 +19,8 @@ class Object;
 class Type;
 namespace internal {
 struct TypeAccess;
+template <class A>
+struct AttributesOf;
 }  // namespace internal
 
 class VALDRA_TOOLKIT_EXPORT MemberInfo {
@@ -33,10 +33,15 @@ class VALDRA_TOOLKIT_EXPORT MemberInfo {
   const std::string& Name() const noexcept { return *name_.load(std::memory_order_acquire); }
 
   // GetCustomAttributes: the attributes of kind A attached to this member
-  // itself, in declaration order. An attribute matches when its type is A or
-  // a declared subclass of A. Runtime cost O(number of attributes).
+  // itself, in declaration order, as a std::vector<std::shared_ptr<const A>>.
+  // An attribute matches when its type is A or a declared subclass of A.
+  // Runtime cost O(number of attributes). Like Type::Of it needs the
+  // descriptor builder (see Type.h); the deduced return type keeps
+  // std::shared_ptr, and so <memory>, out of this header.
   template <class A>
-  std::vector<std::shared_ptr<const A>> GetCustomAttributes() const;
+  auto GetCustomAttributes() const {
+    return internal::AttributesOf<A>::Get(DeclaredAttributes());
+  }
 
   // GetCustomAttributes: the same for a kind given as a type descriptor; the
   // objects are returned as type-erased handles.
@@ -48,9 +53,10 @@ class VALDRA_TOOLKIT_EXPORT MemberInfo {
  protected:
   explicit MemberInfo(std::string name);
 
-  // SetMemberName: publishes a new name; the old one stays alive for
-  // readers that hold it. Called under the type registry's lock.
-  void SetMemberName(std::string name);
+  // SetMemberName: publishes `name`, which the caller keeps alive for the
+  // life of the member, as are the names before it (readers may hold
+  // them). Called under the type registry's lock.
+  void SetMemberName(const std::string& name) { name_.store(&name, std::memory_order_release); }
 
   // The attributes as declared; types run their pending declaration first.
   virtual const std::vector<Object>& DeclaredAttributes() const;
@@ -59,7 +65,6 @@ class VALDRA_TOOLKIT_EXPORT MemberInfo {
   friend struct internal::TypeAccess;
   std::string initialName_;
   std::atomic<const std::string*> name_;
-  std::vector<std::unique_ptr<const std::string>> renamed_;
   std::vector<Object> attributes_;
 };
 

@@ -1,16 +1,31 @@
 #include "valdra/platform/reflection/Type.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/FunctionSignature.h"
 #include "valdra/platform/InvalidOperationException.h"
-#include "valdra/platform/reflection/internal/TypeBuilder.h"
+#include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/reflection/internal/TypeNames.h"
 #include "valdra/platform/reflection/internal/TypeRegistry.h"
 
 namespace Valdra::Common::Toolkit::Platform::Reflection {
+
+struct Type::Store {
+  std::vector<std::unique_ptr<const std::string>> names;
+  std::vector<std::unique_ptr<const std::string>> memberNames;
+  std::vector<std::unique_ptr<const Traits>> traits;
+  std::map<std::vector<const Type*>, const Type*> genericInstances;
+  std::vector<Base> bases;
+  std::vector<std::pair<std::string, std::int64_t>> enumMembers;
+  std::vector<std::unique_ptr<PropertyInfo>> properties;
+  std::vector<std::unique_ptr<MethodInfo>> methods;
+  std::vector<std::unique_ptr<ConstructorInfo>> constructors;
+  std::vector<std::unique_ptr<const Views>> retiredViews;
+};
 
 // The member lists as callers see them, built from the declarations of the
 // type and its bases. Rebuilt when any declaration changed since; a view
@@ -45,26 +60,27 @@ void AddInterfaces(const Type& type, std::vector<const Type*>& interfaces) {
 }  // namespace
 
 Type::Type(const std::type_info& typeInfo, std::string fullName)
-    : MemberInfo(internal::TypeNames::LastComponent(fullName)), typeInfo_(&typeInfo) {
-  names_.push_back(std::make_unique<const std::string>(std::move(fullName)));
-  fullName_.store(names_.back().get(), std::memory_order_relaxed);
-  traitsStore_.push_back(std::make_unique<const Traits>());
-  traits_.store(traitsStore_.back().get(), std::memory_order_relaxed);
+    : MemberInfo(internal::TypeNames::LastComponent(fullName)), typeInfo_(&typeInfo), store_(new Store) {
+  store_->names.push_back(std::make_unique<const std::string>(std::move(fullName)));
+  fullName_.store(store_->names.back().get(), std::memory_order_relaxed);
+  store_->traits.push_back(std::make_unique<const Traits>());
+  traits_.store(store_->traits.back().get(), std::memory_order_relaxed);
 }
 
 void Type::Publish(Traits traits) {
-  traitsStore_.push_back(std::make_unique<const Traits>(std::move(traits)));
-  traits_.store(traitsStore_.back().get(), std::memory_order_release);
+  store_->traits.push_back(std::make_unique<const Traits>(std::move(traits)));
+  traits_.store(store_->traits.back().get(), std::memory_order_release);
 }
 
 void Type::Rename(std::string fullName) {
   if (fullName == FullName()) return;
-  SetMemberName(internal::TypeNames::LastComponent(fullName));
-  names_.push_back(std::make_unique<const std::string>(std::move(fullName)));
-  fullName_.store(names_.back().get(), std::memory_order_release);
+  store_->memberNames.push_back(std::make_unique<const std::string>(internal::TypeNames::LastComponent(fullName)));
+  SetMemberName(*store_->memberNames.back());
+  store_->names.push_back(std::make_unique<const std::string>(std::move(fullName)));
+  fullName_.store(store_->names.back().get(), std::memory_order_release);
 }
 
-Type::~Type() = default;
+Type::~Type() { delete store_; }
 
 const Type& Type::FromTypeInfo(const std::type_info& typeInfo) {
   return internal::TypeRegistry::Instance().FromTypeInfo(typeInfo);
@@ -104,8 +120,8 @@ const Type& Type::MakeGenericType(std::span<const Type* const> typeArguments) co
   const std::vector<const Type*> key(typeArguments.begin(), typeArguments.end());
   {
     std::lock_guard lock(internal::TypeRegistry::Instance().Mutex());
-    const auto found = genericInstances_.find(key);
-    if (found != genericInstances_.end()) return *found->second;
+    const auto found = store_->genericInstances.find(key);
+    if (found != store_->genericInstances.end()) return *found->second;
   }
   std::string arguments;
   for (const Type* argument : key) {
@@ -170,29 +186,29 @@ const Type::Views& Type::GetViews() const {
 
   auto built = std::make_unique<Views>();
   built->generation = generation;
-  for (const Base& base : bases_) {
+  for (const Base& base : store_->bases) {
     base.type->RunPendingDeclaration();
     if (!base.type->isInterface_.load(std::memory_order_relaxed)) {
       if (built->baseType == nullptr) built->baseType = base.type;
     }
   }
-  for (const Base& base : bases_) {
+  for (const Base& base : store_->bases) {
     if (base.type->isInterface_.load(std::memory_order_relaxed)) AddInterface(*base.type, built->interfaces);
   }
   if (built->baseType != nullptr) AddInterfaces(*built->baseType, built->interfaces);
 
-  for (const auto& property : properties_) built->properties.push_back(property.get());
+  for (const auto& property : store_->properties) built->properties.push_back(property.get());
   if (built->baseType != nullptr) {
     for (const PropertyInfo* inherited : built->baseType->GetProperties()) built->properties.push_back(inherited);
   }
-  for (const auto& method : methods_) built->methods.push_back(method.get());
+  for (const auto& method : store_->methods) built->methods.push_back(method.get());
   if (!isInterface_.load(std::memory_order_relaxed) && built->baseType != nullptr) {
     for (const MethodInfo* inherited : built->baseType->GetMethods()) built->methods.push_back(inherited);
   }
-  for (const auto& constructor : constructors_) built->constructors.push_back(constructor.get());
+  for (const auto& constructor : store_->constructors) built->constructors.push_back(constructor.get());
 
   const Views* published = built.get();
-  retiredViews_.push_back(std::move(built));
+  store_->retiredViews.push_back(std::move(built));
   views_.store(published, std::memory_order_release);
   return *published;
 }
@@ -241,7 +257,7 @@ void* Type::CastTo(void* object, const Type& target) const {
   if (object == nullptr) return nullptr;
   if (&target == this) return object;
   RunPendingDeclaration();
-  for (const Base& base : bases_) {
+  for (const Base& base : store_->bases) {
     if (void* found = base.type->CastTo(base.upcast(object), target)) return found;
   }
   return nullptr;
@@ -249,20 +265,20 @@ void* Type::CastTo(void* object, const Type& target) const {
 
 std::vector<std::string> Type::GetEnumNames() const {
   std::vector<std::string> names;
-  names.reserve(enumMembers_.size());
-  for (const auto& member : enumMembers_) names.push_back(member.first);
+  names.reserve(store_->enumMembers.size());
+  for (const auto& member : store_->enumMembers) names.push_back(member.first);
   return names;
 }
 
 const std::string* Type::GetEnumName(std::int64_t value) const noexcept {
-  for (const auto& member : enumMembers_) {
+  for (const auto& member : store_->enumMembers) {
     if (member.second == value) return &member.first;
   }
   return nullptr;
 }
 
 std::optional<std::int64_t> Type::GetEnumValue(std::string_view name) const noexcept {
-  for (const auto& member : enumMembers_) {
+  for (const auto& member : store_->enumMembers) {
     if (member.first == name) return member.second;
   }
   return std::nullopt;
@@ -275,9 +291,39 @@ const std::vector<Object>& Type::DeclaredAttributes() const {
 
 namespace internal {
 
+void TypeAccess::AddBase(Type& type, const Type& base, void* (*upcast)(void*)) {
+  for (const Type::Base& existing : type.store_->bases) {
+    if (existing.type == &base) return;
+  }
+  type.store_->bases.push_back({&base, upcast});
+}
+
+MethodInfo& TypeAccess::AddMethod(Type& type, std::unique_ptr<MethodInfo> method) {
+  type.store_->methods.push_back(std::move(method));
+  return *type.store_->methods.back();
+}
+
+ConstructorInfo& TypeAccess::AddConstructor(Type& type, std::vector<ParameterInfo> parameters,
+                                            std::unique_ptr<ConstructorInvoker> invoker) {
+  auto constructor =
+      std::unique_ptr<ConstructorInfo>(new ConstructorInfo(type, std::move(parameters), std::move(invoker)));
+  for (auto& existing : type.store_->constructors) {
+    if (SameParameters(*existing, *constructor)) {
+      existing = std::move(constructor);
+      return *existing;
+    }
+  }
+  type.store_->constructors.push_back(std::move(constructor));
+  return *type.store_->constructors.back();
+}
+
+void TypeAccess::AddEnumMember(Type& type, std::string name, std::int64_t value) {
+  type.store_->enumMembers.emplace_back(std::move(name), value);
+}
+
 void TypeAccess::AddGenericInstance(const Type& definition, std::vector<const Type*> arguments, const Type& instance) {
   std::lock_guard lock(TypeRegistry::Instance().Mutex());
-  const_cast<Type&>(definition).genericInstances_.emplace(std::move(arguments), &instance);
+  const_cast<Type&>(definition).store_->genericInstances.emplace(std::move(arguments), &instance);
 }
 
 void TypeAccess::Publish(Type& type, Type::Traits traits) {
@@ -310,8 +356,8 @@ PropertyInfo& TypeAccess::AddProperty(Type& type, std::string name, const Type& 
   property->accessor_ = std::move(accessor);
   property->getter_ = std::move(getter);
   property->setter_ = std::move(setter);
-  type.properties_.push_back(std::move(property));
-  return *type.properties_.back();
+  type.store_->properties.push_back(std::move(property));
+  return *type.store_->properties.back();
 }
 
 }  // namespace internal

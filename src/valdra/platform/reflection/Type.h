@@ -28,6 +28,14 @@
 // never mistaken for an empty one. (Its constructors that exist without
 // declaration stay usable; its BaseType is null.)
 //
+// Naming types: Type::Of, Type::OfGenericDefinition and GetType build a
+// descriptor from the C++ type's traits, and the templates that do it are
+// heavy. This header leaves them out, so code that only reads descriptors
+// stays quick to compile; a translation unit that names types includes
+// Object.h, TypeDeclaration.h or one of the member headers (PropertyInfo.h,
+// MethodInfo.h, ConstructorInfo.h), which bring the builder in. Without one
+// of them a call does not compile ("incomplete type internal::TypeOf<T>").
+//
 // Thread safety: descriptors may be read from any number of threads. A
 // reader sees a descriptor either before or after a change, never half
 // made: a self-described class's DeclareType runs whole before any thread
@@ -43,8 +51,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,6 +73,13 @@ namespace internal {
 struct TypeAccess;
 struct TypeOperations;
 class TypeRegistry;
+// Defined by the descriptor builder; see "Naming types" above.
+template <class T>
+struct TypeOf;
+template <class T>
+struct RunTimeTypeOf;
+template <template <class...> class G>
+struct GenericDefinitionOf;
 }  // namespace internal
 
 class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
@@ -78,12 +91,16 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   // `const char*` is text and gives the descriptor of std::string.
   // Runtime cost: a registry look-up on the first call for each T, then O(1).
   template <class T>
-  static const Type& Of();
+  static const Type& Of() {
+    return internal::TypeOf<T>::Get();
+  }
 
   // OfGenericDefinition: the descriptor of the class template G itself, the
   // open generic type (`typeof(FaultException<>)` in .NET terms).
   template <template <class...> class G>
-  static const Type& OfGenericDefinition();
+  static const Type& OfGenericDefinition() {
+    return internal::GenericDefinitionOf<G>::Get();
+  }
 
   // FromTypeInfo: the descriptor of the type that `typeid` names. A type not
   // seen before gets a descriptor with its name and no declaration.
@@ -274,40 +291,37 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   const Views& GetViews() const;
   void RequireDeclared(const char* operation) const;
 
-  // Names and traits once published stay alive (readers may hold them);
-  // the stores are written under the registry lock only.
+  // Names and traits once published stay alive (readers may hold them) in
+  // the store; they are published under the registry lock only.
   std::atomic<const std::string*> fullName_;
-  std::vector<std::unique_ptr<const std::string>> names_;
   std::atomic<const Traits*> traits_;
-  std::vector<std::unique_ptr<const Traits>> traitsStore_;
   const std::type_info* typeInfo_;
   std::atomic<bool> declared_{false};
   bool traitsKnown_ = false;  // under the registry lock
   std::atomic<bool> isInterface_{false};
-
-  std::map<std::vector<const Type*>, const Type*> genericInstances_;
-
-  std::vector<Base> bases_;
-  std::vector<std::pair<std::string, std::int64_t>> enumMembers_;
-  std::vector<std::unique_ptr<PropertyInfo>> properties_;
-  std::vector<std::unique_ptr<MethodInfo>> methods_;
-  std::vector<std::unique_ptr<ConstructorInfo>> constructors_;
   // Cleared only once the declaration has run whole; declaring_ (under the
   // registry lock) marks it running, for the declaring thread's own reads.
   mutable std::atomic<void (*)()> pendingDeclaration_{nullptr};
   mutable bool declaring_ = false;
-
   mutable std::atomic<const Views*> views_{nullptr};
-  mutable std::vector<std::unique_ptr<const Views>> retiredViews_;
+
+  // What the descriptor owns and only its own sources touch: every name and
+  // set of traits it has published, its members, bases, enum members,
+  // generic instances and retired views. Defined in Type.cpp, so that this
+  // header needs neither <memory> nor <map>; owned, deleted by ~Type (a
+  // std::unique_ptr would bring <memory> back).
+  struct Store;
+  Store* store_;
 };
 
 // GetType: the exact run-time type of a value: the dynamic type of a
 // polymorphic object, the pointee's for a pointer (throws
 // ArgumentNullException for a null pointer), the static type otherwise.
 template <class T>
-const Type& GetType(const T& value);
+const Type& GetType(const T& value) {
+  return internal::RunTimeTypeOf<T>::Get(value);
+}
 
 }  // namespace Valdra::Common::Toolkit::Platform::Reflection
 
 #define VALDRA_PLATFORM_TYPE_DEFINED_
-#include "valdra/platform/reflection/internal/TypeInformation.h"

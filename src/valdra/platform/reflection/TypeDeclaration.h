@@ -59,6 +59,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/reflection/ParameterNames.h"
 #include "valdra/platform/reflection/Type.h"
 

@@ -736,12 +736,7 @@ struct VALDRA_TOOLKIT_EXPORT TypeAccess {
     type.pendingDeclaration_.store(declare, std::memory_order_release);
   }
 
-  static void AddBase(Type& type, const Type& base, void* (*upcast)(void*)) {
-    for (const Type::Base& existing : type.bases_) {
-      if (existing.type == &base) return;
-    }
-    type.bases_.push_back({&base, upcast});
-  }
+  static void AddBase(Type& type, const Type& base, void* (*upcast)(void*));
 
   static void AddAttribute(MemberInfo& member, Object attribute) { member.attributes_.push_back(std::move(attribute)); }
 
@@ -760,26 +755,12 @@ struct VALDRA_TOOLKIT_EXPORT TypeAccess {
                                                       std::move(parameters), std::move(invoker)));
   }
 
-  static MethodInfo& AddMethod(Type& type, std::unique_ptr<MethodInfo> method) {
-    type.methods_.push_back(std::move(method));
-    return *type.methods_.back();
-  }
+  static MethodInfo& AddMethod(Type& type, std::unique_ptr<MethodInfo> method);
 
   // A constructor with the same parameter types replaces the earlier one, so
   // a declaration overrides the constructors that exist without one.
   static ConstructorInfo& AddConstructor(Type& type, std::vector<ParameterInfo> parameters,
-                                         std::unique_ptr<ConstructorInvoker> invoker) {
-    auto constructor =
-        std::unique_ptr<ConstructorInfo>(new ConstructorInfo(type, std::move(parameters), std::move(invoker)));
-    for (auto& existing : type.constructors_) {
-      if (SameParameters(*existing, *constructor)) {
-        existing = std::move(constructor);
-        return *existing;
-      }
-    }
-    type.constructors_.push_back(std::move(constructor));
-    return *type.constructors_.back();
-  }
+                                         std::unique_ptr<ConstructorInvoker> invoker);
 
   static bool SameParameters(const ConstructorInfo& a, const ConstructorInfo& b) {
     if (a.parameters_.size() != b.parameters_.size()) return false;
@@ -789,9 +770,7 @@ struct VALDRA_TOOLKIT_EXPORT TypeAccess {
     return true;
   }
 
-  static void AddEnumMember(Type& type, std::string name, std::int64_t value) {
-    type.enumMembers_.emplace_back(std::move(name), value);
-  }
+  static void AddEnumMember(Type& type, std::string name, std::int64_t value);
 
   static void SetParameterNames(MethodInfo& method, const std::vector<std::string>& names);
 
@@ -1105,50 +1084,75 @@ std::vector<std::string> GenericOf<G<A...>>::ArgumentNames() {
 // ---------------------------------------------------------------------------
 // Type
 
+namespace internal {
+
+// What Type::Of, GetType and MemberInfo::GetCustomAttributes forward to;
+// the light headers declare these and leave them incomplete.
 template <class T>
-const Type& Type::Of() {
-  using C = internal::Canonical<T>;
-  if constexpr (!std::is_same_v<C, T>) {
-    return Of<C>();
-  } else {
-    static_assert(!std::is_void_v<T> && !std::is_function_v<T>, "void and function types have no descriptor");
-    // Constant-initialised, so no guard: building a descriptor may name other
-    // types (and, for recursive types, this one) without re-entering a
-    // static initialisation.
+struct TypeOf {
+  static const Type& Get() {
+    using C = Canonical<T>;
+    if constexpr (!std::is_same_v<C, T>) {
+      return TypeOf<C>::Get();
+    } else {
+      static_assert(!std::is_void_v<T> && !std::is_function_v<T>, "void and function types have no descriptor");
+      // Constant-initialised, so no guard: building a descriptor may name
+      // other types (and, for recursive types, this one) without re-entering
+      // a static initialisation.
+      static std::atomic<const Type*> cache{nullptr};
+      if (const Type* known = cache.load(std::memory_order_acquire)) return *known;
+      const Type& type = TypeRegistry::Instance().Obtain(typeid(T), &TypeAccess::Build<T>);
+      cache.store(&type, std::memory_order_release);
+      return type;
+    }
+  }
+};
+
+template <class T>
+struct RunTimeTypeOf {
+  static const Type& Get(const T& value) {
+    using D = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<D, Object>) {
+      return value.GetType();
+    } else if constexpr (IsPointerLike<D>) {
+      if (!value) throw ArgumentNullException("value", "A null pointer has no run-time type.");
+      return GetType(*value);
+    } else if constexpr (std::is_polymorphic_v<D>) {
+      const std::type_info& dynamicType = typeid(value);
+      if (dynamicType == typeid(D)) return TypeOf<D>::Get();
+      return Type::FromTypeInfo(dynamicType);
+    } else {
+      return TypeOf<D>::Get();
+    }
+  }
+};
+
+template <class A>
+struct AttributesOf {
+  // The attributes among `attributes` that are an A (or a declared subclass).
+  static std::vector<std::shared_ptr<const A>> Get(const std::vector<Object>& attributes) {
+    std::vector<std::shared_ptr<const A>> found;
+    const Type& kind = TypeOf<A>::Get();
+    for (const Object& attribute : attributes) {
+      if (attribute.AddressAs(kind) != nullptr) found.push_back(attribute.Share<const A>());
+    }
+    return found;
+  }
+};
+
+template <template <class...> class G>
+struct GenericDefinitionOf {
+  static const Type& Get() {
     static std::atomic<const Type*> cache{nullptr};
     if (const Type* known = cache.load(std::memory_order_acquire)) return *known;
-    const Type& type = internal::TypeRegistry::Instance().Obtain(typeid(T), &internal::TypeAccess::Build<T>);
+    const Type& type =
+        TypeRegistry::Instance().Obtain(typeid(GenericDefinitionTag<G>), &TypeAccess::BuildDefinition<G>);
     cache.store(&type, std::memory_order_release);
     return type;
   }
-}
+};
 
-template <template <class...> class G>
-const Type& Type::OfGenericDefinition() {
-  static std::atomic<const Type*> cache{nullptr};
-  if (const Type* known = cache.load(std::memory_order_acquire)) return *known;
-  const Type& type = internal::TypeRegistry::Instance().Obtain(typeid(internal::GenericDefinitionTag<G>),
-                                                               &internal::TypeAccess::BuildDefinition<G>);
-  cache.store(&type, std::memory_order_release);
-  return type;
-}
-
-template <class T>
-const Type& GetType(const T& value) {
-  using D = std::remove_cv_t<T>;
-  if constexpr (std::is_same_v<D, Object>) {
-    return value.GetType();
-  } else if constexpr (internal::IsPointerLike<D>) {
-    if (!value) throw ArgumentNullException("value", "A null pointer has no run-time type.");
-    return GetType(*value);
-  } else if constexpr (std::is_polymorphic_v<D>) {
-    const std::type_info& dynamicType = typeid(value);
-    if (dynamicType == typeid(D)) return Type::Of<D>();
-    return Type::FromTypeInfo(dynamicType);
-  } else {
-    return Type::Of<D>();
-  }
-}
+}  // namespace internal
 
 // ---------------------------------------------------------------------------
 // PropertyInfo
@@ -1156,19 +1160,6 @@ const Type& GetType(const T& value) {
 inline Object PropertyInfo::GetValueAt(void* declaringObject) const {
   if (accessor_ == nullptr) return GetValue(Object());
   return accessor_->Get(declaringObject);
-}
-
-// ---------------------------------------------------------------------------
-// MemberInfo
-
-template <class A>
-std::vector<std::shared_ptr<const A>> MemberInfo::GetCustomAttributes() const {
-  std::vector<std::shared_ptr<const A>> found;
-  const Type& kind = Type::Of<A>();
-  for (const Object& attribute : DeclaredAttributes()) {
-    if (attribute.AddressAs(kind) != nullptr) found.push_back(attribute.Share<const A>());
-  }
-  return found;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 //
 // Type, Object, Enumerator, ParameterInfo, PropertyInfo, MethodInfo and
 // ConstructorInfo refer to each other, and the templates that build
-// descriptors need all of them complete. Each of those headers includes this
-// one at its end; the template bodies are emitted once, after the last of
-// the classes is defined, whichever header a user includes first. This file
+// descriptors need all of them complete. Object.h and the member headers
+// (PropertyInfo.h, MethodInfo.h, ConstructorInfo.h) include this one at
+// their end; the template bodies are emitted once, after the last of the
+// classes is defined, whichever header a user includes first. Type.h does
+// not: it stays light and leaves naming types to these headers. This file
 // has no include guard on purpose.
 #include "valdra/platform/reflection/ConstructorInfo.h"
 #include "valdra/platform/reflection/Enumerator.h"
