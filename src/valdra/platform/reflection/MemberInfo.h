@@ -53,8 +53,8 @@ class VALDRA_TOOLKIT_EXPORT MemberInfo {
  protected:
   explicit MemberInfo(std::string name);
 
-  // SetMemberName: publishes `name`, which the caller keeps alive for the
-  // life of the member, as are the names before it (readers may hold
+  // SetMemberName: publishes `name`. The caller keeps it, and every name
+  // published before it, alive as long as the member (readers may hold
   // them). Called under the type registry's lock.
   void SetMemberName(const std::string& name) { name_.store(&name, std::memory_order_release); }
 

@@ -17,7 +17,6 @@
 #include "valdra/platform/reflection/Enumerator.h"
 #include "valdra/platform/reflection/PropertyInfo.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
-#include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/serialization/DataContractAttribute.h"
 #include "valdra/platform/serialization/DataContractBuilder.h"
 #include "valdra/platform/serialization/DataContractNames.h"
