@@ -32,10 +32,6 @@ bool IsReadable(const PropertyInfo& property) {
   return getter != nullptr && !getter->IsStatic() && getter->GetParameters().empty();
 }
 
-}  // namespace
-
-namespace {
-
 thread_local bool buffersGone = false;  // trivially destructible: readable to the end
 
 }  // namespace

@@ -86,7 +86,7 @@ constexpr FoldConstants kModbusFold256 = ReflectedConstants(256, kModbusPolynomi
 constexpr FoldConstants kXmodemFold2048 = MsbFirstConstants(2048, kXmodemPolynomial);
 constexpr FoldConstants kXmodemFold256 = MsbFirstConstants(256, kXmodemPolynomial);
 
-// The constants of one comparison path.
+// The fold constants of one CRC.
 struct FoldSet {
   FoldConstants byStep;  // a wide step, 256 bytes
   FoldConstants by512;
@@ -220,6 +220,26 @@ VALDRA_WIDE_FOLDING_TARGET std::size_t FoldBlocksWide(const std::uint8_t* p, std
   return static_cast<std::size_t>(p - start);
 }
 
+// The register as the first block's XMODEM fold takes it: in the top 16
+// bits of the 128.
+VALDRA_FOLDING_TARGET inline __m128i XmodemFirst(std::uint16_t crc) {
+  return _mm_set_epi64x(static_cast<long long>(static_cast<std::uint64_t>(crc) << 48), 0);
+}
+
+// The CRC of the folded accumulator and then of the bytes the folds left.
+VALDRA_FOLDING_TARGET inline std::uint16_t FinishModbus(__m128i acc, std::span<const std::uint8_t> rest) {
+  alignas(16) std::uint8_t block[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), acc);
+  return Crc16ModbusSliced(Crc16ModbusSliced(0, block), rest);
+}
+
+VALDRA_FOLDING_TARGET inline std::uint16_t FinishXmodem(__m128i acc, std::span<const std::uint8_t> rest) {
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  alignas(16) std::uint8_t block[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), _mm_shuffle_epi8(acc, reverse));
+  return Crc16XmodemSliced(Crc16XmodemSliced(0, block), rest);
+}
+
 }  // namespace
 
 VALDRA_FOLDING_TARGET std::uint16_t Crc16ModbusFolded(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
@@ -227,23 +247,16 @@ VALDRA_FOLDING_TARGET std::uint16_t Crc16ModbusFolded(std::uint16_t crc, std::sp
   __m128i acc;
   const std::size_t used = FoldBlocks<LoadReflected>(bytes.data(), bytes.size(), _mm_cvtsi32_si128(crc),
                                                      kModbusFold512, kModbusFold128, acc);
-  alignas(16) std::uint8_t block[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), acc);
-  const std::uint16_t folded = Crc16ModbusSliced(0, block);
-  return Crc16ModbusSliced(folded, bytes.subspan(used));
+  return FinishModbus(acc, bytes.subspan(used));
 }
 
 VALDRA_FOLDING_TARGET std::uint16_t Crc16XmodemFolded(std::uint16_t crc, std::span<const std::uint8_t> bytes) noexcept {
   if (bytes.size() < 16) return Crc16XmodemSliced(crc, bytes);
   __m128i acc;
-  const __m128i first = _mm_set_epi64x(static_cast<long long>(static_cast<std::uint64_t>(crc) << 48), 0);
+  const __m128i first = XmodemFirst(crc);
   const std::size_t used =
       FoldBlocks<LoadMsbFirst>(bytes.data(), bytes.size(), first, kXmodemFold512, kXmodemFold128, acc);
-  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  alignas(16) std::uint8_t block[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), _mm_shuffle_epi8(acc, reverse));
-  const std::uint16_t folded = Crc16XmodemSliced(0, block);
-  return Crc16XmodemSliced(folded, bytes.subspan(used));
+  return FinishXmodem(acc, bytes.subspan(used));
 }
 
 VALDRA_WIDE_FOLDING_TARGET std::uint16_t Crc16ModbusFoldedWide(std::uint16_t crc,
@@ -252,24 +265,17 @@ VALDRA_WIDE_FOLDING_TARGET std::uint16_t Crc16ModbusFoldedWide(std::uint16_t crc
   __m128i acc;
   const std::size_t used = FoldBlocksWide<LoadReflectedWide, LoadReflected>(bytes.data(), bytes.size(),
                                                                             _mm_cvtsi32_si128(crc), kModbusFolds, acc);
-  alignas(16) std::uint8_t block[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), acc);
-  const std::uint16_t folded = Crc16ModbusSliced(0, block);
-  return Crc16ModbusSliced(folded, bytes.subspan(used));
+  return FinishModbus(acc, bytes.subspan(used));
 }
 
 VALDRA_WIDE_FOLDING_TARGET std::uint16_t Crc16XmodemFoldedWide(std::uint16_t crc,
                                                                std::span<const std::uint8_t> bytes) noexcept {
   if (bytes.size() < 256) return Crc16XmodemFolded(crc, bytes);
   __m128i acc;
-  const __m128i first = _mm_set_epi64x(static_cast<long long>(static_cast<std::uint64_t>(crc) << 48), 0);
+  const __m128i first = XmodemFirst(crc);
   const std::size_t used =
       FoldBlocksWide<LoadMsbFirstWide, LoadMsbFirst>(bytes.data(), bytes.size(), first, kXmodemFolds, acc);
-  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  alignas(16) std::uint8_t block[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), _mm_shuffle_epi8(acc, reverse));
-  const std::uint16_t folded = Crc16XmodemSliced(0, block);
-  return Crc16XmodemSliced(folded, bytes.subspan(used));
+  return FinishXmodem(acc, bytes.subspan(used));
 }
 
 #else  // no carry-less multiply on this architecture: never selected

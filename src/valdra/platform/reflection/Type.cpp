@@ -73,7 +73,6 @@ void Type::Publish(Traits traits) {
 }
 
 void Type::Rename(std::string fullName) {
-  if (fullName == FullName()) return;
   store_->memberNames.push_back(std::make_unique<const std::string>(internal::TypeNames::LastComponent(fullName)));
   SetMemberName(*store_->memberNames.back());
   store_->names.push_back(std::make_unique<const std::string>(std::move(fullName)));

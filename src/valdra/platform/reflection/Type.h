@@ -284,7 +284,8 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   const Traits& GetTraits() const noexcept { return *traits_.load(std::memory_order_acquire); }
   // Publish: makes `traits` the type's traits; under the registry lock.
   void Publish(Traits traits);
-  // Rename: makes `fullName` the type's name; under the registry lock.
+  // Rename: makes `fullName`, a new one, the type's name; under the
+  // registry lock (TypeRegistry::Rename leaves an unchanged name alone).
   void Rename(std::string fullName);
 
   void RunPendingDeclaration() const;

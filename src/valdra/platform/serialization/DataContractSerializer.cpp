@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <deque>
-#include <memory>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -618,9 +618,6 @@ DataContractElement DataContractSerializer::WriteObject(const Object& graph) {
   if (graph.IsNull()) throw ArgumentNullException("graph", "A null object has no data contract of its own.");
   const Type& type = graph.GetType();
   const XmlQualifiedName rootName = GetContractName(type);
-  if (!IsDataContract(type) && !IsExceptionType(type)) {
-    return WriteValueElement(rootName.Name(), rootName.Namespace(), graph, type);
-  }
   return WriteValueElement(rootName.Name(), rootName.Namespace(), graph, type);
 }
 

@@ -86,7 +86,7 @@ class SchemaSet {
 
   void SetTypes(pugi::xml_node types) { types_ = types; }
 
-  // TypeName: the QName of a parameter's, result's or member's type, with
+  // Reference: the QName of a parameter's, result's or member's type, with
   // its definition added (once) to the schema of its namespace.
   XmlQualifiedName Reference(const Type& declared) {
     const Type& type = Unwrapped(declared);

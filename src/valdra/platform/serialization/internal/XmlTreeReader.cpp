@@ -276,20 +276,17 @@ class TreeBuilder {
     bool hasNil = false;
     bool hasType = false;
     for (const Resolved& attribute : resolved) {
-      if (*attribute.ns != XsiNamespace) continue;
-      if (attribute.local == "nil") {
+      const bool xsi = *attribute.ns == XsiNamespace;
+      if (xsi && attribute.local == "nil") {
         nil = Decode(attribute.value, true, offset);
         hasNil = true;
-      } else if (attribute.local == "type") {
+      } else if (xsi && attribute.local == "type") {
         type = Decode(attribute.value, true, offset);
         hasType = true;
       } else {
         // Other attributes are ignored, but still must be well-formed.
         (void)Decode(attribute.value, true, offset);
       }
-    }
-    for (const Resolved& attribute : resolved) {
-      if (*attribute.ns != XsiNamespace) (void)Decode(attribute.value, true, offset);
     }
     return Content(element, scope, elementName.Prefix, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
                    hasType ? &type : nullptr, depth, offset);
@@ -401,7 +398,7 @@ class TreeBuilder {
 
   template <class O>
   static const std::string& Resolve(const NamespaceScope& scope, std::string_view prefix, const O& offset) {
-    return **&ResolveShared(scope, prefix, At(offset));
+    return *ResolveShared(scope, prefix, offset);
   }
 
   template <class O>

@@ -5,7 +5,6 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/field.hpp>
-#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "valdra/platform/servicemodel/channels/internal/ClientTlsContext.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpClientConnection.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
@@ -57,20 +57,6 @@ std::string TimeSpanText(std::chrono::milliseconds duration) {
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld0000", hours, minutes, seconds, fraction);
   }
   return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The media type of a Content-Type value, lower case, without parameters.
-std::string MediaTypeOf(std::string_view contentType) {
-  std::string_view type = contentType.substr(0, contentType.find(';'));
-  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
-  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
-  return Lower(type);
 }
 
 // Text of the server's that goes into a message: printable ASCII only, cut.
@@ -178,7 +164,7 @@ struct HttpRequestChannel::Impl {
     auto& response = parser.get();
     const unsigned status = response.result_int();
     const std::string contentType(response[http::field::content_type]);
-    const bool soap = MediaTypeOf(contentType) == mediaType;
+    const bool soap = internal::MediaType::Parse(contentType).Is(mediaType);
     if (status == 404) {
       throw EndpointNotFoundException("There was no endpoint listening at " + address +
                                       " that could accept the message (HTTP 404 Not Found).");

@@ -1,7 +1,5 @@
 #include "valdra/platform/servicemodel/channels/internal/SoapHttpHandler.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "valdra/platform/servicemodel/CommunicationException.h"
@@ -9,70 +7,18 @@
 #include "valdra/platform/servicemodel/FaultReason.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
+#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
+// Paths compare as .NET compares them: without regard to case, and a
+// trailing '/' makes no difference.
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
 }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::string Unquote(std::string_view text) {
-  text = Trim(text);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  return std::string(text);
-}
-
-// MediaType: a Content-Type split into its media type (lower case) and its
-// parameters (names in lower case, values unquoted).
-struct MediaType {
-  std::string type;
-  std::vector<std::pair<std::string, std::string>> parameters;
-
-  static MediaType Parse(std::string_view header) {
-    MediaType media;
-    std::size_t start = 0;
-    bool first = true;
-    while (start <= header.size()) {
-      // A quoted value may hold ';'.
-      std::size_t end = start;
-      bool quoted = false;
-      while (end < header.size() && (quoted || header[end] != ';')) {
-        if (header[end] == '"') quoted = !quoted;
-        ++end;
-      }
-      const std::string_view part = Trim(header.substr(start, end - start));
-      if (first) {
-        media.type = Lower(part);
-        first = false;
-      } else if (!part.empty()) {
-        const auto equals = part.find('=');
-        media.parameters.emplace_back(Lower(Trim(part.substr(0, equals))),
-                                      equals == std::string_view::npos ? "" : Unquote(part.substr(equals + 1)));
-      }
-      if (end >= header.size()) break;
-      start = end + 1;
-    }
-    return media;
-  }
-
-  std::optional<std::string> Parameter(std::string_view name) const {
-    for (const auto& [key, value] : parameters) {
-      if (key == name) return value;
-    }
-    return std::nullopt;
-  }
-};
 
 }  // namespace
 
@@ -80,7 +26,7 @@ SoapHttpHandler::SoapHttpHandler(const Binding& binding, std::string path, Messa
                                  MetadataProvider metadata)
     : version_(binding.MessageVersion()),
       quotas_(binding.ReaderQuotas()),
-      path_(std::move(path)),
+      path_(WithoutTrailingSlashes(path)),
       dispatch_(std::move(dispatch)),
       metadata_(std::move(metadata)) {}
 
@@ -106,19 +52,12 @@ HttpListenerResponse SoapHttpHandler::Reply(const Message& message) const {
 }
 
 HttpListenerResponse SoapHttpHandler::operator()(const HttpListenerRequest& request) const {
-  // Paths compare as .NET compares them: without regard to case, and a
-  // trailing '/' makes no difference.
-  auto normal = [](std::string_view path) {
-    std::string lower = Lower(path);
-    while (lower.size() > 1 && lower.back() == '/') lower.pop_back();
-    return lower;
-  };
-  if (normal(request.Path) != normal(path_)) return HttpExchange::PlainResponse(404);
+  if (!MediaType::EqualsIgnoringCase(WithoutTrailingSlashes(request.Path), path_)) return HttpExchange::PlainResponse(404);
 
   // ?singleWsdl too: .NET names its one-file document so, and that is the
   // form served here.
-  const std::string query = Lower(request.Query);
-  if (request.Method == "GET" && metadata_ && (query == "wsdl" || query == "singlewsdl")) {
+  if (request.Method == "GET" && metadata_ &&
+      (MediaType::EqualsIgnoringCase(request.Query, "wsdl") || MediaType::EqualsIgnoringCase(request.Query, "singleWsdl"))) {
     HttpListenerResponse reply;
     reply.ContentType = "text/xml; charset=utf-8";
     reply.Body = metadata_();
@@ -135,7 +74,7 @@ HttpListenerResponse SoapHttpHandler::operator()(const HttpListenerRequest& requ
   const bool soap11 = version_.Envelope() == EnvelopeVersion::Soap11;
   const char* expected = soap11 ? "text/xml" : "application/soap+xml";
   const auto charset = media.Parameter("charset");
-  if (media.type != expected || (charset && Lower(*charset) != "utf-8")) {
+  if (!media.Is(expected) || (charset && !MediaType::EqualsIgnoringCase(*charset, "utf-8"))) {
     HttpListenerResponse refused = HttpExchange::PlainResponse(415);
     refused.Body = "Cannot process the message because the content type '" + request.ContentType +
                    "' was not the expected type '" + ContentType(version_) + "'.";
@@ -153,7 +92,7 @@ HttpListenerResponse SoapHttpHandler::operator()(const HttpListenerRequest& requ
   // answers it with the VersionMismatch fault.
   if (soap11) {
     // A basic HTTP endpoint takes the action from the HTTP header only.
-    message->Headers().SetAction(request.SoapAction ? Unquote(*request.SoapAction) : std::string());
+    message->Headers().SetAction(request.SoapAction ? MediaType::Unquote(*request.SoapAction) : std::string());
   } else if (message->Headers().Action().empty()) {
     if (auto action = media.Parameter("action")) message->Headers().SetAction(*action);
   }

@@ -56,7 +56,7 @@ class SoapHttpHandler {
 
   MessageVersion version_;
   Serialization::XmlReaderQuotas quotas_;
-  std::string path_;
+  std::string path_;  // the endpoint's, without trailing '/'
   MessageDispatch dispatch_;
   MetadataProvider metadata_;
 };
