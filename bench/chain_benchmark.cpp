@@ -15,22 +15,21 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "valdra/log/internal/RecordText.h"
 #include "valdra/platform/Exception.h"
 #include "valdra/platform/reflection/Object.h"
-#include "valdra/platform/serialization/DataContractBuilder.h"
 #include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
 #include "valdra/wcf/WCFExceptionFaultBase.h"
+
+#include "support/DeepRecordTree.h"
 
 namespace {
 
 using namespace Valdra::Common::Toolkit;
 using Platform::Exception;
-using Platform::Serialization::DataContractBuilder;
 using Platform::Serialization::DataContractElement;
 using Platform::Serialization::DataContractSerializer;
 using WCF::WCFExceptionFaultBase;
@@ -44,25 +43,8 @@ std::shared_ptr<const Exception> Chain(std::int64_t length) {
   return chain;
 }
 
-// The tree of a record with `length` inner records, built bottom-up.
-DataContractElement DeepRecordTree(std::int64_t length) {
-  const std::string ns = "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF";
-  std::optional<DataContractElement> tree;
-  for (std::int64_t level = length; level >= 0; --level) {
-    DataContractBuilder builder("WCFExceptionFaultBase", ns);
-    builder.BeginClass(ns)
-        .AddText("HelpLink", std::nullopt)
-        .AddElement("InnerException", std::move(tree))
-        .AddText("Message", "level " + std::to_string(level))
-        .AddText("StackTrace", std::nullopt)
-        .AddText("Type", "Shop.IoError");
-    tree = std::move(builder).Build();
-  }
-  return std::move(*tree);
-}
-
 void BM_DeepRecordWriteXmlRead(benchmark::State& state) {
-  const auto record = DataContractSerializer::ReadObject<WCFExceptionFaultBase>(DeepRecordTree(state.range(0)));
+  const auto record = DataContractSerializer::ReadObject<WCFExceptionFaultBase>(TestSupport::DeepRecordTree(state.range(0)));
   for (auto _ : state) {
     const auto tree = DataContractSerializer::WriteObject(Platform::Reflection::Object::Ref(record));
     std::string xml = tree.ToXml();

@@ -11,9 +11,9 @@
 #include <typeinfo>
 
 #include "valdra/platform/reflection/TypeDeclaration.h"
-#include "valdra/platform/serialization/DataContractBuilder.h"
 #include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
+#include "support/DeepRecordTree.h"
 #include "wcf/support/Shop.h"
 
 namespace N {
@@ -182,23 +182,11 @@ TEST(WCFExceptionFaultBaseTest, ARecordKeepsTheOutermostLinksOfALongChain) {
 // it) is read by the serializer, written back, copied and destroyed, each
 // in a loop of its own.
 TEST(WCFExceptionFaultBaseTest, AVeryDeepRecordIsReadWrittenCopiedAndDestroyed) {
-  using Platform::Serialization::DataContractBuilder;
   using Platform::Serialization::DataContractElement;
   using Platform::Serialization::DataContractSerializer;
-  const std::string ns = "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF";
-  std::optional<DataContractElement> tree;
-  for (int level = Shop::LongChainLength; level >= 0; --level) {
-    DataContractBuilder builder("WCFExceptionFaultBase", ns);
-    builder.BeginClass(ns)
-        .AddText("HelpLink", std::nullopt)
-        .AddElement("InnerException", std::move(tree))
-        .AddText("Message", "level " + std::to_string(level))
-        .AddText("StackTrace", std::nullopt)
-        .AddText("Type", "Shop.IoError");
-    tree = std::move(builder).Build();
-  }
+  const DataContractElement tree = TestSupport::DeepRecordTree(Shop::LongChainLength);
 
-  auto record = std::make_unique<WCFExceptionFaultBase>(DataContractSerializer::ReadObject<WCFExceptionFaultBase>(*tree));
+  auto record = std::make_unique<WCFExceptionFaultBase>(DataContractSerializer::ReadObject<WCFExceptionFaultBase>(tree));
   const auto depthOf = [](const WCFExceptionFaultBase& top) {
     int length = 0;
     for (const WCFExceptionFaultBase* inner = top.InnerException().get(); inner != nullptr;
@@ -212,7 +200,7 @@ TEST(WCFExceptionFaultBaseTest, AVeryDeepRecordIsReadWrittenCopiedAndDestroyed) 
   while (innermost->InnerException() != nullptr) innermost = innermost->InnerException().get();
   EXPECT_EQ(innermost->Message(), "level " + std::to_string(Shop::LongChainLength));
 
-  EXPECT_TRUE(DataContractSerializer::WriteObject(Platform::Reflection::Object::Ref(*record)) == *tree);
+  EXPECT_TRUE(DataContractSerializer::WriteObject(Platform::Reflection::Object::Ref(*record)) == tree);
   const WCFExceptionFaultBase copy = *record;
   record.reset();
   EXPECT_EQ(depthOf(copy), Shop::LongChainLength);
