@@ -1,5 +1,6 @@
 #include "valdra/log/internal/BackEndConfiguration.h"
 
+#include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
 #include <log4cxx/xml/domconfigurator.h>
 
@@ -24,6 +25,11 @@ std::atomic<bool> BackEndConfiguration::shutDown_{false};
 void BackEndConfiguration::EnsureConfigured() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // log4cxx builds its own static state on first use. Doing that here, once,
+    // orders it before every other thread's first logger instead of leaving
+    // it to log4cxx's lazy statics, which ThreadSanitizer cannot see into
+    // (the library is not instrumented) when server threads log at once.
+    (void)log4cxx::Logger::getRootLogger();
     const std::filesystem::path hostFile = HostConfigFile();
     // A missing host file leaves log4cxx to its own default configuration
     // rather than having its watchdog report the missing file on standard
