@@ -1,9 +1,15 @@
-# The shared library's dynamic symbols: the public API is there, internal
-# pieces are not, apart from those that public headers' inline code calls.
-execute_process(COMMAND ${NM} -D -C --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
-endif()
+# The shared libraries' dynamic symbols (LIBRARIES: the components' files,
+# comma-separated): the public API is there, internal pieces are not, apart
+# from those that public headers' inline code calls.
+string(REPLACE "," ";" libraries "${LIBRARIES}")
+set(symbols "")
+foreach(library IN LISTS libraries)
+  execute_process(COMMAND ${NM} -D -C --defined-only ${library} OUTPUT_VARIABLE library_symbols RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${library}")
+  endif()
+  string(APPEND symbols "${library_symbols}")
+endforeach()
 
 foreach(public
     "Valdra::Common::Toolkit::ByteDomain::FrameCheckHelper::CalculateCrc16"
@@ -13,7 +19,7 @@ foreach(public
     "vtable for Valdra::Common::Toolkit::Platform::ArgumentNullException")
   string(FIND "${symbols}" "${public}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "the shared library does not export ${public}")
+    message(FATAL_ERROR "no component library exports ${public}")
   endif()
 endforeach()
 

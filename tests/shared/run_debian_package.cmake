@@ -32,7 +32,9 @@ run(dpkg-deb -c ${debs})
 foreach(file
     "usr/bin/valdra-frame" "usr/bin/valdra-tour" "usr/bin/fault_service" "usr/bin/fault_service.config"
     "usr/include/valdra/bytedomain/FrameCheckHelper.h" "usr/include/valdra/ToolkitExport.h"
-    "/libvaldra-toolkit.so.0" "/cmake/ValdraToolkit/ValdraToolkitConfig.cmake" "/pkgconfig/valdra-toolkit.pc")
+    "/libvaldra-toolkit-core.so.0" "/libvaldra-toolkit-bytedomain.so.0" "/libvaldra-toolkit-servicemodel.so.0"
+    "/cmake/ValdraToolkit/ValdraToolkitConfig.cmake" "/pkgconfig/valdra-toolkit.pc"
+    "/pkgconfig/valdra-toolkit-bytedomain.pc")
   string(FIND "${last_output}" "${file}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the package lacks ${file}:\n${last_output}")
@@ -41,15 +43,21 @@ endforeach()
 
 set(root ${WORK_DIR}/root)
 run(dpkg -x ${debs} ${root})
-file(GLOB_RECURSE libraries ${root}/usr/lib/*/libvaldra-toolkit.so.0 ${root}/usr/lib/libvaldra-toolkit.so.0)
+file(GLOB_RECURSE libraries ${root}/usr/lib/*/libvaldra-toolkit-core.so.0 ${root}/usr/lib/libvaldra-toolkit-core.so.0)
 list(GET libraries 0 library)
 get_filename_component(library_dir ${library} DIRECTORY)
 set(ENV{LD_LIBRARY_PATH} ${library_dir})
 
-# The program takes the library from the throwaway root.
+# The program takes the libraries from the throwaway root, and of them only
+# the byte domain and the core it stands on.
 run(ldd ${root}/usr/bin/valdra-frame)
-if(NOT last_output MATCHES "libvaldra-toolkit\\.so\\.0 => ${library_dir}/libvaldra-toolkit\\.so\\.0")
-  message(FATAL_ERROR "valdra-frame does not use the packaged library:\n${last_output}")
+foreach(component core bytedomain)
+  if(NOT last_output MATCHES "libvaldra-toolkit-${component}\\.so\\.0 => ${library_dir}/libvaldra-toolkit-${component}\\.so\\.0")
+    message(FATAL_ERROR "valdra-frame does not use the packaged ${component} library:\n${last_output}")
+  endif()
+endforeach()
+if(last_output MATCHES "libvaldra-toolkit-servicemodel|libssl|libpugixml|liblog4cxx")
+  message(FATAL_ERROR "valdra-frame links more than the byte domain:\n${last_output}")
 endif()
 run(${root}/usr/bin/valdra-frame assemble modbus 01 03 00 00 00 01)
 if(NOT last_output STREQUAL "01 03 00 00 00 01 84 0A\n")

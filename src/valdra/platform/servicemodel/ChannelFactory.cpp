@@ -3,6 +3,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
+#include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -11,7 +12,8 @@ ChannelFactoryBase::ChannelFactoryBase(const Reflection::Type& contractType, con
     : contractType_(&contractType) {
   // Refuses a type that is no contract now, rather than at the first call.
   (void)ContractDescription::GetContract(contractType);
-  channel_ = std::make_unique<Channels::HttpRequestChannel>(binding, std::move(address));
+  channel_ = std::make_unique<Channels::HttpRequestChannel>(binding, std::move(address),
+                                                            LoggingTransportEventSink::Instance());
 }
 
 ChannelFactoryBase::~ChannelFactoryBase() = default;

@@ -66,6 +66,12 @@ class VALDRA_TOOLKIT_EXPORT ChannelFactoryBase {
   const std::string& Address() const noexcept { return channel_->Address(); }
   // RequestChannel: the channel the calls travel on.
   Channels::HttpRequestChannel& RequestChannel() noexcept { return *channel_; }
+  // SetTransportEventSink: where the channel reports what it warns of (see
+  // Channels::ITransportEventSink); by default a LoggingTransportEventSink,
+  // which logs it under the channel's name. Null drops it.
+  void SetTransportEventSink(std::shared_ptr<Channels::ITransportEventSink> sink) {
+    channel_->SetEventSink(std::move(sink));
+  }
 
   // Invoke: calls `operationName` with `arguments` (in parameter order)
   // and returns its result: the null object for a void operation or a nil

@@ -6,6 +6,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
 #include "valdra/platform/servicemodel/OperationContext.h"
 #include "valdra/platform/servicemodel/ServiceMetadataBehavior.h"
 #include "valdra/platform/servicemodel/WsdlExporter.h"
@@ -67,7 +68,13 @@ struct EndpointMetadata {
 
 }  // namespace
 
-ServiceHostBase::ServiceHostBase(const Reflection::Type& serviceType) : description_(serviceType) {}
+ServiceHostBase::ServiceHostBase(const Reflection::Type& serviceType)
+    : description_(serviceType), transportEvents_(LoggingTransportEventSink::Instance()) {}
+
+void ServiceHostBase::SetTransportEventSink(std::shared_ptr<Channels::ITransportEventSink> sink) {
+  transportEvents_ = std::move(sink);
+  for (auto& listener : listeners_) listener->SetEventSink(transportEvents_);
+}
 
 // The listeners go first: their calls in flight use the dispatchers.
 ServiceHostBase::~ServiceHostBase() { CloseListeners(); }
@@ -126,6 +133,7 @@ void ServiceHostBase::OpenListeners() {
     auto listener = std::make_unique<Channels::HttpListener>(endpoint->Address(), *endpoint->Binding(),
                                                              std::move(handler), transportThreads_);
     if (metadata) metadata->listener = listener.get();
+    listener->SetEventSink(transportEvents_);
     listener->Open();
     endpoint->SetListenUri(listener->ListenUri());
     listeners_.push_back(std::move(listener));

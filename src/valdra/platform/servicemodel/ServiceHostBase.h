@@ -92,6 +92,13 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
   std::size_t TransportThreadCount() const noexcept { return transportThreads_; }
   void SetTransportThreadCount(std::size_t threads) noexcept { transportThreads_ = threads; }
 
+  // TransportEventSink: where the listeners report refused and failed
+  // connections (see Channels::ITransportEventSink). By default a
+  // LoggingTransportEventSink, which logs them under the listener's name;
+  // null drops them. Setting it reaches listeners already open too.
+  const std::shared_ptr<Channels::ITransportEventSink>& TransportEventSink() const noexcept { return transportEvents_; }
+  void SetTransportEventSink(std::shared_ptr<Channels::ITransportEventSink> sink);
+
   // Open: see above. InvalidOperationException when the host is not in
   // the Created state or has no endpoint; CommunicationException when a
   // listener cannot listen at its address or use its TLS files.
@@ -132,6 +139,7 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
   std::atomic<CommunicationState> state_{CommunicationState::Created};
   std::vector<std::shared_ptr<ChannelDispatcher>> channelDispatchers_;
   std::size_t transportThreads_ = 0;
+  std::shared_ptr<Channels::ITransportEventSink> transportEvents_;
   std::vector<std::unique_ptr<Channels::HttpListener>> listeners_;
   ServiceEndpoint& AddEndpoint(std::shared_ptr<ServiceEndpoint> endpoint);
   void OpenListeners();

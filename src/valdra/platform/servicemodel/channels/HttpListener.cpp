@@ -9,7 +9,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
@@ -59,8 +58,7 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
   if (state->closing || !acceptor->is_open()) return;
   if (error) {
     // Out of descriptors or memory: wait a little rather than spin.
-    Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName, "Accepting a connection failed: " + error.message(),
-                                Log::LogLevel::Warning);
+    state->events.Report(TransportEventLevel::Warning, "Accepting a connection failed: " + error.message());
     retry->expires_after(std::chrono::milliseconds(50));
     retry->async_wait([this](beast::error_code waitError) {
       if (!waitError && !state->closing) Accept();
@@ -89,11 +87,10 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
 void HttpListener::Impl::Reject(tcp::socket socket) {
   beast::error_code ignored;
   const auto peer = socket.remote_endpoint(ignored);
-  Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName,
-                              "Connection from " + peer.address().to_string(ignored) + ":" +
-                                  std::to_string(peer.port()) + " refused: " +
-                                  std::to_string(state->binding.MaxConnections()) + " connections are open",
-                              Log::LogLevel::Warning);
+  state->events.Report(TransportEventLevel::Warning, "Connection from " + peer.address().to_string(ignored) + ":" +
+                                                       std::to_string(peer.port()) + " refused: " +
+                                                       std::to_string(state->binding.MaxConnections()) +
+                                                       " connections are open");
   if (tls) return;  // a plain reply means nothing to a TLS client
   auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
   auto reply = std::make_shared<internal::HttpExchange::Response>(
@@ -196,6 +193,8 @@ void HttpListener::Close(std::chrono::milliseconds timeout) noexcept {
 }
 
 std::uint16_t HttpListener::Port() const noexcept { return impl_->port; }
+
+void HttpListener::SetEventSink(std::shared_ptr<ITransportEventSink> sink) { impl_->state->events.SetSink(std::move(sink)); }
 
 std::string HttpListener::ListenUri() const { return impl_->url.WithPort(impl_->port).ToString(); }
 

@@ -23,8 +23,9 @@
 // `Expect: 100-continue` is answered with 100 before the body is read (the
 // .NET client asks for it on every POST). Connections are kept alive as
 // HTTP/1.1 asks; HTTP/1.0 closes after each reply unless it asks to keep
-// alive. Failures of a connection are logged at Warn to the logger
-// "Valdra.Common.Toolkit.Platform.ServiceModel.Channels.HttpListener"
+// alive. Failures of a connection are reported at Warning to the event sink
+// (SetEventSink; ServiceHostBase gives it one that logs them to the logger
+// "Valdra.Common.Toolkit.Platform.ServiceModel.Channels.HttpListener"),
 // with the peer's address and the reason.
 //
 // With an https:// address (and a binding in Transport security mode) the
@@ -48,6 +49,7 @@
 #include "valdra/platform/servicemodel/channels/Binding.h"
 #include "valdra/platform/servicemodel/channels/HttpListenerRequest.h"
 #include "valdra/platform/servicemodel/channels/HttpListenerResponse.h"
+#include "valdra/platform/servicemodel/channels/ITransportEventSink.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
@@ -79,6 +81,11 @@ class VALDRA_TOOLKIT_EXPORT HttpListener {
   // cannot be stopped. Does nothing when not open.
   void Close() noexcept;
   void Close(std::chrono::milliseconds timeout) noexcept;
+
+  // SetEventSink: where the listener reports refused and failed connections
+  // and handlers that threw (see ITransportEventSink); null, the default,
+  // drops them. May be called at any time, from any thread.
+  void SetEventSink(std::shared_ptr<ITransportEventSink> sink);
 
   // Port: the port listened on (the ephemeral one for port 0); 0 before Open.
   std::uint16_t Port() const noexcept;

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/TimeoutException.h"
@@ -22,6 +21,7 @@
 #include "valdra/platform/servicemodel/channels/internal/HttpClientConnection.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
 #include "valdra/platform/servicemodel/channels/internal/MediaType.h"
+#include "valdra/platform/servicemodel/channels/internal/TransportEvents.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
@@ -42,7 +42,8 @@ namespace {
 // sooner; a dropped one is replaced on use anyway.
 constexpr std::size_t kMaxIdleConnections = 64;
 constexpr auto kMaxIdleTime = std::chrono::seconds(90);
-constexpr const char* kLoggerName = "Valdra.Common.Toolkit.Platform.ServiceModel.Channels.HttpRequestChannel";
+// The name the channel's events carry (the logger they go to by default).
+constexpr std::string_view kEventSource = "Valdra.Common.Toolkit.Platform.ServiceModel.Channels.HttpRequestChannel";
 // The largest response header block taken in.
 constexpr std::uint32_t kMaxResponseHeaderSize = 64 * 1024;
 
@@ -76,7 +77,9 @@ bool IsConnectionLost(const error_code& error) {
 }  // namespace
 
 struct HttpRequestChannel::Impl {
-  Impl(const Binding& b, std::string a) : binding(b), address(std::move(a)), url(internal::HttpUrl::Parse(address)) {
+  Impl(const Binding& b, std::string a, std::shared_ptr<ITransportEventSink> sink)
+      : binding(b), address(std::move(a)), url(internal::HttpUrl::Parse(address)) {
+    events.SetSink(std::move(sink));
     if (url.Scheme() != binding.Scheme()) {
       throw ArgumentException("The provided URI scheme '" + url.Scheme() + "' is invalid; expected '" +
                                   std::string(binding.Scheme()) + "'.",
@@ -89,10 +92,9 @@ struct HttpRequestChannel::Impl {
     if (url.IsHttps()) {
       tls.emplace(binding.Security());
       if (!tls->VerifiesServer()) {
-        Log::ValdraLogger::WriteLog(kLoggerName,
-                                    "DangerousAcceptAnyServerCertificate is set: the certificate of " + url.Authority() +
-                                        " is not verified, anyone can pose as that server.",
-                                    Log::LogLevel::Warning);
+        events.Report(TransportEventLevel::Warning, "DangerousAcceptAnyServerCertificate is set: the certificate of " +
+                                                        url.Authority() +
+                                                        " is not verified, anyone can pose as that server.");
       }
     }
   }
@@ -252,6 +254,7 @@ struct HttpRequestChannel::Impl {
   }
 
   const Binding binding;
+  internal::TransportEvents events{kEventSource};
   const std::string address;
   const internal::HttpUrl url;
   std::string mediaType;    // of the binding's message version
@@ -262,8 +265,13 @@ struct HttpRequestChannel::Impl {
   std::vector<std::unique_ptr<HttpClientConnection>> idle;
 };
 
-HttpRequestChannel::HttpRequestChannel(const Binding& binding, std::string address)
-    : impl_(std::make_unique<Impl>(binding, std::move(address))) {}
+HttpRequestChannel::HttpRequestChannel(const Binding& binding, std::string address,
+                                       std::shared_ptr<ITransportEventSink> events)
+    : impl_(std::make_unique<Impl>(binding, std::move(address), std::move(events))) {}
+
+void HttpRequestChannel::SetEventSink(std::shared_ptr<ITransportEventSink> sink) {
+  impl_->events.SetSink(std::move(sink));
+}
 
 HttpRequestChannel::~HttpRequestChannel() = default;
 

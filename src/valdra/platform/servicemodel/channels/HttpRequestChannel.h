@@ -15,8 +15,9 @@
 // An https:// channel verifies the server's certificate against the
 // binding's Security().CaFile (or the system's CA store) and checks that it
 // names the address's host or IP address; DangerousAcceptAnyServerCertificate
-// turns that off, and the channel then logs a warning when it is made. A
-// client certificate is presented when the binding names one.
+// turns that off, and the channel then reports a warning to its event sink
+// when it is made (ChannelFactory's sink logs it). A client certificate is
+// presented when the binding names one.
 //
 // What a request looks like on the wire:
 //   SOAP 1.1   POST target, Content-Type: text/xml; charset=utf-8,
@@ -54,6 +55,7 @@
 #include <string>
 
 #include "valdra/platform/servicemodel/channels/Binding.h"
+#include "valdra/platform/servicemodel/channels/ITransportEventSink.h"
 #include "valdra/platform/servicemodel/channels/Message.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
@@ -65,8 +67,9 @@ class VALDRA_TOOLKIT_EXPORT HttpRequestChannel {
   // address that is not a valid HTTP address, a scheme the binding does not
   // speak or port 0; CommunicationException naming the file for TLS files
   // that cannot be used (see HttpTransportSecurity). No connection is made
-  // yet.
-  HttpRequestChannel(const Channels::Binding& binding, std::string address);
+  // yet. `events` receives what the channel reports (see SetEventSink).
+  HttpRequestChannel(const Channels::Binding& binding, std::string address,
+                     std::shared_ptr<ITransportEventSink> events = nullptr);
   ~HttpRequestChannel();
   HttpRequestChannel(const HttpRequestChannel&) = delete;
   HttpRequestChannel& operator=(const HttpRequestChannel&) = delete;
@@ -79,6 +82,11 @@ class VALDRA_TOOLKIT_EXPORT HttpRequestChannel {
   // plus a connection (and handshake) when no idle one is kept.
   Message Request(const Message& message);
   Message Request(const Message& message, std::chrono::milliseconds timeout);
+
+  // SetEventSink: where the channel reports a setting that leaves the
+  // server unchecked (see ITransportEventSink); null drops it. May be called
+  // at any time, from any thread.
+  void SetEventSink(std::shared_ptr<ITransportEventSink> sink);
 
   // IdleConnections: connections kept open for the next calls.
   std::size_t IdleConnections() const;

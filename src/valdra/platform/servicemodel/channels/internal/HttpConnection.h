@@ -24,7 +24,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpListenerState.h"
 
@@ -78,8 +77,7 @@ class HttpConnection : public HttpConnectionBase {
   }
 
   void Warn(const std::string& what) {
-    Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName, "Connection from " + remote_ + ": " + what,
-                                Log::LogLevel::Warning);
+    state_->events.Report(TransportEventLevel::Warning, "Connection from " + remote_ + ": " + what);
   }
 
   void Begin() {
@@ -206,9 +204,8 @@ class HttpConnection : public HttpConnectionBase {
     try {
       reply = state_->handler(call);
     } catch (const std::exception& failure) {
-      Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName,
-                                  "The handler of a request from " + remote_ + " failed", &failure,
-                                  Log::LogLevel::Error);
+      state_->events.Report(TransportEventLevel::Error, "The handler of a request from " + remote_ + " failed",
+                            &failure);
       reply = HttpExchange::PlainResponse(500);
     }
     // Closing may have begun while the handler ran: this reply is the last.

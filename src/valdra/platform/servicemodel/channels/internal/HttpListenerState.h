@@ -12,6 +12,7 @@
 
 #include "valdra/platform/servicemodel/channels/Binding.h"
 #include "valdra/platform/servicemodel/channels/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/internal/TransportEvents.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 
@@ -29,10 +30,12 @@ struct HttpListenerState {
   HttpListenerState(const Binding& binding, HttpListener::RequestHandler handler)
       : binding(binding), handler(std::move(handler)) {}
 
-  static constexpr std::string_view LoggerName = "Valdra.Common.Toolkit.Platform.ServiceModel.Channels.HttpListener";
+  // The name the listener's events carry (the logger they go to by default).
+  static constexpr std::string_view EventSource = "Valdra.Common.Toolkit.Platform.ServiceModel.Channels.HttpListener";
 
   const Binding binding;
   const HttpListener::RequestHandler handler;
+  TransportEvents events{EventSource};
   std::atomic<bool> closing{false};
 
   std::mutex mutex;

@@ -1,0 +1,42 @@
+cmake_policy(VERSION 3.25)
+# Installs the freshly built library into a private prefix, then builds a
+# project that finds only COMPONENT (ByteDomain or Log) with find_package,
+# runs it, and shows that the program pulls in no transport: no Boost.Beast
+# or Asio, no OpenSSL, no pugixml (and, for the byte domain, no log4cxx),
+# neither as symbols (nm) nor as shared libraries (ldd).
+include(${CMAKE_CURRENT_LIST_DIR}/install_prefix.cmake)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer/narrow -B ${WORK_DIR}/build -G Ninja
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DVALDRA_COMPONENT=${COMPONENT})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+set(program ${WORK_DIR}/build/narrow_consumer)
+file(GLOB_RECURSE installed_libraries ${prefix}/*/libvaldra-toolkit-core.so.0)
+if(installed_libraries)
+  list(GET installed_libraries 0 library)
+  get_filename_component(library_dir ${library} DIRECTORY)
+  set(ENV{LD_LIBRARY_PATH} ${library_dir})
+endif()
+run(${program})
+if(COMPONENT STREQUAL "ByteDomain")
+  set(expected "01-03-00-00-00-01-84-0A valid")
+  set(forbidden "boost::beast|boost::asio|pugi::|SSL_|log4cxx::")
+  set(forbidden_libraries "libssl|libcrypto|libpugixml|liblog4cxx|libvaldra-toolkit-(servicemodel|log|wcf)")
+else()
+  set(expected "logged")
+  set(forbidden "boost::beast|boost::asio|pugi::|SSL_")
+  set(forbidden_libraries "libssl|libcrypto|libpugixml|libvaldra-toolkit-(servicemodel|wcf)")
+endif()
+if(NOT last_output MATCHES "${expected}")
+  message(FATAL_ERROR "the ${COMPONENT} consumer printed: ${last_output}")
+endif()
+
+run(${NM} -C ${program})
+string(REGEX MATCHALL "[^\n]*(${forbidden})[^\n]*" pulled "${last_output}")
+if(pulled)
+  list(SUBLIST pulled 0 5 first)
+  message(FATAL_ERROR "the ${COMPONENT} consumer holds symbols of a dependency it does not need: ${first}")
+endif()
+run(ldd ${program})
+if(last_output MATCHES "(${forbidden_libraries})[^\n]*")
+  message(FATAL_ERROR "the ${COMPONENT} consumer loads ${CMAKE_MATCH_0}")
+endif()
+message(STATUS "${COMPONENT} consumer: ${expected}; shared libraries:\n${last_output}")
