@@ -21,23 +21,27 @@ set(VALDRA_STAGED_HEADERS ${CMAKE_CURRENT_BINARY_DIR}/include/components)
 set(VALDRA_SOURCE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/src/valdra)
 set(VALDRA_COMPONENTS "")
 
-# valdra_component(<Component> FOLDERS <folder>... [FILES_OF <folder>...]
+# valdra_component(<Component> HEADER <umbrella> FOLDERS <folder>... [FILES_OF <folder>...]
 #                  [PUBLIC <target>...] [PRIVATE <target>...] [PC_REQUIRES <pkg>...])
 #
-# FOLDERS are folders below src/valdra the component owns whole (with their
+# HEADER is the component's header for users below src/valdra (wcf.h:
+# <valdra/wcf.h>), which includes what its examples need. FOLDERS are
+# folders below src/valdra the component owns whole (with their
 # subfolders); FILES_OF are folders of which it owns only the files at the
 # top, their subfolders belonging to other components (platform/ itself).
 # PUBLIC and PRIVATE are linked as target_link_libraries does; PC_REQUIRES
 # are the pkg-config modules of its private dependencies, PC_LIBS other
 # flags its users link with.
 function(valdra_component name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;FILES_OF;PUBLIC;PRIVATE;PC_REQUIRES;PC_LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HEADER" "FOLDERS;FILES_OF;PUBLIC;PRIVATE;PC_REQUIRES;PC_LIBS")
   string(TOLOWER ${name} lower)
   set(target valdra_${lower})
   set(stage ${VALDRA_STAGED_HEADERS}/${name})
   file(REMOVE_RECURSE ${stage})  # links of headers that are gone go too
 
   set(sources "")
+  file(MAKE_DIRECTORY ${stage}/valdra)
+  file(CREATE_LINK ${VALDRA_SOURCE_ROOT}/${arg_HEADER} ${stage}/valdra/${arg_HEADER} SYMBOLIC)
   foreach(folder IN LISTS arg_FOLDERS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${VALDRA_SOURCE_ROOT}/${folder}/*.cpp)
     list(APPEND sources ${found})

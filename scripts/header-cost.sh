@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cxx=${CXX:-g++}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-compile() { $cxx -std=c++20 -I"$root/src" -I"$build/include" "$@" "$work/t.cpp"; }
+compile() { $cxx -std=c++20 -I"$root/src" -I"$build/include/export" "$@" "$work/t.cpp"; }
 printf '%-48s %10s %8s\n' header lines seconds
 for header in "$@"; do
   printf '#include "%s"\n' "$header" > "$work/t.cpp"

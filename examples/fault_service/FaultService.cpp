@@ -25,19 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "valdra/log/ValdraLogger.h"
-#include "valdra/platform/reflection/ParameterNames.h"
-#include "valdra/platform/reflection/TypeDeclaration.h"
-#include "valdra/platform/serialization/DataContractAttribute.h"
-#include "valdra/platform/serialization/DataMemberAttribute.h"
-#include "valdra/platform/servicemodel/FaultContractAttribute.h"
-#include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/platform/servicemodel/ServiceMetadataBehavior.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
-#include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
-#include "valdra/wcf/WCFExceptionFaultBase.h"
-#include "valdra/wcf/WCFExceptionTypeAttribute.h"
+#include "valdra/log.h"
+#include "valdra/wcf.h"
 
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel;

@@ -25,17 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/reflection/ParameterNames.h"
-#include "valdra/platform/TimeoutException.h"
-#include "valdra/platform/reflection/TypeDeclaration.h"
-#include "valdra/platform/servicemodel/ChannelFactory.h"
-#include "valdra/platform/serialization/DataContractAttribute.h"
-#include "valdra/platform/servicemodel/FaultContractAttribute.h"
-#include "valdra/platform/servicemodel/FaultException.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
-#include "valdra/wcf/WCFExceptionFaultBase.h"
+#include "valdra/wcf.h"
 
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform::Serialization;
