@@ -95,14 +95,14 @@ TEST_F(PluginTest, BothLogThroughOneBackEnd) {
   EXPECT_EQ(events[0].message, "packed in the plugin");
 
   // Both call the one facade (and so the one logger cache): in the shared
-  // toolkit, not in a copy of their own.
+  // log library of the toolkit, not in a copy of their own.
   using WriteLog = void (*)(std::string_view, Valdra::Common::Toolkit::Platform::SourceLocation);
   const void* hostEntry = reinterpret_cast<const void*>(
       static_cast<WriteLog>(&Valdra::Common::Toolkit::Log::ValdraLogger::WriteLog));
   EXPECT_EQ(Plugin::Get().Function<const void*()>("PluginWriteLogEntry")(), hostEntry);
   Dl_info where{};
   ASSERT_NE(dladdr(hostEntry, &where), 0);
-  EXPECT_NE(std::string_view(where.dli_fname).find("libvaldra-toolkit.so"), std::string_view::npos) << where.dli_fname;
+  EXPECT_NE(std::string_view(where.dli_fname).find("libvaldra-toolkit-log.so"), std::string_view::npos) << where.dli_fname;
 }
 
 TEST_F(PluginTest, ExceptionsCrossTheBoundaryWithTheirTypes) {
