@@ -422,7 +422,7 @@ TEST_F(HttpClientHostileTlsServer, AKeptTlsConnectionTheServerClosedWhileIdleIsR
   BasicHttpBinding serving(BasicHttpSecurityMode::Transport);
   serving.Security().CertificateChainFile = Certs().Path("server.pem");
   serving.Security().PrivateKeyFile = Certs().Path("server.key");
-  serving.SetReceiveTimeout(200ms);
+  serving.SetReceiveTimeout(400ms);
   std::atomic<int> requests{0};
   std::mutex mutex;
   std::set<std::string> peers;  // one client port per connection
@@ -445,7 +445,7 @@ TEST_F(HttpClientHostileTlsServer, AKeptTlsConnectionTheServerClosedWhileIdleIsR
   // A call right away reuses the connection (nothing of TLS's own is left
   // unread on it).
   EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 2))), "order 2");
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(1200ms);
   EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 3))), "order 3");
   EXPECT_EQ(requests.load(), 3);
   EXPECT_EQ(channel.IdleConnections(), 1u);
