@@ -293,6 +293,7 @@ TEST(HttpClientHostileServer, ARequestTheServerMayHaveReadIsNeverSentAgain) {
   for (const Case c : {Case{"closed", false}, Case{"reset", true}}) {
     SCOPED_TRACE(c.name);
     std::atomic<int> requests{0}, connections{0};
+    std::atomic<bool> closed{false};
     TestHttpServer server([&](TestHttpServer::Socket& socket) {
       const bool first = connections++ == 0;
       boost::beast::flat_buffer buffer;
@@ -302,6 +303,7 @@ TEST(HttpClientHostileServer, ARequestTheServerMayHaveReadIsNeverSentAgain) {
           boost::system::error_code ignored;
           if (c.reset) socket.set_option(boost::asio::socket_base::linger(true, 0), ignored);
           socket.close(ignored);
+          closed = true;
           return;
         }
         boost::system::error_code error;
@@ -320,6 +322,9 @@ TEST(HttpClientHostileServer, ARequestTheServerMayHaveReadIsNeverSentAgain) {
     EXPECT_EQ(server.Connections(), 1);
     // The next call takes a new connection.
     EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 3))), "order 3");
+    // The server's close is over before its destructor shuts the sockets.
+    for (int wait = 0; wait < 500 && !closed; ++wait) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(closed.load());
   }
 }
 
