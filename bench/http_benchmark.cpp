@@ -7,7 +7,11 @@
 //   BM_ServiceHostGetHttps the same over HTTPS (BasicHttpBinding with
 //                          transport security), against BM_ServiceHostGet;
 //   BM_HttpsFullHandshake  a new connection's full TLS handshake (no
-//                          session resumption) and one Get on it, p50.
+//                          session resumption) and one Get on it, p50;
+//   BM_ChannelFactoryGet   BM_ServiceHostGet's calls made through one
+//                          ChannelFactory (the toolkit's client: the
+//                          request written, a kept connection checked and
+//                          reused, the reply read), against BM_ServiceHostGet.
 // Counters: calls per second and the p50/p99 latency of one call (µs).
 // The certificates are made by examples/make-test-certificates.sh when the
 // HTTPS benchmarks first run.
@@ -30,6 +34,7 @@
 #include "platform/http/SoapCalls.h"
 #include "platform/http/TlsTestSupport.h"
 #include "platform/http/support/HttpShop.h"
+#include "valdra/platform/servicemodel/ChannelFactory.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
 
@@ -212,6 +217,48 @@ void BM_HttpsFullHandshake(benchmark::State& state) {
   host.Close();
 }
 BENCHMARK(BM_HttpsFullHandshake)->Unit(benchmark::kMicrosecond);
+
+void BM_ChannelFactoryGet(benchmark::State& state) {
+  ServiceHost host(Type::Of<HttpShop::ShopService>());
+  host.SetTransportThreadCount(ServerThreads);
+  host.AddServiceEndpoint(Type::Of<HttpShop::IShopService>(), Channels::BasicHttpBinding(), "http://127.0.0.1:0/shop");
+  host.Open();
+  ChannelFactory<HttpShop::IShopService> shop(Channels::BasicHttpBinding(),
+                                              "http://127.0.0.1:" + std::to_string(PortOf(host)) + "/shop");
+  std::vector<double> latencies;
+  double calls = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    std::vector<std::vector<double>> perClient(Clients);
+    std::vector<std::thread> threads;
+    const auto started = std::chrono::steady_clock::now();
+    for (int c = 0; c < Clients; ++c) {
+      threads.emplace_back([&, c] {
+        auto& mine = perClient[c];
+        mine.reserve(CallsPerClient);
+        for (int i = 0; i < CallsPerClient; ++i) {
+          int id = c * CallsPerClient + i + 1;
+          if (HttpShop::Faults(id)) ++id;
+          const auto call = std::chrono::steady_clock::now();
+          benchmark::DoNotOptimize(shop.Invoke<std::string>("Get", id));
+          mine.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - call).count());
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.SetIterationTime(elapsed);
+    seconds += elapsed;
+    calls += Clients * CallsPerClient;
+    for (auto& each : perClient) latencies.insert(latencies.end(), each.begin(), each.end());
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["calls_per_s"] = calls / seconds;
+  state.counters["p50_us"] = latencies[latencies.size() / 2];
+  state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
+  host.Close();
+}
+BENCHMARK(BM_ChannelFactoryGet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

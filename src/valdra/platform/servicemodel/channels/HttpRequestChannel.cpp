@@ -60,18 +60,26 @@ std::string TimeSpanText(std::chrono::milliseconds duration) {
   return text;
 }
 
-// Text of the server's that goes into a message: printable ASCII only, cut.
+// Text of the server's that goes into a message: printable ASCII only, runs
+// of white space as one space, cut at `limit` bytes of the original.
 std::string Printable(std::string_view text, std::size_t limit = 128) {
   std::string out;
-  for (char c : text.substr(0, limit)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+  for (char c : text.substr(0, limit)) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (out.empty() || out.back() != ' ') out += ' ';
+    } else {
+      out += (c > 0x20 && c < 0x7f) ? c : '?';
+    }
+  }
   if (text.size() > limit) out += "...";
   return out;
 }
 
-bool IsConnectionLost(const error_code& error) {
-  return error == http::error::end_of_stream || error == asio::error::eof ||
-         error == asio::error::connection_reset || error == asio::error::broken_pipe ||
-         error == asio::error::connection_aborted || error == asio::ssl::error::stream_truncated;
+// The start of a reply's body for the message of an error, as .NET quotes
+// it: a server's error page often says why (a 415 names the type it wants).
+std::string BodyNote(std::string_view body) {
+  if (body.empty()) return {};
+  return " The reply's body: '" + Printable(body, 256) + "'.";
 }
 
 }  // namespace
@@ -99,13 +107,17 @@ struct HttpRequestChannel::Impl {
     }
   }
 
+  // TakeIdle: the most recently used kept connection that is still
+  // Reusable, or null; the others it passes are closed.
   std::unique_ptr<HttpClientConnection> TakeIdle() {
+    std::vector<std::unique_ptr<HttpClientConnection>> stale;  // closed after the lock is released
     std::lock_guard lock(mutex);
     const auto now = HttpClientConnection::Clock::now();
     while (!idle.empty()) {
       std::unique_ptr<HttpClientConnection> connection = std::move(idle.back());
       idle.pop_back();
-      if (now - connection->IdleSince() < kMaxIdleTime) return connection;
+      if (now - connection->IdleSince() < kMaxIdleTime && connection->Reusable()) return connection;
+      stale.push_back(std::move(connection));
     }
     return nullptr;
   }
@@ -117,7 +129,14 @@ struct HttpRequestChannel::Impl {
   }
 
   [[noreturn]] void Fail(const error_code& error, Step step, const HttpClientConnection& connection,
-                         std::chrono::milliseconds timeout) const {
+                         std::chrono::milliseconds timeout, HttpClientConnection::Clock::time_point deadline,
+                         bool reused) const {
+    if (step == Step::Handshake && error == beast::error::timeout && HttpClientConnection::Clock::now() < deadline) {
+      throw TimeoutException("The secure channel with '" + url.Authority() +
+                             "' was not established within the OpenTimeout of " +
+                             TimeSpanText(binding.OpenTimeout()) +
+                             " (the TLS handshake). Increase the OpenTimeout value on the Binding.");
+    }
     if (error == beast::error::timeout || error == asio::error::timed_out) {
       throw TimeoutException("The request channel timed out while waiting for a reply from '" + address + "' after " +
                              TimeSpanText(timeout) +
@@ -153,38 +172,54 @@ struct HttpRequestChannel::Impl {
                                    ") has been exceeded. To increase the quota, use the MaxReceivedMessageSize "
                                    "property on the binding.");
     }
+    if (error == http::error::bad_transfer_encoding) {
+      throw ProtocolException("The reply from " + address +
+                              " is not a valid HTTP response: its framing is a Transfer-Encoding other than the "
+                              "single coding 'chunked', or one together with a Content-Length.");
+    }
     if (error.category() == http::make_error_code(http::error::bad_version).category() &&
         error != http::error::end_of_stream && error != http::error::partial_message) {
       throw ProtocolException("The reply from " + address + " is not a valid HTTP response: " + error.message() + ".");
     }
-    throw CommunicationException("The connection to " + address + " was closed while " +
+    // A request once written may have been read and run, whatever became
+    // of the reply: it is not sent again (see the header).
+    throw CommunicationException("The connection to " + address + (reused ? ", kept alive from an earlier call," : "") +
+                                 " was closed while " +
                                  (step == Step::Write ? "sending the request" : "receiving the reply") + ": " +
-                                 error.message() + ".");
+                                 error.message() +
+                                 ". The server may have received the request, so it was not sent again.");
   }
 
   Message ReadReply(HttpClientConnection::ResponseParser& parser) const {
     auto& response = parser.get();
     const unsigned status = response.result_int();
-    const std::string contentType(response[http::field::content_type]);
-    const bool soap = internal::MediaType::Parse(contentType).Is(mediaType);
+    const auto typeField = response[http::field::content_type];
+    const std::string_view serverType(typeField.data(), typeField.size());
+    const std::string& body = response.body();
+    const bool soap = internal::MediaType::Parse(serverType).Is(mediaType);
+    const auto unexpectedStatus = [&] {
+      return ProtocolException("The remote server returned an unexpected response: (" + std::to_string(status) + ") " +
+                               Printable(std::string_view(response.reason().data(), response.reason().size())) +
+                               "." + BodyNote(body));
+    };
     if (status == 404) {
       throw EndpointNotFoundException("There was no endpoint listening at " + address +
                                       " that could accept the message (HTTP 404 Not Found).");
     }
     if (!soap) {
-      if (status != 200 && status != 500) {
-        throw ProtocolException("The remote server returned an unexpected response: (" + std::to_string(status) +
-                                ") " + Printable(std::string_view(response.reason().data(), response.reason().size())) + ".");
-      }
-      throw ProtocolException("The content type '" + Printable(contentType) +
+      if (status != 200 && status != 500) throw unexpectedStatus();
+      throw ProtocolException("The content type '" + Printable(serverType) +
                               "' of the response message does not match the content type of the binding (" +
-                              contentType + "); HTTP status " + std::to_string(status) + ".");
+                              contentType + "); HTTP status " + std::to_string(status) + "." + BodyNote(body));
     }
+    // A SOAP type on an empty error reply promises no envelope (a 401 of a
+    // proxy, a redirect): its status is what tells.
+    if (status != 200 && body.empty()) throw unexpectedStatus();
     XmlReaderQuotas quotas = binding.ReaderQuotas();
     if (quotas.MaxDocumentSize > binding.MaxReceivedMessageSize()) {
       quotas.MaxDocumentSize = static_cast<std::size_t>(binding.MaxReceivedMessageSize());
     }
-    Message reply = Message::ReadFrom(response.body(), quotas);
+    Message reply = Message::ReadFrom(body, quotas);
     if (status != 200 && !reply.IsFault()) {
       throw ProtocolException("The remote server returned an unexpected response: (" + std::to_string(status) +
                               ") " + Printable(std::string_view(response.reason().data(), response.reason().size())) + ", with a message that is not a fault.");
@@ -224,33 +259,28 @@ struct HttpRequestChannel::Impl {
     }
     const auto deadline = HttpClientConnection::Clock::now() + timeout;
     const HttpClientConnection::Request request = MakeRequest(message);
-    // A kept connection the server has closed in the meantime fails at once,
-    // before any byte of a reply: then the call is made once more, on a
-    // fresh connection (never on a second kept one, which may be as stale).
-    // A fresh connection that fails is not tried again.
-    for (int attempt = 0;; ++attempt) {
-      std::unique_ptr<HttpClientConnection> connection = attempt == 0 ? TakeIdle() : nullptr;
-      const bool reused = connection != nullptr;
-      Step step = Step::Connect;
-      error_code error;
-      if (!reused) {
-        connection = std::make_unique<HttpClientConnection>(tls ? &*tls : nullptr);
-        error = connection->Open(url, deadline, step);
-        if (error) Fail(error, step, *connection, timeout);
-      }
-      HttpClientConnection::ResponseParser parser;
-      parser.body_limit(binding.MaxReceivedMessageSize());
-      parser.header_limit(kMaxResponseHeaderSize);
-      error = connection->Exchange(request, parser, binding.MaxReceivedMessageSize(), deadline, step);
-      if (error) {
-        if (reused && attempt == 0 && !parser.got_some() && IsConnectionLost(error)) continue;
-        Fail(error, step, *connection, timeout);
-      }
-      const bool keep = parser.get().keep_alive() && parser.is_done();
-      Message reply = ReadReply(parser);
-      if (keep) GiveBack(std::move(connection));
-      return reply;
+    // A kept connection is used only when it is found open and quiet just
+    // before the request is written (TakeIdle); one found closed is
+    // replaced, which is safe since nothing of this request went out on it.
+    // Once written, a request is never sent again: a server that closes
+    // without a reply may have run it.
+    std::unique_ptr<HttpClientConnection> connection = TakeIdle();
+    const bool reused = connection != nullptr;
+    Step step = Step::Connect;
+    error_code error;
+    if (!reused) {
+      connection = std::make_unique<HttpClientConnection>(tls ? &*tls : nullptr);
+      error = connection->Open(url, deadline, binding.OpenTimeout(), step);
+      if (error) Fail(error, step, *connection, timeout, deadline, false);
     }
+    std::optional<HttpClientConnection::ResponseParser> parser;
+    error = connection->Exchange(request, parser, {binding.MaxReceivedMessageSize(), kMaxResponseHeaderSize}, deadline,
+                                 step);
+    if (error) Fail(error, step, *connection, timeout, deadline, reused);
+    const bool keep = parser->get().keep_alive() && parser->is_done();
+    Message reply = ReadReply(*parser);
+    if (keep) GiveBack(std::move(connection));
+    return reply;
   }
 
   const Binding binding;

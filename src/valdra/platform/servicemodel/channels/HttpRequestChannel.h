@@ -7,10 +7,21 @@
 //
 // Connections are kept alive and reused: a call takes an idle connection
 // (or opens one), and gives it back when the reply was read in full and the
-// server keeps it open. A kept connection that the server closed in the
-// meantime is replaced once, transparently, when nothing of a reply had
-// arrived on it. Any number of threads may call Request at once; each call
-// uses a connection of its own.
+// server keeps it open. Just before the request is written, a kept
+// connection is checked: one the server has closed, or on which anything
+// arrived while it was idle, is closed and the next kept one (or a new one)
+// is taken; nothing of the request went out on it, so this is safe. Once a
+// request is written it is never sent again: a connection that breaks off
+// before the whole reply is CommunicationException, since the server may
+// have received the request and run the operation (as .NET does). Any
+// number of threads may call Request at once; each call uses a connection
+// of its own.
+//
+// What a reply must be (else ProtocolException, and the connection is
+// dropped): framed by Content-Length or by a Transfer-Encoding of the one
+// coding "chunked", never both, never another coding (RFC 9112 6.1, 6.3).
+// Interim 1xx replies before the final one are skipped (but 101: nobody
+// asked to switch protocols).
 //
 // An https:// channel verifies the server's certificate against the
 // binding's Security().CaFile (or the system's CA store) and checks that it
@@ -26,11 +37,13 @@
 //              charset=utf-8; action="ACTION"
 //
 // Errors of Request (the whole call, connection included, stops at the
-// binding's SendTimeout or the timeout given):
+// binding's SendTimeout or the timeout given; a TLS handshake also at the
+// binding's OpenTimeout):
 //   EndpointNotFoundException     the host name does not resolve, the
 //                                 connection is refused or unreachable, or
 //                                 the server answers 404;
-//   TimeoutException              no complete reply within the timeout;
+//   TimeoutException              no complete reply within the timeout, or
+//                                 no TLS handshake within OpenTimeout;
 //   SecurityNegotiationException  the TLS handshake failed (the server's
 //                                 certificate did not verify, with the
 //                                 reason, or no common protocol), or the
@@ -40,10 +53,15 @@
 //                                 MaxReceivedMessageSize (read no further);
 //   ProtocolException             the reply is not SOAP of the binding's
 //                                 version (another content type, such as an
-//                                 HTML page, or another status), or is not
-//                                 valid HTTP;
+//                                 HTML page, naming both types; another
+//                                 status; a status other than 200 with no
+//                                 body, whatever its type), or is not valid
+//                                 HTTP (as above); the message quotes the
+//                                 start of a non-SOAP body, printable and
+//                                 cut, since an error page (a 415) says why;
 //   CommunicationException        the connection broke off otherwise (the
 //                                 base of all of the above but the timeout);
+//                                 the request is not sent again;
 //   XmlReadException              the reply body is not well-formed XML.
 #pragma once
 

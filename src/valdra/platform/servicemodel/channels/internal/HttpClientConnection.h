@@ -6,7 +6,8 @@
 // Every step stops at the deadline it is given (beast::error::timeout, or
 // asio::error::timed_out for name resolution). Errors come back as error
 // codes with the step that failed; HttpRequestChannel turns them into the
-// exceptions of its documentation.
+// exceptions of its documentation. A connection whose exchange failed is
+// not used again.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -39,14 +40,29 @@ class HttpClientConnection {
   HttpClientConnection& operator=(const HttpClientConnection&) = delete;
   ~HttpClientConnection();
 
-  // Open: resolves, connects and (for TLS) completes the handshake.
-  boost::system::error_code Open(const HttpUrl& url, Clock::time_point deadline, Step& failedStep);
-  // Exchange: writes `request` and reads the response into `parser`,
-  // whose body_limit must equal `bodyLimit` (http::error::body_limit for a
-  // larger body, declared or chunked).
-  boost::system::error_code Exchange(const Request& request, ResponseParser& parser,
-                                     std::optional<std::uint64_t> bodyLimit, Clock::time_point deadline,
-                                     Step& failedStep);
+  struct ResponseLimits {
+    std::uint64_t body;    // http::error::body_limit beyond, declared or chunked
+    std::uint32_t header;  // of each response's status line and fields
+  };
+
+  // Open: resolves, connects and (for TLS) completes the handshake, which
+  // also stops after `handshakeTimeout`.
+  boost::system::error_code Open(const HttpUrl& url, Clock::time_point deadline,
+                                 std::chrono::milliseconds handshakeTimeout, Step& failedStep);
+  // Exchange: writes `request` and reads the final response into `parser`
+  // (made here), skipping interim 1xx responses but 101. A response framed
+  // by a Transfer-Encoding other than the single coding "chunked", or by
+  // one together with Content-Length, is http::error::bad_transfer_encoding
+  // (RFC 9112 6.1 and 6.3: its end, and so the next response's start, is
+  // not known), its body unread.
+  boost::system::error_code Exchange(const Request& request, std::optional<ResponseParser>& parser,
+                                     const ResponseLimits& limits, Clock::time_point deadline, Step& failedStep);
+  // Reusable: an idle connection that may carry the next request: the
+  // server has not closed it, and nothing arrived on it since the last
+  // response (nothing of it is left unread either). Checked before the
+  // request is written, so a connection that fails it can be replaced with
+  // no risk of sending a request twice.
+  bool Reusable();
   // VerifyFailure: why the server's certificate was refused, empty when
   // it was not.
   std::string VerifyFailure() const;
