@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <ratio>
 #include <vector>
@@ -333,7 +332,8 @@ Object ReadDuration(std::string_view text) {
   const TickCount parsed = ParseDuration(text);
   std::int64_t count = 0;
   bool overflow = false;
-  if constexpr (constexpr auto perUnit = TicksPerUnit<D>()) {
+  constexpr std::optional<std::int64_t> perUnit = TicksPerUnit<D>();
+  if constexpr (perUnit.has_value()) {
     count = parsed.ticks / *perUnit;
   } else {
     // Finer than a tick: nanoseconds, and then D's own unit.
@@ -342,7 +342,7 @@ Object ReadDuration(std::string_view text) {
                __builtin_add_overflow(nanoseconds, parsed.remainder, &nanoseconds);
     count = chrono::duration_cast<D>(chrono::nanoseconds(nanoseconds)).count();
   }
-  if (overflow || count > std::numeric_limits<typename D::rep>::max()) {
+  if (overflow) {
     throw SerializationException("The duration '" + std::string(text) + "' is outside the range of '" +
                                  Type::Of<D>().FullName() + "'.");
   }
