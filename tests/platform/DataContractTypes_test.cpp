@@ -40,6 +40,12 @@ struct Reading {
   std::map<std::string, std::shared_ptr<Sensor>> Sensors;
   std::optional<std::chrono::seconds> Timeout;
 };
+// What .NET sends nil for: a null byte[] or Dictionary.
+struct Blob {
+  std::optional<std::vector<std::uint8_t>> Data;
+  std::optional<std::map<std::string, int>> Index;
+  std::vector<std::uint8_t> Plain;
+};
 // A map of values the serializer has no form for.
 struct Loose {
   int X = 0;
@@ -49,6 +55,7 @@ struct Loose {
 VALDRA_DATA_CONTRACT(Plant::Sensor, (), Name)
 VALDRA_DATA_CONTRACT(Plant::Thermometer, (Plant::Sensor), Scale)
 VALDRA_DATA_CONTRACT(Plant::Reading, (), Taken, Interval, Id, Raw, Counts, Series, Sensors, Timeout)
+VALDRA_DATA_CONTRACT(Plant::Blob, (), Data, Index, Plain)
 
 namespace {
 
@@ -314,6 +321,29 @@ TEST(DataContractTypesTest, AContractWithEveryKindGoesThereAndBack) {
                                               "Timeout"}));
   EXPECT_EQ(tree.GetChild("Interval", PlantNs).ReadText(), "PT1.5S");
   EXPECT_EQ(tree.GetChild("Raw", PlantNs).ReadText(), "AAEC/v8=");
+}
+
+TEST(DataContractTypesTest, NilBytesAndDictionariesNeedAnOptionalMember) {
+  const auto blob = [](std::vector<DataContractElement> members) {
+    return DataContractSerializer::ReadObject<Plant::Blob>(
+        DataContractElement::WithChildren("Blob", PlantNs, std::move(members)));
+  };
+  const Plant::Blob read = blob({DataContractElement::Nil("Data", PlantNs), DataContractElement::Nil("Index", PlantNs),
+                                 DataContractElement::WithText("Plain", PlantNs, "AQ==")});
+  EXPECT_FALSE(read.Data.has_value());
+  EXPECT_FALSE(read.Index.has_value());
+  EXPECT_EQ(read.Plain, (std::vector<std::uint8_t>{1}));
+  // Written back: nil again.
+  const DataContractElement tree = DataContractSerializer::WriteObject(Object::Ref(read));
+  EXPECT_TRUE(tree.GetChild("Data", PlantNs).IsNil());
+  EXPECT_TRUE(tree.GetChild("Index", PlantNs).IsNil());
+  // A member that cannot be null refuses nil, naming itself.
+  try {
+    blob({DataContractElement::Nil("Plain", PlantNs)});
+    FAIL() << "read nil into a byte vector";
+  } catch (const SerializationException& error) {
+    EXPECT_NE(error.Message().find("'Plain'"), std::string::npos) << error.Message();
+  }
 }
 
 }  // namespace

@@ -136,7 +136,12 @@ bool IsMap(const Type& type) {
          type.GetElementType()->GetGenericArguments().size() == 2;
 }
 
-const std::string ArraysNs(DataContractNames::ArraysNamespace);
+// The namespace of dictionary items, made once (and not at static
+// initialisation, which may serialise before this unit is initialised).
+const std::string& ArraysNs() {
+  static const std::string ns(DataContractNames::ArraysNamespace);
+  return ns;
+}
 
 bool IsSerializableEnum(const Type& type) { return type.IsEnum() && !type.GetEnumNames().empty(); }
 
@@ -313,7 +318,7 @@ class TreeWriter {
       frame.keyType = types.KeyType;
       frame.valueType = types.ValueType;
       frame.itemName = types.ItemName.Name();
-      frame.itemNs = ArraysNs;
+      frame.itemNs = ArraysNs();
       frame.walk = frame.value.GetEnumerator();
       return;
     }
@@ -373,7 +378,7 @@ class TreeWriter {
     if (top.isEntry && top.memberIndex < 2) {
       const std::size_t index = top.memberIndex++;
       top.pendingMember = index == 0 ? "Key" : "Value";
-      return Begin(top.pendingMember, ArraysNs, top.entry[index], index == 0 ? *top.keyType : *top.valueType, true);
+      return Begin(top.pendingMember, ArraysNs(), top.entry[index], index == 0 ? *top.keyType : *top.valueType, true);
     }
     if (top.isCollection) {
       if (!top.isDictionary && top.walk->MoveNext()) {
@@ -520,7 +525,7 @@ class TreeReader {
       frame.keyType = types.KeyType;
       frame.valueType = types.ValueType;
       frame.itemName = types.ItemName.Name();
-      frame.itemNs = ArraysNs;
+      frame.itemNs = ArraysNs();
       frame.items.reserve(2 * element.Children().size());
       return;
     }
@@ -564,11 +569,11 @@ class TreeReader {
       if (!top.valueNext) {
         entry.ExpectName(top.itemName, top.itemNs);
         top.valueNext = true;
-        return Begin(entry.GetChild("Key", ArraysNs), *top.keyType);
+        return Begin(entry.GetChild("Key", ArraysNs()), *top.keyType);
       }
       top.valueNext = false;
       ++top.childIndex;
-      return Begin(entry.GetChild("Value", ArraysNs), *top.valueType);
+      return Begin(entry.GetChild("Value", ArraysNs()), *top.valueType);
     }
     if (top.isCollection) {
       const std::vector<DataContractElement>& children = top.element->Children();
@@ -706,7 +711,7 @@ DataContractSerializer::DictionaryTypes DataContractSerializer::GetDictionaryTyp
   const Type& key = *arguments[0];
   const Type& value = *arguments[1];
   std::string item = DataContractNames::ForGenericType("KeyValueOf", {GetContractName(key), GetContractName(value)});
-  return {&key, &value, XmlQualifiedName(std::move(item), ArraysNs)};
+  return {&key, &value, XmlQualifiedName(std::move(item), ArraysNs())};
 }
 
 XmlQualifiedName DataContractSerializer::GetContractName(const Type& type) {
@@ -718,7 +723,7 @@ XmlQualifiedName DataContractSerializer::GetContractName(const Type& type) {
   if (const internal::ValueContract* contract = internal::FindValueContract(type)) {
     return XmlQualifiedName(std::string(contract->name), std::string(contract->ns));
   }
-  if (IsDictionary(type)) return XmlQualifiedName("ArrayOf" + GetDictionaryTypes(type).ItemName.Name(), ArraysNs);
+  if (IsDictionary(type)) return XmlQualifiedName("ArrayOf" + GetDictionaryTypes(type).ItemName.Name(), ArraysNs());
   if (IsCollection(type)) {
     // As .NET names collections: ArrayOf and the item's name, in the item's
     // namespace, except that XML Schema and serializer types are in Arrays.
