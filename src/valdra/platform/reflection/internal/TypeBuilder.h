@@ -821,7 +821,7 @@ requires(!std::is_pointer_v<E> && !IsUniquePtr<E>::value && std::is_copy_constru
 template <class T>
 concept BuildableMapElement = !std::is_pointer_v<T> && !IsUniquePtr<T>::value && std::is_copy_constructible_v<T>;
 template <class T>
-concept BuildableMap = requires(T map, const typename T::key_type& key, const typename T::mapped_type& value) {
+concept BuildableMap = requires(T& map, const typename T::key_type& key, const typename T::mapped_type& value) {
   map.insert_or_assign(key, value);
 } && BuildableMapElement<typename T::key_type> && BuildableMapElement<typename T::mapped_type>;
 
