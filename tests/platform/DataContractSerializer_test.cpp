@@ -34,10 +34,11 @@ struct Book : Record {
   std::shared_ptr<Record> Related;
 };
 }  // namespace Books
-// A contract with a member the serializer has no form for.
+// A contract with a member the serializer has no form for (a map with
+// repeated keys: .NET's dictionaries have unique ones).
 struct Shelf {
   std::string Label;
-  std::map<std::string, int> Tags;
+  std::multimap<std::string, int> Tags;
 };
 // A class without DataContractAttribute.
 struct Loose {
@@ -170,7 +171,7 @@ TEST(DataContractSerializerTest, UnsupportedMembersAndTypesAreClearSerialization
   const Store::Shelf shelf{"top", {{"a", 1}, {"b", 2}}};
   try {
     DataContractSerializer::WriteObject(Object::Ref(shelf));
-    FAIL() << "wrote a map member";
+    FAIL() << "wrote a multimap member";
   } catch (const SerializationException& error) {
     EXPECT_NE(error.Message().find("'Tags'"), std::string::npos) << error.Message();
   }
@@ -180,7 +181,7 @@ TEST(DataContractSerializerTest, UnsupportedMembersAndTypesAreClearSerialization
       {DataContractElement::WithText("Label", StoreNs, "top"), DataContractElement::WithText("Tags", StoreNs, "a")});
   try {
     DataContractSerializer::ReadObject<Store::Shelf>(tree);
-    FAIL() << "read a map member";
+    FAIL() << "read a multimap member";
   } catch (const SerializationException& error) {
     EXPECT_NE(error.Message().find("'Tags'"), std::string::npos) << error.Message();
   }

@@ -4,6 +4,7 @@
 // faults, the SOAP 1.1 or SOAP 1.2 binding and the service address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "valdra/platform/servicemodel/WsdlExporter.h"
 #include "wcf/support/Orders.h"
 #include "wcf/support/Shop.h"
+#include "wcf/support/Telemetry.h"
 
 namespace WsdlExporterTests {
 
@@ -164,6 +166,93 @@ TEST_F(WsdlExporterTest, TheSoap12DocumentAssertsAddressingAndUsesTheContractsNa
   const pugi::xml_node count = Named(binding, Wsdl, "operation", "Count");
   EXPECT_STREQ(count.first_child().attribute("soapAction").value(), "urn:valdra:stock/Stock/Count");
   EXPECT_TRUE(Named(Schema(document, "urn:valdra:stock"), Xsd, "element", "CountResponse"));
+}
+
+// .NET's common types as .NET's own WSDL describes them: DateTime, TimeSpan
+// and Guid are value types (never nillable), TimeSpan and Guid are the
+// serializer's simple types with their schema, byte[] is base64, a
+// dictionary is marked IsDictionary with Key/Value items, and a known type
+// that no operation names is described beside its base.
+TEST_F(WsdlExporterTest, DescribesDotNetsCommonTypesDictionariesAndKnownTypes) {
+  ServiceHost host(Type::Of<Telemetry::TelemetryService>());
+  const ServiceEndpoint& endpoint =
+      host.AddServiceEndpoint(Type::Of<Telemetry::ITelemetryService>(), "http://h/t", MessageVersion::Soap11);
+  const Document document(WsdlExporter::ExportWsdl(host.Description(), endpoint, "http://h/t"));
+  const std::string ser = "http://schemas.microsoft.com/2003/10/Serialization/";
+  const std::string arrays = ser + "Arrays";
+  const std::string telemetryNs = "http://schemas.datacontract.org/2004/07/Telemetry";
+
+  const pugi::xml_node telemetry = Schema(document, telemetryNs);
+  const pugi::xml_node reading = Named(telemetry, Xsd, "complexType", "Reading").first_child();
+  struct Member {
+    const char* name;
+    std::string ns;
+    const char* type;
+    bool nillable;
+  };
+  const Member members[] = {
+      {"Counts", arrays, "ArrayOfKeyValueOfstringint", true},
+      {"Id", ser, "guid", false},
+      {"Interval", ser, "duration", false},
+      {"Raw", Xsd, "base64Binary", true},
+      {"Sensors", arrays, "ArrayOfKeyValueOfstringSensorS4ht47LQ", true},
+      {"Series", arrays, "ArrayOfKeyValueOfintArrayOfintty7Ep6D1", true},
+      {"Skew", ser, "duration", false},
+      {"Taken", Xsd, "dateTime", false},
+      {"Unset", Xsd, "dateTime", false},
+  };
+  for (const Member& member : members) {
+    const pugi::xml_node element = Named(reading, Xsd, "element", member.name);
+    ASSERT_TRUE(element) << member.name;
+    EXPECT_EQ(Resolved(element, "type"), std::make_pair(member.ns, std::string(member.type))) << member.name;
+    EXPECT_EQ(element.attribute("nillable").as_bool(), member.nillable) << member.name;
+  }
+
+  // The serializer's simple types, restricted as .NET's schema restricts them.
+  const pugi::xml_node serSchema = Schema(document, ser);
+  const pugi::xml_node guid = Named(serSchema, Xsd, "simpleType", "guid").first_child();
+  EXPECT_EQ(Resolved(guid, "base"), std::make_pair(Xsd, std::string("string")));
+  EXPECT_STREQ(guid.first_child().attribute("value").value(),
+               "[\\da-fA-F]{8}-[\\da-fA-F]{4}-[\\da-fA-F]{4}-[\\da-fA-F]{4}-[\\da-fA-F]{12}");
+  const pugi::xml_node duration = Named(serSchema, Xsd, "simpleType", "duration").first_child();
+  EXPECT_EQ(Resolved(duration, "base"), std::make_pair(Xsd, std::string("duration")));
+  EXPECT_TRUE(Named(serSchema, Xsd, "element", "guid"));
+  std::vector<std::string> imports;
+  for (pugi::xml_node import : telemetry.children()) {
+    if (XmlInspection::LocalName(import) == "import") imports.push_back(import.attribute("namespace").value());
+  }
+  EXPECT_NE(std::find(imports.begin(), imports.end(), ser), imports.end());
+  EXPECT_NE(std::find(imports.begin(), imports.end(), arrays), imports.end());
+
+  // A dictionary: the IsDictionary mark, then required Key and Value.
+  const pugi::xml_node counts = Named(Schema(document, arrays), Xsd, "complexType", "ArrayOfKeyValueOfstringint");
+  const pugi::xml_node mark = counts.first_child().first_child().first_child();
+  EXPECT_EQ(XmlInspection::LocalName(mark), "IsDictionary");
+  EXPECT_EQ(XmlInspection::NamespaceOf(mark), ser);
+  EXPECT_STREQ(mark.text().get(), "true");
+  const pugi::xml_node item = Document::Child(counts, Xsd, "sequence").first_child();
+  EXPECT_STREQ(item.attribute("name").value(), "KeyValueOfstringint");
+  EXPECT_STREQ(item.attribute("maxOccurs").value(), "unbounded");
+  const pugi::xml_node key = item.first_child().first_child().first_child();
+  const pugi::xml_node value = key.next_sibling();
+  EXPECT_STREQ(key.attribute("name").value(), "Key");
+  EXPECT_FALSE(key.attribute("minOccurs"));
+  EXPECT_TRUE(key.attribute("nillable").as_bool());
+  EXPECT_EQ(Resolved(key, "type"), std::make_pair(Xsd, std::string("string")));
+  EXPECT_STREQ(value.attribute("name").value(), "Value");
+  EXPECT_FALSE(value.attribute("nillable"));
+  EXPECT_EQ(Resolved(value, "type"), std::make_pair(Xsd, std::string("int")));
+  const pugi::xml_node sensors =
+      Named(Schema(document, arrays), Xsd, "complexType", "ArrayOfKeyValueOfstringSensorS4ht47LQ");
+  const pugi::xml_node sensorValue =
+      Document::Child(sensors, Xsd, "sequence").first_child().first_child().first_child().last_child();
+  EXPECT_EQ(Resolved(sensorValue, "type"), std::make_pair(telemetryNs, std::string("Sensor")));
+
+  // The known type, which only Sensor's KnownTypeAttribute reaches.
+  const pugi::xml_node thermometer = Named(telemetry, Xsd, "complexType", "Thermometer");
+  ASSERT_TRUE(thermometer);
+  EXPECT_EQ(Resolved(thermometer.first_child().first_child(), "base"), std::make_pair(telemetryNs, std::string("Sensor")));
+  EXPECT_TRUE(Named(telemetry, Xsd, "element", "Thermometer"));
 }
 
 }  // namespace WsdlExporterTests

@@ -4,7 +4,10 @@
 //   valdra_fault_writer <case> <message.xml> <expected.txt>
 //
 // The cases are soap11-notfound, soap12-notfound, soap11-deep, soap12-deep,
-// soap11-exception, soap12-exception, soap11-order and soap12-order. An order case is the
+// soap11-exception, soap12-exception, soap11-order, soap12-order,
+// soap11-telemetry and soap12-telemetry (the reply of
+// ITelemetryService.Record: DateTime, TimeSpan, Guid, byte[], dictionaries
+// and a known type; read-telemetry reads Mono's). An order case is the
 // reply of IOrderService.Place dispatched by a host from a request message
 // (an order with collections of numbers, text, enums and lines, a derived
 // line and a null one); read-order reads such a reply written by Mono and
@@ -35,6 +38,7 @@
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 #include "wcf/support/Orders.h"
 #include "wcf/support/Shop.h"
+#include "wcf/support/Telemetry.h"
 
 namespace {
 
@@ -183,9 +187,51 @@ int ReadOrder(const std::string& xmlPath, const std::string& actualPath) {
   return actual ? 0 : 1;
 }
 
+// The reply of ITelemetryService.Record for the sample reading: .NET's
+// DateTime, TimeSpan, Guid, byte[] and dictionaries, a known derived type.
+int RunTelemetry(const MessageVersion& version, const std::string& xmlPath, const std::string& expectedPath) {
+  using namespace Valdra::Common::Toolkit::Platform;
+  ServiceModel::ServiceHost host(Type::Of<Telemetry::TelemetryService>());
+  const ServiceModel::ServiceEndpoint& endpoint =
+      host.AddServiceEndpoint(Type::Of<Telemetry::ITelemetryService>(), "http://127.0.0.1/telemetry", version);
+  host.Open();
+  const Telemetry::Reading reading = Telemetry::SampleReading();
+  const auto& record =
+      *ServiceModel::ContractDescription::GetContract(Type::Of<Telemetry::ITelemetryService>()).FindOperation("Record");
+  const Message request = ServiceModel::DataContractOperationFormatter::SerializeRequest(version, record, {Object::Ref(reading)});
+  Message received = Message::ReadFrom(request.ToXml());
+  received.Headers().SetAction(request.Headers().Action());
+  const Message reply = host.DispatchMessage(endpoint, received);
+
+  std::ofstream xml(xmlPath, std::ios::binary);
+  xml << reply.ToXml();
+  std::ofstream expected(expectedPath, std::ios::binary);
+  expected << "IsFault: False\n";
+  expected << "Action: " << Quote(version == MessageVersion::Soap11 ? std::string() : record.ReplyAction()) << "\n";
+  Telemetry::PrintReading(expected, reading);
+  return xml && expected ? 0 : 1;
+}
+
+// The other way: the reply of Record as Mono wrote it.
+int ReadTelemetry(const std::string& xmlPath, const std::string& actualPath) {
+  using namespace Valdra::Common::Toolkit::Platform;
+  std::ifstream in(xmlPath, std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto& record =
+      *ServiceModel::ContractDescription::GetContract(Type::Of<Telemetry::ITelemetryService>()).FindOperation("Record");
+  const Object result = ServiceModel::DataContractOperationFormatter::DeserializeReply(record, Message::ReadFrom(xml));
+  std::ofstream actual(actualPath, std::ios::binary);
+  Telemetry::PrintReading(actual, result.As<Telemetry::Reading>());
+  return actual ? 0 : 1;
+}
+
 int Run(const std::string& name, const std::string& xmlPath, const std::string& expectedPath) {
   if (name == "read-order") return ReadOrder(xmlPath, expectedPath);
+  if (name == "read-telemetry") return ReadTelemetry(xmlPath, expectedPath);
   const bool soap11 = name.starts_with("soap11-");
+  if (name.ends_with("-telemetry") && (soap11 || name.starts_with("soap12-"))) {
+    return RunTelemetry(soap11 ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10, xmlPath, expectedPath);
+  }
   if (name.ends_with("-order") && (soap11 || name.starts_with("soap12-"))) {
     return RunOrder(soap11 ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10, xmlPath, expectedPath);
   }

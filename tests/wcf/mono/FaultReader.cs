@@ -4,6 +4,7 @@
 //
 //   mono FaultReader.exe <soap11|soap12> <notfound|deep|exception|order> <message.xml>
 //   mono FaultReader.exe <soap11|soap12> write-order <message.xml>
+//   mono FaultReader.exe <soap11|soap12> <telemetry|write-telemetry> <message.xml>
 //
 // write-order goes the other way: it writes the reply of Place as a .NET
 // service does (the order serialised by DataContractSerializer into the
@@ -16,7 +17,9 @@
 // the toolkit's .NET peers declare them. An order is the reply of
 // IOrderService.Place: its body is read as the operation formatter reads it,
 // the PlaceResult element by DataContractSerializer (collections, an enum,
-// a derived and a null item).
+// a derived and a null item). A telemetry message is the reply of
+// ITelemetryService.Record: a Reading of DateTime, TimeSpan, Guid, byte[]
+// and Dictionary members, one of them holding a known derived type.
 using System;
 using System.Collections.Generic;
 using System.Globalization;
@@ -81,6 +84,36 @@ namespace Shop
     {
         public OtherError(string message) : base(message) { }
         protected OtherError(SerializationInfo info, StreamingContext context) : base(info, context) { }
+    }
+}
+
+namespace Telemetry
+{
+    [DataContract]
+    [KnownType(typeof(Thermometer))]
+    public class Sensor
+    {
+        [DataMember] public string Name;
+    }
+
+    [DataContract]
+    public class Thermometer : Sensor
+    {
+        [DataMember] public double Scale;
+    }
+
+    [DataContract]
+    public class Reading
+    {
+        [DataMember] public DateTime Taken;
+        [DataMember] public DateTime Unset;
+        [DataMember] public TimeSpan Interval;
+        [DataMember] public TimeSpan Skew;
+        [DataMember] public Guid Id;
+        [DataMember] public byte[] Raw;
+        [DataMember] public Dictionary<string, int> Counts;
+        [DataMember] public Dictionary<int, List<int>> Series;
+        [DataMember] public Dictionary<string, Sensor> Sensors;
     }
 }
 
@@ -178,6 +211,99 @@ public static class FaultReader
         return 0;
     }
 
+    // The body of a reply: <{name}Response><{name}Result>value...
+    class ResultWriter : BodyWriter
+    {
+        readonly string name;
+        readonly object value;
+        public ResultWriter(string name, object value) : base(true) { this.name = name; this.value = value; }
+        protected override void OnWriteBodyContents(XmlDictionaryWriter writer)
+        {
+            writer.WriteStartElement(name + "Response", "http://tempuri.org/");
+            new DataContractSerializer(value.GetType(), name + "Result", "http://tempuri.org/").WriteObject(writer, value);
+            writer.WriteEndElement();
+        }
+    }
+
+    static void PrintTelemetry(Message message)
+    {
+        using (XmlDictionaryReader body = message.GetReaderAtBodyContents())
+        {
+            body.ReadStartElement("RecordResponse", "http://tempuri.org/");
+            var serializer = new DataContractSerializer(typeof(Telemetry.Reading), "RecordResult", "http://tempuri.org/");
+            PrintReadingFields((Telemetry.Reading)serializer.ReadObject(body));
+        }
+    }
+
+    static int WriteTelemetry(MessageVersion version, string path)
+    {
+        var reading = new Telemetry.Reading
+        {
+            // Local: written with the machine's offset, which the reader converts.
+            Taken = new DateTime(2026, 12, 25, 10, 26, 32, DateTimeKind.Utc).AddTicks(1234567).ToLocalTime(),
+            Interval = TimeSpan.FromMilliseconds(1500),
+            Skew = TimeSpan.FromTicks(-36000000001),
+            Id = new Guid("60671eec-dcb6-49dd-a97f-489aba4577c3"),
+            Raw = new byte[] { 0x00, 0x01, 0xFE, 0xFF, 0x3C },
+            Counts = new Dictionary<string, int> { { "a & b", 1 }, { "", -2 } },
+            Series = new Dictionary<int, List<int>> { { 3, new List<int> { 1, 2 } }, { -4, new List<int>() } },
+            Sensors = new Dictionary<string, Telemetry.Sensor> {
+                { "none", null }, { "plain", new Telemetry.Sensor { Name = "p" } },
+                { "thermo", new Telemetry.Thermometer { Name = "t<1>", Scale = 0.25 } } },
+        };
+        Message message = Message.CreateMessage(version, "http://tempuri.org/ITelemetryService/RecordResponse",
+                                                new ResultWriter("Record", reading));
+        var settings = new XmlWriterSettings { Encoding = new UTF8Encoding(false) };
+        using (XmlWriter file = XmlWriter.Create(path, settings))
+        using (XmlDictionaryWriter writer = XmlDictionaryWriter.CreateDictionaryWriter(file))
+        {
+            message.WriteMessage(writer);
+        }
+        PrintReadingFields(reading);
+        output.Flush();
+        return 0;
+    }
+
+    // UTC ticks; an Unspecified DateTime is taken as UTC, as the C++ side
+    // takes it.
+    static long UtcTicks(DateTime time)
+    {
+        return time.Kind == DateTimeKind.Local ? time.ToUniversalTime().Ticks : time.Ticks;
+    }
+
+    static void PrintReadingFields(Telemetry.Reading reading)
+    {
+        Print("Reading.Taken", UtcTicks(reading.Taken).ToString(CultureInfo.InvariantCulture));
+        Print("Reading.Unset", UtcTicks(reading.Unset).ToString(CultureInfo.InvariantCulture));
+        Print("Reading.Interval", reading.Interval.Ticks.ToString(CultureInfo.InvariantCulture));
+        Print("Reading.Skew", reading.Skew.Ticks.ToString(CultureInfo.InvariantCulture));
+        Print("Reading.Id", reading.Id.ToString());
+        var raw = new StringBuilder();
+        foreach (byte b in reading.Raw) raw.Append(' ').Append(b.ToString("X2"));
+        output.Write("Reading.Raw:" + raw + "\n");
+        var counts = new List<string>(reading.Counts.Keys);
+        counts.Sort(string.CompareOrdinal);
+        foreach (string key in counts) Print("Reading.Counts[" + key + "]", reading.Counts[key].ToString(CultureInfo.InvariantCulture));
+        var series = new List<int>(reading.Series.Keys);
+        series.Sort();
+        foreach (int key in series)
+        {
+            var values = new StringBuilder();
+            foreach (int value in reading.Series[key]) values.Append(' ').Append(value.ToString(CultureInfo.InvariantCulture));
+            output.Write("Reading.Series[" + key.ToString(CultureInfo.InvariantCulture) + "]:" + values + "\n");
+        }
+        var sensors = new List<string>(reading.Sensors.Keys);
+        sensors.Sort(string.CompareOrdinal);
+        foreach (string key in sensors)
+        {
+            Telemetry.Sensor sensor = reading.Sensors[key];
+            string text = sensor == null ? "null" : sensor.GetType().FullName + " " + sensor.Name;
+            var thermometer = sensor as Telemetry.Thermometer;
+            if (thermometer != null) text += " " + thermometer.Scale.ToString(CultureInfo.InvariantCulture);
+            Print("Reading.Sensors[" + key + "]", text);
+        }
+    }
+
     static void PrintOrderFields(Shop.Order order)
     {
         {
@@ -203,9 +329,9 @@ public static class FaultReader
     {
         if (args.Length != 3 || (args[0] != "soap11" && args[0] != "soap12") ||
             (args[1] != "notfound" && args[1] != "deep" && args[1] != "exception" && args[1] != "order" &&
-             args[1] != "write-order"))
+             args[1] != "write-order" && args[1] != "telemetry" && args[1] != "write-telemetry"))
         {
-            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|deep|exception|order> <message.xml>");
+            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|deep|exception|order|telemetry|write-order|write-telemetry> <message.xml>");
             return 2;
         }
         output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false));
@@ -214,15 +340,17 @@ public static class FaultReader
             bool soap11 = args[0] == "soap11";
             MessageVersion version = soap11 ? MessageVersion.Soap11 : MessageVersion.Soap12WSAddressing10;
             if (args[1] == "write-order") return WriteOrder(version, args[2]);
+            if (args[1] == "write-telemetry") return WriteTelemetry(version, args[2]);
             using (Stream file = File.OpenRead(args[2]))
             using (XmlReader reader = XmlReader.Create(file))
             {
                 Message message = Message.CreateMessage(reader, int.MaxValue, version);
                 Print("IsFault", message.IsFault.ToString());
                 Print("Action", Quote(message.Headers.Action ?? ""));
-                if (args[1] == "order")
+                if (args[1] == "order" || args[1] == "telemetry")
                 {
-                    PrintOrder(message);
+                    if (args[1] == "order") PrintOrder(message);
+                    else PrintTelemetry(message);
                     output.Flush();
                     return 0;
                 }

@@ -4,13 +4,14 @@
 # contracts, and the check runs.
 #
 # Variables: WRITER, SVCUTIL, MCS, MONO, CHECK (WsdlClientCheck.cs), CASE
-# (soap11, soap12), WORK_DIR.
-set(dir ${WORK_DIR}/${CASE})
+# (soap11, soap12), WORK_DIR; SERVICE (optional: telemetry) the service
+# whose WSDL valdra_wsdl_writer writes.
+set(dir ${WORK_DIR}/${CASE}${SERVICE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 set(wsdl ${dir}/service.wsdl)
 
-execute_process(COMMAND ${WRITER} ${CASE} ${wsdl} RESULT_VARIABLE rc ERROR_VARIABLE err)
+execute_process(COMMAND ${WRITER} ${CASE} ${wsdl} ${SERVICE} RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "valdra_wsdl_writer failed (${rc}): ${err}")
 endif()

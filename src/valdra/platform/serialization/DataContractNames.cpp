@@ -1,5 +1,7 @@
 #include "valdra/platform/serialization/DataContractNames.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 
 #include "valdra/platform/ArgumentException.h"
@@ -22,6 +24,37 @@ XmlQualifiedName DataContractNames::ForTypeFullName(std::string_view fullName) {
     throw ArgumentException("The type name \"" + std::string(fullName) + "\" gives no data-contract name.", "fullName");
   }
   return XmlQualifiedName(std::move(name), NamespaceForClrNamespace(clrNamespace));
+}
+
+std::string DataContractNames::ForGenericType(std::string_view baseName, const std::vector<XmlQualifiedName>& arguments) {
+  std::string name(baseName);
+  std::string namespaces = " " + std::to_string(arguments.size());
+  bool builtIn = true;
+  for (const XmlQualifiedName& argument : arguments) {
+    name += argument.Name();
+    namespaces += ' ';
+    namespaces += argument.Namespace();
+    builtIn = builtIn && (argument.Namespace() == XmlSchemaNamespace || argument.Namespace() == SerializationNamespace);
+  }
+  if (builtIn) return name;
+  unsigned char hash[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(namespaces.data(), namespaces.size(), hash, &length, EVP_md5(), nullptr) != 1) {
+    throw ArgumentException("OpenSSL computes no MD5 digest here, which the name of '" + name + "' needs.",
+                            "arguments");
+  }
+  unsigned char digest[9];
+  const int written = EVP_EncodeBlock(digest, hash, 6);
+  for (int i = 0; i < written; ++i) {
+    if (digest[i] == '+') {
+      name += "_P";
+    } else if (digest[i] == '/') {
+      name += "_S";
+    } else if (digest[i] != '=') {
+      name += static_cast<char>(digest[i]);
+    }
+  }
+  return name;
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::Serialization

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "valdra/platform/serialization/XmlQualifiedName.h"
 
@@ -44,6 +45,16 @@ class VALDRA_TOOLKIT_EXPORT DataContractNames {
   // name part is empty or not an XML name (generic type names, for one).
   // Cost O(n).
   static XmlQualifiedName ForTypeFullName(std::string_view fullName);
+
+  // ForGenericType: the name .NET gives an instance of a generic data
+  // contract: `baseName` followed by the names of its arguments
+  // ("KeyValueOf" + "string" + "int"), and, when an argument's namespace is
+  // neither XmlSchemaNamespace nor SerializationNamespace, a digest of the
+  // arguments' namespaces that keeps names from different namespaces apart
+  // ("KeyValueOfstringLineoqmWvj_PW"): the first 6 bytes of the MD5 hash of
+  // " <argument count> <ns1> <ns2>..." in base64, '+' and '/' written "_P"
+  // and "_S". Cost O(n) in the names' length.
+  static std::string ForGenericType(std::string_view baseName, const std::vector<XmlQualifiedName>& arguments);
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::Serialization

@@ -23,6 +23,7 @@
 #include "valdra/platform/serialization/DataMemberAttribute.h"
 #include "valdra/platform/serialization/ExceptionDataContract.h"
 #include "valdra/platform/serialization/SerializationException.h"
+#include "valdra/platform/serialization/internal/ValueContracts.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
@@ -74,7 +75,8 @@ std::vector<DataMember> OwnDataMembers(const Type& type) {
 [[noreturn]] void Unsupported(const std::string& what, const Type& type) {
   throw SerializationException(what + " of type '" + type.FullName() +
                                "' cannot be serialised: it is neither text, a number, bool, an enum with declared "
-                               "members, a std::vector of these nor a data contract.");
+                               "members, a time point, a duration, a Guid, a std::vector or std::map of these nor a "
+                               "data contract.");
 }
 
 // The value type of a std::optional, the type itself otherwise.
@@ -125,6 +127,20 @@ const char* PrimitiveContractName(const Type& type) {
 
 const Platform::Reflection::internal::TypeOperations& TypeOperationsOf(const Type& type) {
   return *Platform::Reflection::internal::TypeAccess::Operations(type);
+}
+
+// A map the reflection layer can build (std::map, std::unordered_map), its
+// element a std::pair of key and value.
+bool IsMap(const Type& type) {
+  return TypeOperationsOf(type).makeMap != nullptr && type.GetElementType() != nullptr &&
+         type.GetElementType()->GetGenericArguments().size() == 2;
+}
+
+// The namespace of dictionary items, made once (and not at static
+// initialisation, which may serialise before this unit is initialised).
+const std::string& ArraysNs() {
+  static const std::string ns(DataContractNames::ArraysNamespace);
+  return ns;
 }
 
 bool IsSerializableEnum(const Type& type) { return type.IsEnum() && !type.GetEnumNames().empty(); }
@@ -245,6 +261,14 @@ struct WriteFrame {
   bool membersLoaded = false;
   // The member whose element is being written, delivered under its name.
   std::string pendingMember;
+  // Dictionary: the pair's members; a dictionary entry: its key and value.
+  bool isDictionary = false;
+  bool isEntry = false;
+  const PropertyInfo* first = nullptr;
+  const PropertyInfo* second = nullptr;
+  const Type* keyType = nullptr;
+  const Type* valueType = nullptr;
+  Object entry[2];
   // Collection: its items so far and the enumerator of the rest.
   std::unique_ptr<Reflection::Enumerator> walk;
   const Type* itemType = nullptr;
@@ -277,6 +301,26 @@ class TreeWriter {
     }
     if (IsSerializableEnum(type)) {
       return Deliver(DataContractElement::WithText(std::move(localName), std::move(ns), EnumText(value)));
+    }
+    if (const internal::ValueContract* contract = internal::FindValueContract(type)) {
+      return Deliver(DataContractElement::WithText(std::move(localName), std::move(ns), contract->write(value)));
+    }
+    if (DataContractSerializer::IsDictionary(type)) {
+      const DataContractSerializer::DictionaryTypes types = DataContractSerializer::GetDictionaryTypes(type);
+      WriteFrame& frame = frames_.emplace_back();
+      frame.isCollection = true;
+      frame.isDictionary = true;
+      frame.localName = std::move(localName);
+      frame.ns = std::move(ns);
+      frame.value = value;
+      frame.first = type.GetElementType()->GetProperty("first");
+      frame.second = type.GetElementType()->GetProperty("second");
+      frame.keyType = types.KeyType;
+      frame.valueType = types.ValueType;
+      frame.itemName = types.ItemName.Name();
+      frame.itemNs = ArraysNs();
+      frame.walk = frame.value.GetEnumerator();
+      return;
     }
     if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) {
       // The element is named after the declared type's contract; a subclass
@@ -318,8 +362,28 @@ class TreeWriter {
   // Writes the next member or item of the innermost frame, or closes it.
   void Step() {
     WriteFrame& top = frames_.back();
+    if (top.isDictionary && top.walk->MoveNext()) {
+      // One entry: an object of two members, Key and Value.
+      const Object pair = top.walk->Current();
+      WriteFrame& entry = frames_.emplace_back();
+      entry.isEntry = true;
+      entry.builder.emplace(top.itemName, top.itemNs);
+      entry.builder->BeginClass(top.itemNs);
+      entry.keyType = top.keyType;
+      entry.valueType = top.valueType;
+      entry.entry[0] = top.first->GetValue(pair);
+      entry.entry[1] = top.second->GetValue(pair);
+      return;
+    }
+    if (top.isEntry && top.memberIndex < 2) {
+      const std::size_t index = top.memberIndex++;
+      top.pendingMember = index == 0 ? "Key" : "Value";
+      return Begin(top.pendingMember, ArraysNs(), top.entry[index], index == 0 ? *top.keyType : *top.valueType, true);
+    }
     if (top.isCollection) {
-      if (top.walk->MoveNext()) return Begin(top.itemName, top.itemNs, top.walk->Current(), *top.itemType, false);
+      if (!top.isDictionary && top.walk->MoveNext()) {
+        return Begin(top.itemName, top.itemNs, top.walk->Current(), *top.itemType, false);
+      }
       DataContractElement done =
           DataContractElement::WithChildren(std::move(top.localName), std::move(top.ns), std::move(top.items));
       frames_.pop_back();
@@ -408,6 +472,12 @@ struct ReadFrame {
   // The member whose value is being read, and the class declaring it.
   const DataMember* pendingMember = nullptr;
   const Type* pendingClass = nullptr;
+  // Dictionary: its key and value types; whether the next element read is
+  // an entry's value (its key is read first, into items).
+  bool isDictionary = false;
+  const Type* keyType = nullptr;
+  const Type* valueType = nullptr;
+  bool valueNext = false;
   // Collection: its type, the items read so far and the next child.
   const Type* collectionType = nullptr;
   std::string itemName;
@@ -437,6 +507,27 @@ class TreeReader {
     }
     if (IsSerializableEnum(type)) {
       return Deliver(ParseEnum(type, std::string(internal::XmlText::Trim(element.ReadText()))));
+    }
+    if (const internal::ValueContract* contract = internal::FindValueContract(type)) {
+      return Deliver(contract->read(element.ReadText()));
+    }
+    if (DataContractSerializer::IsDictionary(type)) {
+      if (element.Kind() == DataContractElement::ContentKind::Text && !element.Text().empty()) {
+        throw SerializationException("The element '" + element.LocalName() + "' holds text where the entries of '" +
+                                     type.FullName() + "' were expected.");
+      }
+      const DataContractSerializer::DictionaryTypes types = DataContractSerializer::GetDictionaryTypes(type);
+      ReadFrame& frame = frames_.emplace_back();
+      frame.element = &element;
+      frame.isCollection = true;
+      frame.isDictionary = true;
+      frame.collectionType = &type;
+      frame.keyType = types.KeyType;
+      frame.valueType = types.ValueType;
+      frame.itemName = types.ItemName.Name();
+      frame.itemNs = ArraysNs();
+      frame.items.reserve(2 * element.Children().size());
+      return;
     }
     if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) return BeginObject(element, type);
     if (IsSerializableCollection(type) && TypeOperationsOf(type).makeSequence != nullptr) {
@@ -473,16 +564,37 @@ class TreeReader {
 
   void Step() {
     ReadFrame& top = frames_.back();
+    if (top.isDictionary && top.childIndex < top.element->Children().size()) {
+      const DataContractElement& entry = top.element->Children()[top.childIndex];
+      if (!top.valueNext) {
+        entry.ExpectName(top.itemName, top.itemNs);
+        top.valueNext = true;
+        return Begin(entry.GetChild("Key", ArraysNs()), *top.keyType);
+      }
+      top.valueNext = false;
+      ++top.childIndex;
+      return Begin(entry.GetChild("Value", ArraysNs()), *top.valueType);
+    }
     if (top.isCollection) {
       const std::vector<DataContractElement>& children = top.element->Children();
-      if (top.childIndex < children.size()) {
+      if (!top.isDictionary && top.childIndex < children.size()) {
         const DataContractElement& child = children[top.childIndex++];
         child.ExpectName(top.itemName, top.itemNs);
         return Begin(child, *top.collectionType->GetElementType());
       }
       Object made;
       try {
-        made = TypeOperationsOf(*top.collectionType).makeSequence(top.items);
+        if (top.isDictionary) {
+          std::vector<Object> keys;
+          std::vector<Object> values;
+          for (std::size_t i = 0; i + 1 < top.items.size(); i += 2) {
+            keys.push_back(std::move(top.items[i]));
+            values.push_back(std::move(top.items[i + 1]));
+          }
+          made = TypeOperationsOf(*top.collectionType).makeMap(keys, values);
+        } else {
+          made = TypeOperationsOf(*top.collectionType).makeSequence(top.items);
+        }
       } catch (const SerializationException&) {
         throw;
       } catch (const Exception& refused) {
@@ -555,9 +667,10 @@ bool DataContractSerializer::IsDataContract(const Type& type) {
 bool DataContractSerializer::IsSerializable(const Type& type) {
   const Type& value = Unwrapped(type);
   if (PrimitiveContractName(value) != nullptr || IsSerializableEnum(value) || IsDataContract(value) ||
-      IsExceptionType(value)) {
+      IsExceptionType(value) || internal::FindValueContract(value) != nullptr) {
     return true;
   }
+  if (IsMap(value)) return IsDictionary(value);
   return IsCollection(value) && IsSerializable(*value.GetElementType());
 }
 
@@ -582,12 +695,35 @@ const Type* DataContractSerializer::GetBaseContract(const Type& type) {
 
 bool DataContractSerializer::IsExceptionContract(const Type& type) { return IsExceptionType(type); }
 
+bool DataContractSerializer::IsDictionary(const Type& type) {
+  if (!IsMap(type)) return false;
+  const auto arguments = type.GetElementType()->GetGenericArguments();
+  return IsSerializable(*arguments[0]) && IsSerializable(*arguments[1]);
+}
+
+DataContractSerializer::DictionaryTypes DataContractSerializer::GetDictionaryTypes(const Type& type) {
+  if (!IsDictionary(type)) {
+    throw SerializationException("Type '" + type.FullName() +
+                                 "' is no dictionary: a std::map or std::unordered_map of serializable keys and "
+                                 "values.");
+  }
+  const auto arguments = type.GetElementType()->GetGenericArguments();
+  const Type& key = *arguments[0];
+  const Type& value = *arguments[1];
+  std::string item = DataContractNames::ForGenericType("KeyValueOf", {GetContractName(key), GetContractName(value)});
+  return {&key, &value, XmlQualifiedName(std::move(item), ArraysNs())};
+}
+
 XmlQualifiedName DataContractSerializer::GetContractName(const Type& type) {
   if (IsExceptionType(type)) return DataContractNames::ForTypeFullName(type.FullName());
   if (const char* primitive = PrimitiveContractName(type)) {
     return XmlQualifiedName(primitive, std::string(DataContractNames::XmlSchemaNamespace));
   }
   if (type.IsNullable() && type.GetElementType() != nullptr) return GetContractName(*type.GetElementType());
+  if (const internal::ValueContract* contract = internal::FindValueContract(type)) {
+    return XmlQualifiedName(std::string(contract->name), std::string(contract->ns));
+  }
+  if (IsDictionary(type)) return XmlQualifiedName("ArrayOf" + GetDictionaryTypes(type).ItemName.Name(), ArraysNs());
   if (IsCollection(type)) {
     // As .NET names collections: ArrayOf and the item's name, in the item's
     // namespace, except that XML Schema and serializer types are in Arrays.

@@ -34,6 +34,16 @@
 //   a collection (std::vector<T>; written from    one item element per
 //   any enumerable of such items)                 element, named after the
 //                                                 item's contract
+//   a time point of system_clock (nanoseconds  xs:dateTime in UTC, as
+//   to seconds)                                  .NET writes a DateTime:
+//                                                2026-12-25T10:26:32.1234567Z
+//   a std::chrono duration (nanoseconds to       ser:duration, as .NET
+//   hours)                                       writes a TimeSpan: PT1H2M3.5S
+//   Platform::Guid                               ser:guid, 8-4-4-4-12 digits
+//   std::vector<std::uint8_t>                    xs:base64Binary, as byte[]
+//   a std::map or std::unordered_map             a dictionary (below)
+// (internal/ValueContracts.h tells how .NET's DateTime kinds, the 100-ns
+// tick precision and the ends of the ranges are read and written.)
 // Any other member type is a SerializationException naming the member.
 //
 // Contract names, as .NET gives them: a primitive or text has its XML
@@ -48,6 +58,13 @@
 // Reading builds a std::vector of values, std::optional or std::shared_ptr
 // elements (a nil item is a null element); items of another name are a
 // SerializationException.
+// Dictionaries are written as .NET writes a Dictionary<K,V>: one
+// KeyValueOf<K><V> item per entry, holding a Key and a Value element, all in
+// the Arrays namespace, named as DataContractNames::ForGenericType names
+// them:
+//   std::map<std::string, int>  <ArrayOfKeyValueOfstringint xmlns="http://schemas.microsoft.com/2003/10/Serialization/Arrays">
+//                                 <KeyValueOfstringint><Key>a</Key><Value>1</Value></KeyValueOfstringint>..
+// A key read twice is a SerializationException, as it is in .NET.
 // Base classes without DataContractAttribute contribute no members.
 //
 // Exceptions. An exception class (derived from Platform::Exception) is not a
@@ -94,7 +111,8 @@ class VALDRA_TOOLKIT_EXPORT DataContractSerializer {
 
   // IsSerializable: whether values of the type can be written and read:
   // primitives, text, enums with declared members, data contracts,
-  // exceptions, std::optional of these and collections of them.
+  // exceptions, time points, durations, Guid, byte vectors, std::optional
+  // of these, collections of them and dictionaries of them.
   static bool IsSerializable(const Reflection::Type& type);
 
   // DataMember: one member of a data-contract class, as written.
@@ -109,6 +127,20 @@ class VALDRA_TOOLKIT_EXPORT DataContractSerializer {
   // GetBaseContract: the nearest base class that is a data contract, or
   // null.
   static const Reflection::Type* GetBaseContract(const Reflection::Type& type);
+  // DictionaryTypes: what a dictionary holds.
+  struct DictionaryTypes {
+    const Reflection::Type* KeyType;
+    const Reflection::Type* ValueType;
+    // The name of its items ("KeyValueOfstringint", in the Arrays
+    // namespace).
+    XmlQualifiedName ItemName;
+  };
+  // IsDictionary: `type` is a map the serializer writes as a dictionary
+  // (std::map and std::unordered_map of serializable keys and values).
+  static bool IsDictionary(const Reflection::Type& type);
+  // GetDictionaryTypes: the key and value types and the item name of a
+  // dictionary type; SerializationException for another type.
+  static DictionaryTypes GetDictionaryTypes(const Reflection::Type& type);
   // IsExceptionContract: an exception class, written in the form .NET
   // serialises exceptions (see ExceptionDataContract).
   static bool IsExceptionContract(const Reflection::Type& type);

@@ -9,6 +9,8 @@
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/serialization/DataContractNames.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
+#include "valdra/platform/serialization/KnownTypeAttribute.h"
+#include "valdra/platform/serialization/internal/ValueContracts.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -41,6 +43,7 @@ bool IsCollection(const Type& type) { return type.IsEnumerable() && !type.IsStri
 // (text, classes, collections) and nullable values.
 bool IsNillable(const Type& type) {
   if (type.IsNullable()) return true;
+  if (const auto* contract = Serialization::internal::FindValueContract(type)) return contract->nillable;
   return !type.IsPrimitive() && !type.IsEnum();
 }
 
@@ -97,7 +100,11 @@ class SchemaSet {
     if (!defined_.insert({name.Namespace(), name.Name()}).second) return name;
     const std::string& ns = name.Namespace();
     pugi::xml_node schema = Schema(ns);
-    if (IsCollection(type)) {
+    if (ns == DataContractNames::SerializationNamespace) {
+      DefineSerializationType(schema, name);
+    } else if (DataContractSerializer::IsDictionary(type)) {
+      DefineDictionary(schema, ns, name, type);
+    } else if (IsCollection(type)) {
       DefineCollection(schema, ns, name, type);
     } else if (type.IsEnum()) {
       DefineEnum(schema, name, type);
@@ -125,6 +132,50 @@ class SchemaSet {
   }
 
  private:
+  // The serializer's own simple types, as .NET's schema of its namespace
+  // defines them.
+  void DefineSerializationType(pugi::xml_node schema, const XmlQualifiedName& name) {
+    pugi::xml_node simple = schema.append_child("xsd:simpleType");
+    simple.append_attribute("name") = name.Name().c_str();
+    pugi::xml_node restriction = simple.append_child("xsd:restriction");
+    const auto facet = [&](const char* kind, const char* value) {
+      restriction.append_child(kind).append_attribute("value") = value;
+    };
+    if (name.Name() == "guid") {
+      restriction.append_attribute("base") = "xsd:string";
+      facet("xsd:pattern", "[\\da-fA-F]{8}-[\\da-fA-F]{4}-[\\da-fA-F]{4}-[\\da-fA-F]{4}-[\\da-fA-F]{12}");
+    } else {
+      restriction.append_attribute("base") = "xsd:duration";
+      facet("xsd:pattern", "\\-?P(\\d*D)?(T(\\d*H)?(\\d*M)?(\\d*(\\.\\d*)?S)?)?");
+      facet("xsd:minInclusive", "-P10675199DT2H48M5.4775808S");
+      facet("xsd:maxInclusive", "P10675199DT2H48M5.4775807S");
+    }
+  }
+
+  // A dictionary as .NET describes one: marked IsDictionary, its items an
+  // anonymous type of a required Key and Value.
+  void DefineDictionary(pugi::xml_node schema, const std::string& ns, const XmlQualifiedName& name, const Type& type) {
+    const DataContractSerializer::DictionaryTypes entry = DataContractSerializer::GetDictionaryTypes(type);
+    pugi::xml_node complex = schema.append_child("xsd:complexType");
+    complex.append_attribute("name") = name.Name().c_str();
+    pugi::xml_node mark = complex.append_child("xsd:annotation").append_child("xsd:appinfo").append_child("IsDictionary");
+    mark.append_attribute("xmlns") = DataContractNames::SerializationNamespace.data();
+    mark.text() = "true";
+    pugi::xml_node item = complex.append_child("xsd:sequence").append_child("xsd:element");
+    item.append_attribute("minOccurs") = "0";
+    item.append_attribute("maxOccurs") = "unbounded";
+    item.append_attribute("name") = entry.ItemName.Name().c_str();
+    pugi::xml_node members = item.append_child("xsd:complexType").append_child("xsd:sequence");
+    for (const auto& [memberName, memberType] : {std::pair{"Key", entry.KeyType}, std::pair{"Value", entry.ValueType}}) {
+      const XmlQualifiedName typeName = Reference(*memberType);
+      Import(ns, typeName.Namespace());
+      pugi::xml_node element = members.append_child("xsd:element");
+      element.append_attribute("name") = memberName;
+      if (IsNillable(*memberType)) element.append_attribute("nillable") = "true";
+      element.append_attribute("type") = QName(typeName).c_str();
+    }
+  }
+
   void DefineCollection(pugi::xml_node schema, const std::string& ns, const XmlQualifiedName& name, const Type& type) {
     const Type& item = *type.GetElementType();
     const XmlQualifiedName itemName = Reference(item);
@@ -188,6 +239,10 @@ class SchemaSet {
     pugi::xml_node sequence = content.append_child("xsd:sequence");
     for (const DataContractSerializer::DataMember& member : DataContractSerializer::GetDataMembers(type)) {
       Member(sequence, ns, member.Name, *member.MemberType);
+    }
+    // The known derived contracts, which nothing else here may reach.
+    for (const auto& known : type.GetCustomAttributes<Serialization::KnownTypeAttribute>()) {
+      for (const Type* derived : known->Types()) Reference(*derived);
     }
   }
 

@@ -206,6 +206,12 @@ struct VALDRA_TOOLKIT_EXPORT TypeOperations {
   // InvalidCastException or InvalidOperationException for an element that
   // does not fit. Null for other types.
   Object (*makeSequence)(std::span<const Object> elements) = nullptr;
+  // For a map with unique keys (std::map, std::unordered_map) of values,
+  // std::optional or std::shared_ptr: a new map of keys[i] to values[i],
+  // converted as arguments are; throws InvalidCastException or
+  // InvalidOperationException for one that does not fit and
+  // ArgumentException for a key given twice. Null for other types.
+  Object (*makeMap)(std::span<const Object> keys, std::span<const Object> values) = nullptr;
 };
 
 template <class T>
@@ -809,6 +815,16 @@ requires(!std::is_pointer_v<E> && !IsUniquePtr<E>::value && std::is_copy_constru
          !std::is_same_v<E, bool>) struct BuildableSequence<std::vector<E, A>> : std::true_type {
 };
 
+// BuildableMap: a map with unique keys (insert_or_assign; not a multimap)
+// whose keys and values are copyable values, std::optional or
+// std::shared_ptr, as BuildableSequence's elements.
+template <class T>
+concept BuildableMapElement = !std::is_pointer_v<T> && !IsUniquePtr<T>::value && std::is_copy_constructible_v<T>;
+template <class T>
+concept BuildableMap = requires(T& map, const typename T::key_type& key, const typename T::mapped_type& value) {
+  map.insert_or_assign(key, value);
+} && BuildableMapElement<typename T::key_type> && BuildableMapElement<typename T::mapped_type>;
+
 template <class T>
 struct OperationsOf {
   static bool Equals(const void* a, const void* b) {
@@ -887,6 +903,31 @@ struct OperationsOf {
     }
   }
 
+  // The element of a map: a null one stays null where the type holds null.
+  template <class E>
+  static E MapElement(const Object& element) {
+    if constexpr (IsSharedPtr<E>::value || IsOptional<E>::value) {
+      if (element.IsNull()) return E();
+    }
+    return E(ArgumentAs<E>(element));
+  }
+  static Object MakeMap(std::span<const Object> keys, std::span<const Object> values) {
+    if constexpr (BuildableMap<T>) {
+      using K = typename T::key_type;
+      using V = typename T::mapped_type;
+      T map;
+      for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+        if (!map.emplace(MapElement<K>(keys[i]), MapElement<V>(values[i])).second) {
+          throw ArgumentException("The key '" + keys[i].ToString() + "' is given twice.", "keys",
+                                  SourceLocation::Unknown());
+        }
+      }
+      return Object::Own(std::move(map));
+    } else {
+      return Object();
+    }
+  }
+
   static constexpr TypeOperations Make() {
     TypeOperations operations;
     if constexpr (std::is_enum_v<T>) {
@@ -894,6 +935,7 @@ struct OperationsOf {
       operations.enumFromInt64 = &EnumFromInt64;
     }
     if constexpr (BuildableSequence<T>::value) operations.makeSequence = &MakeSequence;
+    if constexpr (BuildableMap<T>) operations.makeMap = &MakeMap;
     if constexpr (HasEquality<T>()) operations.equals = &Equals;
     if constexpr (HasValueText<T>()) operations.toString = &ToText;
     if constexpr (Enumerable<T>) {
