@@ -1,6 +1,8 @@
 #include "valdra/platform/Guid.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
+
+#include <cerrno>
 
 #include <ostream>
 
@@ -46,9 +48,15 @@ Guid::Bytes SwapGroups(const Guid::Bytes& in) noexcept {
 }  // namespace
 
 Guid Guid::NewGuid() {
+  // The kernel's random source (getrandom), so the core library needs no
+  // crypto library for it; 16 bytes never come short once it is seeded.
   Bytes bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw Exception("The system's random source gave no bytes for a new GUID.");
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw Exception("The system's random source gave no bytes for a new GUID.");
+    filled += static_cast<std::size_t>(got);
   }
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
