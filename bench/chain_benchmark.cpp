@@ -7,7 +7,7 @@
 // - BM_ChainLogTextAndDestruction: an exception chain made, its log text,
 //   and its destruction;
 // - BM_ChainFaultRecord: the fault record made from an exception chain,
-//   which keeps the chain's first WCFExceptionFaultBase::MaxInnerRecords
+//   which keeps the chain's first WCFExceptionFaultBase::MaxInnerRecords()
 //   links whatever its length.
 //
 // Google Benchmark fits the times to a complexity curve; a linear walk shows
