@@ -95,12 +95,13 @@ LongChainFault PromoteLongChain(ServiceHost& host) {
 // An exception with 100,000 inner exceptions is promoted and logged: every
 // walk of the chain runs in a loop, so its length costs no call stack. The
 // log has the whole chain; the fault carries its outermost links, as deep
-// as a .NET client's default depth quota of 32 levels reads.
+// as the default reader quota of 128 levels reads (Microsoft's WCF client
+// for .NET has the same, wcf.dotnet_client.depth-*).
 TEST_F(ServiceRoadTest, AnExceptionWithAVeryLongInnerChainIsPromotedAndLogged) {
   const LongChainFault fault = PromoteLongChain(host);
   EXPECT_NO_THROW((void)Message::ReadFrom(fault.xml));
-  EXPECT_NO_THROW((void)Message::ReadFrom(fault.xml, {.MaxDepth = 32}));
-  EXPECT_THROW(Message::ReadFrom(fault.xml, {.MaxDepth = 31}), QuotaExceededException);
+  EXPECT_NO_THROW((void)Message::ReadFrom(fault.xml, {.MaxDepth = 128}));
+  EXPECT_THROW(Message::ReadFrom(fault.xml, {.MaxDepth = 127}), QuotaExceededException);
   EXPECT_EQ(fault.records, WCF::WCFExceptionFaultBase::DefaultMaxInnerRecords);
   EXPECT_EQ(fault.innermost, "level " + std::to_string(WCF::WCFExceptionFaultBase::DefaultMaxInnerRecords));
 

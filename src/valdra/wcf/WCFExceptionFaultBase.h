@@ -50,16 +50,19 @@ class VALDRA_TOOLKIT_EXPORT WCFExceptionFaultBase {
   WCFExceptionFaultBase();
   // DefaultMaxInnerRecords: the most inner records a record made from an
   // exception carries unless SetMaxInnerRecords says otherwise; the links
-  // below the first 26 of its chain are left out. Each inner record nests
-  // one element level deeper in the fault message, and a .NET client's
-  // reader refuses a message deeper than 32 levels by default
-  // (XmlDictionaryReaderQuotas.MaxDepth), Mono's reader overflows its stack
-  // at about 10,000 records, this library's reader refuses more than 64
-  // levels (XmlReaderQuotas::MaxDepth). Envelope, Body, Fault, detail and
-  // the detail's root take 5 levels, the innermost record's members the
-  // 32nd. The whole chain still goes to the log
-  // (WCFErrorHandlerBehaviorAttribute).
-  static constexpr int DefaultMaxInnerRecords = 26;
+  // below the first 122 of its chain are left out. Each inner record nests
+  // one element level deeper in the fault message, and readers refuse deep
+  // messages: Microsoft's WCF client for .NET (System.ServiceModel 10.1)
+  // reads a fault of at most 128 levels with its bindings' default reader
+  // quotas (ReaderQuotas.MaxDepth shows 32, but while it is not set the
+  // limit is 128; set, it is the value set), and so does this library's
+  // reader (XmlReaderQuotas::MaxDepth). Envelope, body, fault, detail and the
+  // detail's root take 5 levels, the innermost record's members the 128th:
+  // 122 records is the deepest fault that client reads at its defaults, 123
+  // the first it refuses (wcf.dotnet_client.depth-*). Mono's reader applies
+  // no depth quota but overflows its stack at about 10,000 records. The
+  // whole chain still goes to the log (WCFErrorHandlerBehaviorAttribute).
+  static constexpr int DefaultMaxInnerRecords = 122;
 
   // MaxInnerRecords: the process's cap on inner records, the value
   // SetMaxInnerRecords last set (DefaultMaxInnerRecords until then).
