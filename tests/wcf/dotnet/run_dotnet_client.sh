@@ -108,6 +108,10 @@ case "$kind" in
     echo "unknown kind $kind"; exit 2 ;;
 esac
 stop
+# .NET closes idle TLS connections without close_notify: no warning.
+if grep -q "stream truncated" "$dir/service.err"; then
+  echo "FAIL the service warned of a truncated stream"; failed=1
+fi
 
 if [ "$failed" -ne 0 ]; then
   # The records of the deep faults hold 1,000 links each: their heads only.
