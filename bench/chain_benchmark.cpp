@@ -7,8 +7,12 @@
 // - BM_ChainLogTextAndDestruction: an exception chain made, its log text,
 //   and its destruction;
 // - BM_ChainFaultRecord: the fault record made from an exception chain,
-//   which keeps the chain's first WCFExceptionFaultBase::MaxInnerRecords
-//   links whatever its length.
+//   which keeps the chain's first WCFExceptionFaultBase::MaxInnerRecords()
+//   links whatever its length;
+// - BM_FaultRecordByCap: the same record of a 100,000-link chain with the
+//   cap at 26 (the old default, the reference), 122 (the default) and
+//   1018 (the deepest this library's reader can be set to read): time per
+//   record kept.
 //
 // Google Benchmark fits the times to a complexity curve; a linear walk shows
 // as O(N) with the same time per link at every length.
@@ -78,6 +82,18 @@ void BM_ChainFaultRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainFaultRecord)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)
     ->Complexity();
+
+void BM_FaultRecordByCap(benchmark::State& state) {
+  const Exception error("outer", Chain(100000), Platform::SourceLocation::Unknown());
+  WCFExceptionFaultBase::SetMaxInnerRecords(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const WCFExceptionFaultBase record(error);
+    benchmark::DoNotOptimize(record.InnerException().get());
+  }
+  WCFExceptionFaultBase::SetMaxInnerRecords(WCFExceptionFaultBase::DefaultMaxInnerRecords);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FaultRecordByCap)->Arg(26)->Arg(122)->Arg(1018)->Unit(benchmark::kMicrosecond)->Complexity();
 
 }  // namespace
 

@@ -8,6 +8,9 @@
 #   ca.pem, ca.key              a test certificate authority
 #   server.pem, server.key      the server, for 127.0.0.1, ::1 and localhost
 #   server-chain.pem            server.pem followed by ca.pem
+#   other-name-server-chain.pem, other-name-server.key
+#                               a server of ca.pem for another name only
+#                               (other.example), followed by ca.pem
 #   client.pem, client.key      a client, "CN=operator 7,O=Valdra Test"
 #   other-ca.pem, other-client.pem, other-client.key
 #                               a client of another authority
@@ -50,6 +53,11 @@ sign server "/CN=127.0.0.1" \
 extendedKeyUsage=serverAuth
 keyUsage=critical,digitalSignature,keyEncipherment" ca -days 2
 cat server.pem ca.pem > server-chain.pem
+sign other-name-server "/CN=other.example" "subjectAltName=DNS:other.example
+extendedKeyUsage=serverAuth
+keyUsage=critical,digitalSignature,keyEncipherment" ca -days 2
+cat other-name-server.pem ca.pem > other-name-server-chain.pem
+rm -f other-name-server.pem
 sign client "/O=Valdra Test/CN=operator 7" "extendedKeyUsage=clientAuth
 keyUsage=critical,digitalSignature" ca -days 2
 sign other-client "/O=Valdra Test/CN=stranger" "extendedKeyUsage=clientAuth" other-ca -days 2

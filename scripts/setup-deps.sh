@@ -2,6 +2,11 @@
 # Installs the Debian 12 packages the build, tests and benchmarks need.
 # As root it installs what is missing with apt-get; otherwise it lists what
 # is missing and stops, so nothing half-works later.
+#
+# Not installed here: a .NET 10 SDK (`dotnet`, not a Debian package). Where
+# one is on PATH, the tests of Microsoft's WCF client (wcf.dotnet_client.*)
+# take its System.ServiceModel packages from NuGet; elsewhere they are
+# skipped.
 set -euo pipefail
 
 packages=(

@@ -7,17 +7,21 @@
 //       Get(42) with (default soap12), and exits;
 //   fault_service --serve URL [--version soap11|soap12]
 //                 [--certificate FILE --private-key FILE [--client-ca FILE]]
+//                 [--max-inner-records N]
 //       serves IShopService at URL (an http:// or https:// address; port 0
 //       takes an ephemeral port) with BasicHttpBinding (soap11, the
 //       default) or the SOAP 1.2 binding (soap12), until SIGINT or SIGTERM.
 //       It prints "listening on ADDRESS" (with the port bound) once it
 //       serves, answers `GET ADDRESS?wsdl` with its WSDL (for svcutil),
-//       and writes one log record per call.
+//       and writes one log record per call. --max-inner-records sets
+//       WCFExceptionFaultBase::SetMaxInnerRecords (default 122), for
+//       clients whose reader quotas differ from the default.
 //
 // Operations: Get(id) answers "order <id>", but Get(42) raises the promoted
-// NotFoundFault with its two inner
-// exceptions; Place(order) answers the order it
-// was given.
+// NotFoundFault with its two inner exceptions, and Get(-n) (n up to
+// 100,000) one whose inner chain is n StorageErrors long ("link 1",
+// outermost, to "link n"), a deep fault for trying a client's quotas;
+// Place(order) answers the order it was given.
 #include <signal.h>
 
 #include <iostream>
@@ -77,6 +81,9 @@ class IShopService {
 class ShopService : public IShopService {
  public:
   std::string Get(int id) override {
+    if (id < 0 && id >= -MaxChainLinks) {
+      throw NotFoundError("Order " + std::to_string(id) + " was not found", LongChain(-id));
+    }
     if (id == 42) {
       try {
         ReadShelfIndex(7);
@@ -102,6 +109,20 @@ class ShopService : public IShopService {
       throw StorageError("the index of shelf " + std::to_string(shelf) + " is unreadable",
                          Platform::Exception::CaptureCurrent());
     }
+  }
+  // Bounds what one call can make the service build.
+  static constexpr int MaxChainLinks = 100000;
+
+  // links StorageErrors, "link 1" outermost; made from the innermost out.
+  static std::shared_ptr<const Platform::Exception> LongChain(int links) {
+    std::shared_ptr<const Platform::Exception> chain;
+    for (int link = links; link >= 1; --link) {
+      // Made here rather than in make_shared, so that its stack-trace text
+      // names this function.
+      StorageError error("link " + std::to_string(link), chain);
+      chain = std::make_shared<StorageError>(std::move(error));
+    }
+    return chain;
   }
   static void ReadSector(int sector) { throw DiskError("sector " + std::to_string(sector) + " cannot be read"); }
 };
@@ -149,7 +170,8 @@ namespace {
 constexpr const char* Usage =
     "usage: fault_service [--version soap11|soap12]\n"
     "       fault_service --serve URL [--version soap11|soap12]\n"
-    "                     [--certificate FILE --private-key FILE [--client-ca FILE]]\n";
+    "                     [--certificate FILE --private-key FILE [--client-ca FILE]]\n"
+    "                     [--max-inner-records N]\n";
 
 struct Options {
   std::string version;
@@ -157,6 +179,7 @@ struct Options {
   std::string certificate;
   std::string privateKey;
   std::string clientCa;
+  std::string maxInnerRecords;
 };
 
 int Serve(const Options& options) {
@@ -222,6 +245,8 @@ int main(int argc, char** argv) {
       options.privateKey = argv[++i];
     } else if (argument == "--client-ca" && hasValue) {
       options.clientCa = argv[++i];
+    } else if (argument == "--max-inner-records" && hasValue) {
+      options.maxInnerRecords = argv[++i];
     } else {
       std::cerr << Usage;
       return 2;
@@ -238,6 +263,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (!options.maxInnerRecords.empty()) {
+      std::size_t end = 0;
+      int records = -1;
+      try {
+        records = std::stoi(options.maxInnerRecords, &end);
+      } catch (const std::exception&) {
+        end = 0;
+      }
+      if (end != options.maxInnerRecords.size() || records < 0) {
+        std::cerr << "fault_service: --max-inner-records takes a number of records, 0 or more\n";
+        return 2;
+      }
+      WCF::WCFExceptionFaultBase::SetMaxInnerRecords(records);
+    }
     return options.serve.empty() ? PrintFault(options) : Serve(options);
   } catch (const std::exception& error) {
     std::cerr << "fault_service: " << error.what() << "\n";

@@ -211,8 +211,9 @@ TEST(MessageReaderTest, DepthQuota) {
   };
   // Envelope, Body, Fault, Detail above the detail's own levels.
   const auto message = [&](std::size_t detailDepth) { return WithDetail12(nested(detailDepth)); };
-  EXPECT_NO_THROW(Message::ReadFrom(message(60)));
-  EXPECT_THROW(Message::ReadFrom(message(61)), QuotaExceededException);
+  // The default is 128 levels, as Microsoft's WCF client for .NET reads.
+  EXPECT_NO_THROW(Message::ReadFrom(message(124)));
+  EXPECT_THROW(Message::ReadFrom(message(125)), QuotaExceededException);
   EXPECT_NO_THROW(Message::ReadFrom(message(200), {.MaxDepth = 204}));
   // Far deeper than any quota, and still no stack trouble.
   EXPECT_THROW(DataContractElement::ReadFrom(nested(100000)), QuotaExceededException);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "log/support/LogCaptureTest.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
+#include "valdra/platform/serialization/XmlReaderQuotas.h"
 #include "valdra/platform/servicemodel/DuplexClientEndpoint.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
@@ -27,6 +30,7 @@ using namespace Valdra::Common::Toolkit::Platform::Reflection;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using Platform::Reflection::Object;
 using Platform::Reflection::Type;
+using Platform::Serialization::XmlReaderQuotas;
 using WCF::WCFCallbackErrorHandlerBehaviorAttribute;
 using WCF::WCFErrorHandlerBehaviorAttribute;
 
@@ -61,35 +65,87 @@ TEST_F(ServiceRoadTest, AnOperationsExceptionBecomesTheTypedFaultAndIsLoggedAtEr
   EXPECT_THAT(events[0].message, testing::HasSubstr("device busy"));
 }
 
+// The promoted fault of Get(9), whose exception has 100,000 inner
+// exceptions: its depth in element levels, the number of inner records it
+// carries and the innermost record's message.
+struct LongChainFault {
+  std::string xml;
+  int records = 0;
+  std::optional<std::string> innermost;
+};
+
+LongChainFault PromoteLongChain(ServiceHost& host) {
+  const Message reply = host.Dispatch("Get", {9});
+  EXPECT_TRUE(reply.IsFault());
+  LongChainFault fault;
+  fault.xml = reply.ToXml();
+  const std::size_t depth = XmlReaderQuotas::MaxDepthLimit;
+  const auto detail =
+      MessageFault::CreateFault(Message::ReadFrom(fault.xml, {.MaxDepth = depth})).GetDetail<Shop::NotFoundFault>();
+  EXPECT_EQ(detail.Message(), "Order 9 has a long history");
+  for (const WCF::WCFExceptionFaultBase* record = detail.InnerException().get(); record != nullptr;
+       record = record->InnerException().get()) {
+    ++fault.records;
+    fault.innermost = record->Message();
+    EXPECT_EQ(record->Type(), "Shop.IoError");
+  }
+  return fault;
+}
+
 // An exception with 100,000 inner exceptions is promoted and logged: every
 // walk of the chain runs in a loop, so its length costs no call stack. The
 // log has the whole chain; the fault carries its outermost links, as deep
-// as a .NET client's default depth quota of 32 levels reads.
+// as the default reader quota of 128 levels reads (Microsoft's WCF client
+// for .NET has the same, wcf.dotnet_client.depth-*).
 TEST_F(ServiceRoadTest, AnExceptionWithAVeryLongInnerChainIsPromotedAndLogged) {
-  const Message reply = host.Dispatch("Get", {9});
-  ASSERT_TRUE(reply.IsFault());
-  const std::string xml = reply.ToXml();
-  EXPECT_NO_THROW((void)Message::ReadFrom(xml, {.MaxDepth = 32}));
-  EXPECT_THROW(Message::ReadFrom(xml, {.MaxDepth = 31}), QuotaExceededException);
-  const auto detail = MessageFault::CreateFault(Message::ReadFrom(xml)).GetDetail<Shop::NotFoundFault>();
-  EXPECT_EQ(detail.Message(), "Order 9 has a long history");
-  int length = 0;
-  const WCF::WCFExceptionFaultBase* innermost = nullptr;
-  for (const WCF::WCFExceptionFaultBase* record = detail.InnerException().get(); record != nullptr;
-       record = record->InnerException().get()) {
-    ++length;
-    innermost = record;
-  }
-  EXPECT_EQ(length, WCF::WCFExceptionFaultBase::MaxInnerRecords);
-  ASSERT_NE(innermost, nullptr);
-  EXPECT_EQ(innermost->Message(), "level " + std::to_string(WCF::WCFExceptionFaultBase::MaxInnerRecords));
-  EXPECT_EQ(innermost->Type(), "Shop.IoError");
+  const LongChainFault fault = PromoteLongChain(host);
+  EXPECT_NO_THROW((void)Message::ReadFrom(fault.xml));
+  EXPECT_NO_THROW((void)Message::ReadFrom(fault.xml, {.MaxDepth = 128}));
+  EXPECT_THROW(Message::ReadFrom(fault.xml, {.MaxDepth = 127}), QuotaExceededException);
+  EXPECT_EQ(fault.records, WCF::WCFExceptionFaultBase::DefaultMaxInnerRecords);
+  EXPECT_EQ(fault.innermost, "level " + std::to_string(WCF::WCFExceptionFaultBase::DefaultMaxInnerRecords));
 
   const auto events = Events();
   ASSERT_EQ(events.size(), 1U);
   EXPECT_THAT(events[0].message, testing::HasSubstr("Order 9 has a long history"));
   EXPECT_THAT(events[0].message, testing::HasSubstr("\n ---> Shop.IoError: level 1\n"));
   EXPECT_THAT(events[0].message, testing::HasSubstr("\n ---> Shop.IoError: level 100000"));
+}
+
+// Sets the process's cap on inner records for one test, and puts the
+// default back however the test ends.
+class ScopedMaxInnerRecords {
+ public:
+  explicit ScopedMaxInnerRecords(int records) { WCF::WCFExceptionFaultBase::SetMaxInnerRecords(records); }
+  ~ScopedMaxInnerRecords() {
+    WCF::WCFExceptionFaultBase::SetMaxInnerRecords(WCF::WCFExceptionFaultBase::DefaultMaxInnerRecords);
+  }
+  ScopedMaxInnerRecords(const ScopedMaxInnerRecords&) = delete;
+  ScopedMaxInnerRecords& operator=(const ScopedMaxInnerRecords&) = delete;
+};
+
+// A service whose clients raise MaxDepth raises the cap and keeps more of
+// the chain, one element level per record (a client with MaxDepth D reads
+// D - 6 records); a service whose clients read less lowers it. The log
+// keeps the whole chain whatever the cap.
+TEST_F(ServiceRoadTest, TheCapOnInnerRecordsIsASetting) {
+  for (const int cap : {0, 1, 250, 1018}) {
+    SCOPED_TRACE("cap " + std::to_string(cap));
+    const ScopedMaxInnerRecords setting(cap);
+    EXPECT_EQ(WCF::WCFExceptionFaultBase::MaxInnerRecords(), cap);
+    const LongChainFault fault = PromoteLongChain(host);
+    EXPECT_EQ(fault.records, cap);
+    if (cap > 0) {
+      EXPECT_EQ(fault.innermost, "level " + std::to_string(cap));
+    }
+    const std::size_t depth = static_cast<std::size_t>(cap) + 6;
+    EXPECT_NO_THROW((void)Message::ReadFrom(fault.xml, {.MaxDepth = depth}));
+    EXPECT_THROW(Message::ReadFrom(fault.xml, {.MaxDepth = depth - 1}), QuotaExceededException);
+  }
+  EXPECT_EQ(WCF::WCFExceptionFaultBase::MaxInnerRecords(), WCF::WCFExceptionFaultBase::DefaultMaxInnerRecords);
+  const auto events = Events();
+  ASSERT_EQ(events.size(), 4U);
+  for (const auto& event : events) EXPECT_THAT(event.message, testing::HasSubstr("\n ---> Shop.IoError: level 100000"));
 }
 
 TEST_F(ServiceRoadTest, EveryChannelDispatcherHasTheOneBehaviourAsErrorHandler) {

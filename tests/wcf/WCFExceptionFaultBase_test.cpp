@@ -10,6 +10,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
@@ -155,10 +156,10 @@ TEST(WCFExceptionFaultBaseTest, TheParameterlessConstructorLeavesAllFiveNull) {
   EXPECT_EQ(record.Type(), std::nullopt);
 }
 
-// A record keeps the outermost MaxInnerRecords links of a chain, however
+// A record keeps the outermost DefaultMaxInnerRecords links of a chain, however
 // long: each link it copies is one element level on the wire.
 TEST(WCFExceptionFaultBaseTest, ARecordKeepsTheOutermostLinksOfALongChain) {
-  constexpr int kMax = WCFExceptionFaultBase::MaxInnerRecords;
+  constexpr int kMax = WCFExceptionFaultBase::DefaultMaxInnerRecords;
   for (const int length : {0, 1, kMax - 1, kMax, kMax + 1, Shop::LongChainLength}) {
     SCOPED_TRACE("chain of " + std::to_string(length));
     const WCFExceptionFaultBase record(
@@ -176,6 +177,14 @@ TEST(WCFExceptionFaultBaseTest, ARecordKeepsTheOutermostLinksOfALongChain) {
     EXPECT_EQ(kept, std::min(length, kMax));
     EXPECT_EQ(innermost->InnerException(), nullptr);
   }
+}
+
+// The cap is a count of records: a negative one is refused and leaves the
+// setting as it was (the setting's effect on the wire is in
+// ErrorHandlerBehavior_test.cpp).
+TEST(WCFExceptionFaultBaseTest, ANegativeCapOnInnerRecordsIsRefused) {
+  EXPECT_THROW(WCFExceptionFaultBase::SetMaxInnerRecords(-1), Platform::ArgumentOutOfRangeException);
+  EXPECT_EQ(WCFExceptionFaultBase::MaxInnerRecords(), WCFExceptionFaultBase::DefaultMaxInnerRecords);
 }
 
 // A chain of 100,000 records (as a peer may send one, or a tree may hold

@@ -18,7 +18,7 @@
 // exceptions raised in an operation and promoted by WCFErrorHandlerHelper
 // for the Shop service of the tests. A deep case is a NotFoundFault of an
 // exception with an inner chain of Shop::LongChainLength links, of which
-// the detail carries the first WCFExceptionFaultBase::MaxInnerRecords.
+// the detail carries the first WCFExceptionFaultBase::MaxInnerRecords().
 // tests/wcf/mono/FaultReader.cs prints the same fields, in the same form,
 // from what Mono's MessageFault.CreateFault and GetDetail<T> read.
 #include <fstream>
@@ -101,9 +101,9 @@ std::string Quote(const std::optional<std::string>& text) {
 }
 
 // The record of `error` as the detail carries it: `level` links below the
-// outermost, the chain cut after MaxInnerRecords.
+// outermost, the chain cut after MaxInnerRecords().
 void PrintRecord(std::ostream& out, const std::string& path, const Exception* error, int level = 0) {
-  if (error == nullptr || level > Valdra::Common::Toolkit::WCF::WCFExceptionFaultBase::MaxInnerRecords) {
+  if (error == nullptr || level > Valdra::Common::Toolkit::WCF::WCFExceptionFaultBase::MaxInnerRecords()) {
     out << path << ": null\n";
     return;
   }

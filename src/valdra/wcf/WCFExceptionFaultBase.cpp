@@ -1,5 +1,8 @@
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 
+#include <atomic>
+
+#include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/internal/LinkRelease.h"
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/serialization/DataContractAttribute.h"
@@ -9,6 +12,18 @@ namespace Valdra::Common::Toolkit::WCF {
 
 using Platform::Serialization::DataContractAttribute;
 using Platform::Serialization::DataMemberAttribute;
+
+namespace {
+// A lone value that orders nothing else: relaxed loads and stores suffice.
+std::atomic<int> maxInnerRecords{WCFExceptionFaultBase::DefaultMaxInnerRecords};
+}  // namespace
+
+int WCFExceptionFaultBase::MaxInnerRecords() noexcept { return maxInnerRecords.load(std::memory_order_relaxed); }
+
+void WCFExceptionFaultBase::SetMaxInnerRecords(int records) {
+  if (records < 0) throw Platform::ArgumentOutOfRangeException("records", "The cap on inner records cannot be negative.");
+  maxInnerRecords.store(records, std::memory_order_relaxed);
+}
 
 WCFExceptionFaultBase::WCFExceptionFaultBase() = default;
 
@@ -23,7 +38,9 @@ void WCFExceptionFaultBase::CopyFromException(const Platform::Exception& error) 
   // The chain is walked iteratively, so a long chain cannot exhaust the
   // stack; each inner record is made with the parameterless constructor
   // and then filled from its exception. The walk stops at the depth the
-  // peers' readers accept (see MaxInnerRecords).
+  // peers' readers accept (see DefaultMaxInnerRecords), read once so that
+  // a concurrent SetMaxInnerRecords cannot change it mid-walk.
+  const int maxRecords = MaxInnerRecords();
   WCFExceptionFaultBase* record = this;
   const Platform::Exception* current = &error;
   for (int records = 0;; ++records) {
@@ -32,7 +49,7 @@ void WCFExceptionFaultBase::CopyFromException(const Platform::Exception& error) 
     record->helpLink_ = current->HelpLink();
     record->type_ = current->GetType().FullName();
     const Platform::Exception* inner = current->InnerException().get();
-    if (inner == nullptr || records == MaxInnerRecords) {
+    if (inner == nullptr || records == maxRecords) {
       record->innerException_ = nullptr;
       break;
     }

@@ -4,7 +4,7 @@
 // A record copies what a person needs to diagnose an exception on the other
 // side of a service call - its message, stack-trace text, help link and the
 // full name of its run-time type - and, one record each, the outermost
-// MaxInnerRecords exceptions of its inner chain. It is a data contract
+// MaxInnerRecords() exceptions of its inner chain. It is a data contract
 // named "WCFExceptionFaultBase" in
 // "http://schemas.datacontract.org/2004/07/Valdra.Common.Toolkit.WCF" with
 // the data members HelpLink, InnerException, Message, StackTrace and Type
@@ -48,19 +48,37 @@ class VALDRA_TOOLKIT_EXPORT WCFExceptionFaultBase {
  public:
   // A record whose five properties are all null.
   WCFExceptionFaultBase();
-  // MaxInnerRecords: the most inner records a record made from an exception
-  // carries; the links below the first 26 of its chain are left out. Each
-  // inner record nests one element level deeper in the fault message, and
-  // a .NET client's reader refuses a message deeper than 32 levels by
-  // default (XmlDictionaryReaderQuotas.MaxDepth), Mono's reader overflows
-  // its stack at about 10,000 records, this library's reader refuses more
-  // than 64 levels (XmlReaderQuotas::MaxDepth). Envelope, Body, Fault,
-  // detail and the detail's root take 5 levels, the innermost record's
-  // members the 32nd. The whole chain still goes to the log
-  // (WCFErrorHandlerBehaviorAttribute).
-  static constexpr int MaxInnerRecords = 26;
+  // DefaultMaxInnerRecords: the most inner records a record made from an
+  // exception carries unless SetMaxInnerRecords says otherwise; the links
+  // below the first 122 of its chain are left out. Each inner record nests
+  // one element level deeper in the fault message, and readers refuse deep
+  // messages: Microsoft's WCF client for .NET (System.ServiceModel 10.1)
+  // reads a fault of at most 128 levels with its bindings' default reader
+  // quotas (ReaderQuotas.MaxDepth shows 32, but while it is not set the
+  // limit is 128; set, it is the value set), and so does this library's
+  // reader (XmlReaderQuotas::MaxDepth). Envelope, body, fault, detail and the
+  // detail's root take 5 levels, the innermost record's members the 128th:
+  // 122 records is the deepest fault that client reads at its defaults, 123
+  // the first it refuses (wcf.dotnet_client.depth-*). Mono's reader applies
+  // no depth quota but overflows its stack at about 10,000 records. The
+  // whole chain still goes to the log (WCFErrorHandlerBehaviorAttribute).
+  static constexpr int DefaultMaxInnerRecords = 122;
 
-  // A record of `error` and the first MaxInnerRecords links of its inner
+  // MaxInnerRecords: the process's cap on inner records, the value
+  // SetMaxInnerRecords last set (DefaultMaxInnerRecords until then).
+  static int MaxInnerRecords() noexcept;
+  // SetMaxInnerRecords: sets that cap for every record made from then on,
+  // for a service whose clients all read deeper (or only shallower)
+  // messages: a client whose MaxDepth is D reads up to D - 6 inner records,
+  // .NET's and this library's alike, and a long chain may meet a client's
+  // size quota first (MaxReceivedMessageSize, 65,536 bytes by default).
+  // Safe from any thread at any time; a record reads the cap once, when it
+  // is made, so a record being made keeps the value it started with. 0
+  // sends no inner record. ArgumentOutOfRangeException when `records` is
+  // negative.
+  static void SetMaxInnerRecords(int records);
+
+  // A record of `error` and the first MaxInnerRecords() links of its inner
   // chain. Runtime cost O(records made and their texts), whatever the
   // chain's length.
   explicit WCFExceptionFaultBase(const Platform::Exception& error);

@@ -224,6 +224,28 @@ TEST_F(HttpsTest, PlainHttpGarbageAndStalledHandshakesAreDropped) {
   EXPECT_TRUE(Served());
 }
 
+// A client that closes its connection without TLS's close_notify, as .NET's
+// HttpClient closes idle connections: between requests that cuts nothing
+// and is no warning; within a request it is one.
+TEST_F(HttpsTest, ClosingWithoutCloseNotifyWarnsOnlyWithinARequest) {
+  Start(false);
+  TlsKeepAliveClient idle(port_);
+  ASSERT_FALSE(idle.Handshake());
+  EXPECT_EQ(idle.Call("/shop", HttpTests::GetRequestBody(7, false), false, GetAction).result_int(), 200);
+  idle.CloseWithoutCloseNotify();
+  TlsKeepAliveClient cut(port_);
+  ASSERT_FALSE(cut.Handshake());
+  cut.WriteRaw("POST /shop HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\n\r\n<s:Envelope");
+  cut.CloseWithoutCloseNotify();
+  // The server warns before it closes, and both connections are closed.
+  int truncations = 0;
+  for (const auto& event : Events()) {
+    if (event.level == "WARN" && event.message.find("stream truncated") != std::string::npos) ++truncations;
+  }
+  EXPECT_EQ(truncations, 1);
+  EXPECT_TRUE(Served());
+}
+
 // Open refuses TLS files it cannot use, naming the file, and starts nothing.
 TEST(HttpsOpen, RefusesUnusableCertificateAndKeyFilesNamingThem) {
   const std::filesystem::path folder = HttpTests::Certificates();

@@ -85,6 +85,20 @@ class TlsKeepAliveClient {
     return Send(request);
   }
 
+  // WriteRaw: bytes as they are, over TLS (part of a request, say).
+  void WriteRaw(std::string_view bytes) { boost::asio::write(*stream_, boost::asio::buffer(bytes)); }
+
+  // CloseWithoutCloseNotify: ends the connection as a peer that skips TLS's
+  // close_notify does: sends TCP's FIN, then reads (and drops) what the
+  // server sends until it closes, so the server has seen the end.
+  void CloseWithoutCloseNotify() {
+    auto& socket = boost::beast::get_lowest_layer(*stream_);
+    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send);
+    char sink[4096];
+    boost::system::error_code error;
+    while (!error) socket.read_some(boost::asio::buffer(sink), error);
+  }
+
   // Send: a request as it is, and its response.
   boost::beast::http::response<boost::beast::http::string_body> Send(
       boost::beast::http::request<boost::beast::http::string_body>& request) {

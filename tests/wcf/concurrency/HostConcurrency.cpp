@@ -19,6 +19,7 @@
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
+#include "valdra/wcf/WCFExceptionFaultBase.h"
 #include "wcf/support/Shop.h"
 
 // A service per N whose operation throws an exception that its contract
@@ -95,6 +96,39 @@ TEST_F(HostConcurrencyTest, ConcurrentCallsEachGetTheirOwnFaultAndLogRecord) {
 
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(Events().size(), static_cast<std::size_t>(Threads * CallsPerThread));
+}
+
+// Records are made on service threads while another thread changes the cap
+// on inner records: each record keeps one value of the cap for its whole
+// walk, so its chain is as long as one of the values set, never a mix.
+TEST_F(HostConcurrencyTest, RecordsMadeWhileTheCapChangesEachKeepOneValueOfIt) {
+  constexpr int Low = 10;
+  constexpr int High = 200;
+  const auto chain = Shop::MakeLongChain(High + 50);
+  std::atomic<bool> done{false};
+  std::thread setter([&done] {
+    for (int i = 0; !done.load(); ++i) WCF::WCFExceptionFaultBase::SetMaxInnerRecords(i % 2 == 0 ? Low : High);
+  });
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&chain, &wrong] {
+      for (int i = 0; i < 200; ++i) {
+        const Shop::NotFoundError error("outer", "1", chain);
+        const WCF::WCFExceptionFaultBase record(error);
+        int kept = 0;
+        for (const auto* inner = record.InnerException().get(); inner != nullptr; inner = inner->InnerException().get()) {
+          ++kept;
+        }
+        if (kept != Low && kept != High && kept != WCF::WCFExceptionFaultBase::DefaultMaxInnerRecords) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  done = true;
+  setter.join();
+  WCF::WCFExceptionFaultBase::SetMaxInnerRecords(WCF::WCFExceptionFaultBase::DefaultMaxInnerRecords);
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 constexpr int RaceThreads = 4;

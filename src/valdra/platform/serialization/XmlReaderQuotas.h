@@ -20,9 +20,11 @@ struct VALDRA_TOOLKIT_EXPORT XmlReaderQuotas {
   // at least 1).
   std::size_t MaxDocumentSize = 1024 * 1024;
   // The deepest accepted element nesting, the outermost element counting 1
-  // (64 by default, 1 to MaxDepthLimit). A SOAP envelope uses 4 levels above
-  // the detail element.
-  std::size_t MaxDepth = 64;
+  // (1 to MaxDepthLimit). 128 by default, as the bindings of Microsoft's WCF
+  // client for .NET read, so that the deepest fault a service of this
+  // library sends (WCFExceptionFaultBase::DefaultMaxInnerRecords) reads
+  // here too. A SOAP envelope uses 4 levels above the detail element.
+  std::size_t MaxDepth = 128;
 
   static constexpr std::size_t MaxDepthLimit = 1024;
 };

@@ -179,8 +179,11 @@ class HttpConnection : public HttpConnectionBase {
     auto reply = HttpExchange::ReadErrorResponse(error, gotSome);
     if (!reply) {
       if (error == boost::beast::error::timeout) return Shutdown();
+      // A TLS peer that closes an idle connection without close_notify (as
+      // .NET's HttpClient does) has truncated nothing: no request was begun.
+      const bool idleTruncated = error == boost::asio::ssl::error::stream_truncated && !gotSome;
       if (error != boost::beast::http::error::end_of_stream && error != boost::asio::error::operation_aborted &&
-          error != boost::asio::error::eof && error != boost::asio::error::connection_reset) {
+          error != boost::asio::error::eof && error != boost::asio::error::connection_reset && !idleTruncated) {
         Warn("read failed: " + error.message());
       }
       return Shutdown();
