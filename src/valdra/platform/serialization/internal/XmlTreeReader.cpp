@@ -350,23 +350,24 @@ class TreeBuilder {
     }
     const bool hasText = !XmlText::IsWhitespace(text);
     using Kind = DataContractElement::ContentKind;
-    DataContractElement result = [&] {
-      if (isNil) {
-        if (!children.empty() || hasText) {
-          throw XmlReadException("The element \"" + named() + "\" is nil but has content.", At(offset));
-        }
-        return DataContractXml::Trusted(std::move(localName), ns, Kind::Nil);
+    Kind kind = Kind::Text;
+    if (isNil) {
+      if (!children.empty() || hasText) {
+        throw XmlReadException("The element \"" + named() + "\" is nil but has content.", At(offset));
       }
-      if (!children.empty()) {
-        if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", At(offset));
-        DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Elements);
-        DataContractXml::SetChildren(made, std::move(children));
-        return made;
-      }
-      DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Text);
-      DataContractXml::SetText(made, std::move(text));
-      return made;
-    }();
+      kind = Kind::Nil;
+    } else if (!children.empty()) {
+      if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", At(offset));
+      kind = Kind::Elements;
+    }
+    // One named result, built in place: the element is not moved on its
+    // way out.
+    DataContractElement result = DataContractXml::Trusted(std::move(localName), ns, kind);
+    if (kind == Kind::Elements) {
+      DataContractXml::SetChildren(result, std::move(children));
+    } else if (kind == Kind::Text) {
+      DataContractXml::SetText(result, std::move(text));
+    }
     if (xsiType) result.SetXsiType(std::move(xsiType));
     return result;
   }
