@@ -145,8 +145,32 @@ void BM_PugixmlParseRequest(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// A flood of distinct namespace declarations on one header element, as a
+// hostile peer sends it: `count` URIs, read with a quota above them. The time
+// per declaration should stay flat from 1,000 to 10,000 (interning by a
+// linear search made it grow with the count).
+std::string NamespaceFloodXml(int count) {
+  std::string xml = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Header><h";
+  for (int i = 0; i < count; ++i) {
+    xml += " xmlns:p" + std::to_string(i) + "=\"urn:flood:" + std::to_string(i) + "\"";
+  }
+  return xml + "/></s:Header><s:Body/></s:Envelope>";
+}
+
+void BM_ReadNamespaceFlood(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string xml = NamespaceFloodXml(count);
+  const XmlReaderQuotas quotas{.MaxNamespaces = 20000};
+  for (auto _ : state) {
+    Message message = Message::ReadFrom(xml, quotas);
+    benchmark::DoNotOptimize(message);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadNamespaceFlood)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_WriteMessage)->Arg(2)->Arg(20);
 BENCHMARK(BM_PugixmlPrint)->Arg(2)->Arg(20);
 BENCHMARK(BM_ReadMessage)->Arg(2)->Arg(20);

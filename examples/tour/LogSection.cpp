@@ -28,7 +28,7 @@ class OrderDesk {
   }
   void Reject(int order) {
     const Exception error("order " + std::to_string(order) + " cannot be placed",
-                          std::make_shared<FormatException>(ReadQuantity()));
+                          Exception::Share(ReadQuantity()));
     ValdraLogger::WriteLog("order rejected", &error, LogLevel::Error);
   }
 

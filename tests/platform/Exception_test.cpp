@@ -110,6 +110,34 @@ TEST(ExceptionTest, CaptureCurrentIsNullOutsideAHandlerAndForOtherExceptions) {
   }
 }
 
+// Share records the line of the caller that made the inner exception,
+// where std::make_shared<E>(...) records one inside the standard library;
+// the dynamic type, message and inner chain come along.
+TEST(ExceptionTest, ShareKeepsTheCallersRaisingSiteTypeAndChain) {
+  const int line = __LINE__ + 1;
+  const auto inner = Exception::Share(DerivedError("no order given", Exception::Share(FormatException("root"))));
+  const Exception outer("outer", inner);
+  const auto* kept = dynamic_cast<const DerivedError*>(outer.InnerException().get());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Message(), "no order given");
+  ASSERT_TRUE(kept->StackTrace().has_value());
+  EXPECT_TRUE(kept->StackTrace()->ends_with(" in tests/platform/Exception_test.cpp:line " + std::to_string(line)))
+      << *kept->StackTrace();
+  EXPECT_EQ(kept->StackTrace()->find("stl_construct"), std::string::npos);
+  ASSERT_NE(dynamic_cast<const FormatException*>(kept->InnerException().get()), nullptr);
+  EXPECT_TRUE(kept->InnerException()->StackTrace()->ends_with(":line " + std::to_string(line)))
+      << *kept->InnerException()->StackTrace();
+}
+
+// An lvalue would be copied as its static type, losing what a derived
+// object adds: Share takes only the object the caller has just made.
+template <class T>
+concept Shareable = requires(T&& error) { Exception::Share(std::forward<T>(error)); };
+static_assert(Shareable<DerivedError>);
+static_assert(!Shareable<DerivedError&>);
+static_assert(!Shareable<const Exception&>);
+static_assert(!Shareable<std::runtime_error>);
+
 // Destroying a long inner chain runs in a loop: a chain of 100,000
 // exceptions released at once needs no call stack of that depth. A copy
 // shares the chain; it outlives the original whole.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "valdra/platform/ArgumentOutOfRangeException.h"
 #include "valdra/platform/serialization/DataContractElement.h"
@@ -224,14 +225,86 @@ TEST(MessageReaderTest, DuplicatesAmongVeryManyAttributesAndPrefixes) {
   std::string many = "<e xmlns:p=\"urn:x\" xmlns:q=\"urn:x\"";
   for (int i = 0; i < 20000; ++i) many += " a" + std::to_string(i) + "=\"\"";
   for (int i = 0; i < 20000; ++i) many += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
-  EXPECT_NO_THROW(DataContractElement::ReadFrom(many + " n19999:b=\"1\"/>"));
-  EXPECT_THROW(DataContractElement::ReadFrom(many + " a7=\"\"/>"), XmlReadException);
-  EXPECT_THROW(DataContractElement::ReadFrom(many + " p:b=\"1\" q:b=\"2\"/>"), XmlReadException);
+  // 20,001 distinct namespaces: far above the default quota of distinct
+  // namespaces, which is not what this test is about.
+  const XmlReaderQuotas quotas{.MaxNamespaces = 20001};
+  EXPECT_NO_THROW(DataContractElement::ReadFrom(many + " n19999:b=\"1\"/>", quotas));
+  EXPECT_THROW(DataContractElement::ReadFrom(many + " a7=\"\"/>", quotas), XmlReadException);
+  EXPECT_THROW(DataContractElement::ReadFrom(many + " p:b=\"1\" q:b=\"2\"/>", quotas), XmlReadException);
+}
+
+// A flood of namespace declarations: each distinct URI counts once, under
+// whatever prefix and on whichever element it is declared, in the envelope,
+// a header or the payload; one more than MaxNamespaces is refused.
+TEST(MessageReaderTest, DistinctNamespacesQuota) {
+  // `count` distinct URIs (urn:n0, urn:n1, ...), each declared `repeats`
+  // times under prefixes of its own.
+  const auto declarations = [](int count, int repeats = 1) {
+    std::string text;
+    for (int r = 0; r < repeats; ++r) {
+      for (int i = 0; i < count; ++i) {
+        text += " xmlns:p" + std::to_string(r) + "_" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
+      }
+    }
+    return text;
+  };
+  const auto nested = [](int count) {
+    std::string open;
+    std::string close;
+    for (int i = 0; i < count; ++i) {
+      open += "<e xmlns=\"urn:n" + std::to_string(i) + "\">";
+      close.insert(0, "</e>");
+    }
+    return open + close;
+  };
+  // The envelope's namespace is one of those a message counts.
+  const auto inHeader = [&](int count) {
+    return Env12 + "<s:Header><h" + declarations(count) + "/></s:Header><s:Body/>" + End;
+  };
+  const auto inPayload = [&](int count) {
+    return Env12 + "<s:Body><b xmlns=\"urn:b\"><m" + declarations(count) + "/></b></s:Body>" + End;
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(const XmlReaderQuotas&)> Read;
+    std::size_t Namespaces;
+  };
+  const std::vector<Case> cases = {
+      {"one element", [&](const XmlReaderQuotas& q) { DataContractElement::ReadFrom("<r" + declarations(5) + "/>", q); }, 5},
+      {"one URI under many prefixes",
+       [&](const XmlReaderQuotas& q) { DataContractElement::ReadFrom("<r" + declarations(5, 50) + "/>", q); }, 5},
+      {"nested defaults", [&](const XmlReaderQuotas& q) { DataContractElement::ReadFrom(nested(5), q); }, 5},
+      {"a header", [&](const XmlReaderQuotas& q) { Message::ReadFrom(inHeader(4), q); }, 5},
+      {"the payload", [&](const XmlReaderQuotas& q) { Message::ReadFrom(inPayload(3), q); }, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_NO_THROW(c.Read({.MaxNamespaces = c.Namespaces}));
+    try {
+      c.Read({.MaxNamespaces = c.Namespaces - 1});
+      ADD_FAILURE() << "no quota error";
+    } catch (const QuotaExceededException& error) {
+      EXPECT_TRUE(error.Message().starts_with("The document declares more than the maximum of " +
+                                              std::to_string(c.Namespaces - 1) + " distinct namespaces (at byte "))
+          << error.Message();
+    }
+  }
+  // The default is 1024: the envelope and 1023 others pass; a flood of
+  // 30,000 in less than the default document size is refused.
+  EXPECT_NO_THROW(Message::ReadFrom(inHeader(1023)));
+  EXPECT_THROW(Message::ReadFrom(inHeader(1024)), QuotaExceededException);
+  try {
+    Message::ReadFrom(inHeader(30000));
+    ADD_FAILURE() << "no quota error";
+  } catch (const QuotaExceededException& error) {
+    EXPECT_NE(error.Message().find(" 1024 distinct namespaces"), std::string::npos) << error.Message();
+  }
 }
 
 TEST(MessageReaderTest, QuotasOutOfRange) {
   EXPECT_THROW(Message::ReadFrom(GoodMessage(), {.MaxDocumentSize = 0}), ArgumentOutOfRangeException);
   EXPECT_THROW(Message::ReadFrom(GoodMessage(), {.MaxDepth = 0}), ArgumentOutOfRangeException);
+  EXPECT_THROW(Message::ReadFrom(GoodMessage(), {.MaxNamespaces = 0}), ArgumentOutOfRangeException);
   EXPECT_THROW(Message::ReadFrom(GoodMessage(), {.MaxDepth = XmlReaderQuotas::MaxDepthLimit + 1}),
                ArgumentOutOfRangeException);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "XmlInspection.h"
 #include "valdra/platform/ArgumentException.h"
@@ -230,6 +231,104 @@ TEST(MessageTest, ReadsOtherStacksForms) {
   EXPECT_EQ(prettyFault.Reason(), FaultReason("boom", ""));
   EXPECT_EQ(*prettyFault.Detail(), DataContractElement::WithText("E", "urn:d", "x"));
   EXPECT_EQ(pretty.Headers().Action(), "");
+}
+
+// Which headers a read message lists as mandatory and not understood:
+// mustUnderstand true ("1", "true", with white space) and meant for this
+// node, and not one of the headers the reader processes.
+TEST(MessageTest, HeadersThatMustBeUnderstoodAndAreNot) {
+  const std::string wsse = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+  const auto envelope = [](const std::string& ns, const std::string& headers) {
+    return "<s:Envelope xmlns:s=\"" + ns + "\" xmlns:a=\"" + AddressingNs + "\" xmlns:o=\"urn:other\"><s:Header>" +
+           headers + "</s:Header><s:Body/></s:Envelope>";
+  };
+  const auto security = [&](const std::string& attributes) {
+    return "<wsse:Security xmlns:wsse=\"" + wsse + "\"" + attributes + "/>";
+  };
+  const XmlQualifiedName security11("Security", wsse);
+  struct Case {
+    const char* Name;
+    const std::string& Ns;
+    std::string Headers;
+    std::vector<XmlQualifiedName> Expected;
+  };
+  const Case cases[] = {
+      {"1.1 \"1\"", Soap11Ns, security(" s:mustUnderstand=\"1\""), {security11}},
+      {"1.1 \"true\"", Soap11Ns, security(" s:mustUnderstand=\"true\""), {security11}},
+      {"1.2 \"true\"", Soap12Ns, security(" s:mustUnderstand=\"true\""), {security11}},
+      {"1.2 \" 1 \"", Soap12Ns, security(" s:mustUnderstand=\" 1 \""), {security11}},
+      {"1.2 \"0\"", Soap12Ns, security(" s:mustUnderstand=\"0\""), {}},
+      {"1.1 \"false\"", Soap11Ns, security(" s:mustUnderstand=\"false\""), {}},
+      {"no attribute", Soap12Ns, security(""), {}},
+      // The attribute counts only in the envelope's namespace.
+      {"another namespace's mustUnderstand", Soap12Ns, security(" o:mustUnderstand=\"1\""), {}},
+      {"1.1 the next actor", Soap11Ns,
+       security(" s:mustUnderstand=\"1\" s:actor=\"http://schemas.xmlsoap.org/soap/actor/next\""), {security11}},
+      {"1.1 another actor", Soap11Ns, security(" s:mustUnderstand=\"1\" s:actor=\"urn:gateway\""), {}},
+      {"1.2 the ultimate receiver", Soap12Ns,
+       security(" s:mustUnderstand=\"true\" s:role=\"http://www.w3.org/2003/05/soap-envelope/role/ultimateReceiver\""),
+       {security11}},
+      {"1.2 the next role", Soap12Ns,
+       security(" s:mustUnderstand=\"1\" s:role=\"http://www.w3.org/2003/05/soap-envelope/role/next\""), {security11}},
+      {"1.2 the none role", Soap12Ns,
+       security(" s:mustUnderstand=\"1\" s:role=\"http://www.w3.org/2003/05/soap-envelope/role/none\""), {}},
+      // What the reader processes is understood.
+      {"1.2 addressing", Soap12Ns,
+       "<a:Action s:mustUnderstand=\"1\">urn:x</a:Action><a:MessageID s:mustUnderstand=\"1\">urn:m</a:MessageID>"
+       "<a:To s:mustUnderstand=\"true\">urn:to</a:To><a:RelatesTo s:mustUnderstand=\"1\">urn:r</a:RelatesTo>"
+       "<a:ReplyTo s:mustUnderstand=\"1\"><a:Address>urn:back</a:Address></a:ReplyTo>",
+       {}},
+      {"1.1 Mono's Action", Soap11Ns,
+       "<Action s:mustUnderstand=\"1\" xmlns=\"http://schemas.microsoft.com/ws/2005/05/addressing/none\">urn:x"
+       "</Action>",
+       {}},
+      // SOAP 1.1 reads no addressing header but the Action; WS-Addressing's
+      // FaultTo is read in neither.
+      {"1.1 a:To", Soap11Ns, "<a:To s:mustUnderstand=\"1\">urn:to</a:To>", {XmlQualifiedName("To", AddressingNs)}},
+      {"1.2 a:FaultTo", Soap12Ns, "<a:FaultTo s:mustUnderstand=\"1\"><a:Address>urn:f</a:Address></a:FaultTo>",
+       {XmlQualifiedName("FaultTo", AddressingNs)}},
+      {"several, in order", Soap12Ns,
+       "<o:First s:mustUnderstand=\"1\"/><o:Optional/>" + security(" s:mustUnderstand=\"1\"") +
+           "<Bare s:mustUnderstand=\"1\"/>",
+       {XmlQualifiedName("First", "urn:other"), security11, XmlQualifiedName("Bare", "")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Message message = Message::ReadFrom(envelope(c.Ns, c.Headers));
+    EXPECT_EQ(message.Headers().MandatoryNotUnderstood(), c.Expected);
+  }
+  // A value that is no boolean cannot be taken as either.
+  EXPECT_THROW(Message::ReadFrom(envelope(Soap12Ns, security(" s:mustUnderstand=\"yes\""))), ProtocolException);
+  // A message made here has none.
+  EXPECT_TRUE(Message::CreateMessage(MessageVersion::Soap12WSAddressing10, "urn:x").Headers().MandatoryNotUnderstood().empty());
+}
+
+// The NotUnderstood headers of a SOAP 1.2 MustUnderstand fault: written after
+// the Action, one per header, with the qname's prefix declared on the header
+// itself; read back to the same names. SOAP 1.1 has no such header.
+TEST(MessageTest, NotUnderstoodHeadersOfAMustUnderstandFault) {
+  const std::vector<XmlQualifiedName> names = {XmlQualifiedName("Security", "urn:wsse"),
+                                               XmlQualifiedName("Bare", "")};
+  const MessageFault fault = MessageFault::CreateFault(FaultCode("MustUnderstand"), FaultReason("not understood"));
+  Message fault12 = Message::CreateMessage(MessageVersion::Soap12WSAddressing10, fault, "");
+  fault12.Headers().SetNotUnderstood(names);
+  fault12.Headers().SetRelatesTo("urn:uuid:1");
+  const std::string xml = fault12.ToXml();
+  EXPECT_NE(xml.find("<s:Header><a:Action s:mustUnderstand=\"1\">" + DefaultFaultAction +
+                     "</a:Action><s:NotUnderstood qname=\"h:Security\" xmlns:h=\"urn:wsse\"/>"
+                     "<s:NotUnderstood qname=\"Bare\" xmlns=\"\"/><a:RelatesTo>urn:uuid:1</a:RelatesTo></s:Header>"),
+            std::string::npos)
+      << xml;
+  const Message back = Message::ReadFrom(xml);
+  EXPECT_EQ(back.Headers().NotUnderstood(), names);
+  EXPECT_TRUE(back.Headers().MandatoryNotUnderstood().empty());
+  EXPECT_EQ(back, fault12);
+  EXPECT_EQ(MessageFault::CreateFault(back).Code().Name(), "MustUnderstand");
+
+  Message fault11 = Message::CreateMessage(MessageVersion::Soap11, fault, "");
+  fault11.Headers().SetNotUnderstood(names);
+  EXPECT_EQ(fault11.ToXml().find("NotUnderstood"), std::string::npos);
+  EXPECT_EQ(Message::ReadFrom(fault11.ToXml()).Headers().NotUnderstood(), std::vector<XmlQualifiedName>{});
 }
 
 TEST(FaultCodeTest, ConstructionAndEquality) {

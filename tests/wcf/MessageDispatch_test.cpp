@@ -13,11 +13,13 @@
 #include "log/support/LogCaptureTest.h"
 #include "platform/XmlInspection.h"
 #include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/servicemodel/ChannelDispatcher.h"
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
+#include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
 #include "wcf/support/Orders.h"
 #include "wcf/support/Shop.h"
 
@@ -38,9 +40,9 @@ const std::string AddressingNs = "http://www.w3.org/2005/08/addressing";
 const std::string DispatcherNs = "http://schemas.microsoft.com/net/2005/12/windowscommunicationfoundation/dispatcher";
 
 // A request as .NET's client sends it over the SOAP 1.2 binding.
-std::string Soap12Request(const std::string& action, const std::string& body) {
+std::string Soap12Request(const std::string& action, const std::string& body, const std::string& moreHeaders = "") {
   return "<s:Envelope xmlns:s=\"" + Soap12Ns + "\" xmlns:a=\"" + AddressingNs +
-         "\"><s:Header><a:Action s:mustUnderstand=\"1\">" + action +
+         "\"><s:Header>" + moreHeaders + "<a:Action s:mustUnderstand=\"1\">" + action +
          "</a:Action><a:MessageID>urn:uuid:5b1c5b7e-0000-4000-8000-000000000001</a:MessageID><a:ReplyTo><a:Address>"
          "http://www.w3.org/2005/08/addressing/anonymous</a:Address></a:ReplyTo><a:To s:mustUnderstand=\"1\">"
          "http://127.0.0.1:8080/orders</a:To></s:Header><s:Body>" +
@@ -338,6 +340,139 @@ TEST_F(MessageDispatchTest, TheClientSideRefusesWrongArgumentsAndForeignReplies)
   } catch (const FaultException<>& fault) {
     EXPECT_EQ(fault.Reason().ToString(), "bad");
   }
+}
+
+const std::string WsseNs = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+const std::string SecurityHeader = "<wsse:Security s:mustUnderstand=\"1\" xmlns:wsse=\"" + WsseNs +
+                                   "\"><wsse:UsernameToken><wsse:Username>ada</wsse:Username></wsse:UsernameToken>"
+                                   "</wsse:Security>";
+// The reason WCF gives, word for word.
+const std::string SecurityNotUnderstood =
+    "The header 'Security' from the namespace '" + WsseNs +
+    "' was not understood by the recipient of this message, causing the message to not be processed.  This error "
+    "typically indicates that the sender of this message has enabled a communication protocol that the receiver "
+    "cannot process.  Please ensure that the configuration of the client's binding is consistent with the "
+    "service's binding. ";
+
+// A header the caller requires to be understood, and nothing here
+// processes, stops the call before the operation: Get(42) would raise its
+// typed NotFoundFault and log at Error. The fault is WCF's in either SOAP
+// version, and one warning is logged.
+TEST_F(MessageDispatchTest, AHeaderThatMustBeUnderstoodAndIsNotStopsTheCallWithWcfsFault) {
+  const std::string get42 = "<Get xmlns=\"http://tempuri.org/\"><id>42</id></Get>";
+  const std::string reply12 =
+      host.DispatchMessage(*soap12, Message::ReadFrom(Soap12Request("http://tempuri.org/IOrderService/Get", get42,
+                                                                    SecurityHeader)))
+          .ToXml();
+  EXPECT_EQ(reply12, "<s:Envelope xmlns:s=\"" + Soap12Ns + "\" xmlns:a=\"" + AddressingNs +
+                         "\"><s:Header><a:Action s:mustUnderstand=\"1\">http://www.w3.org/2005/08/addressing/soap/fault"
+                         "</a:Action><s:NotUnderstood qname=\"h:Security\" xmlns:h=\"" + WsseNs +
+                         "\"/><a:RelatesTo>urn:uuid:5b1c5b7e-0000-4000-8000-000000000001</a:RelatesTo></s:Header>"
+                         "<s:Body><s:Fault><s:Code><s:Value>s:MustUnderstand</s:Value></s:Code><s:Reason><s:Text "
+                         "xml:lang=\"en-US\">" + SecurityNotUnderstood +
+                         "</s:Text></s:Reason></s:Fault></s:Body></s:Envelope>");
+
+  Message request11 = Message::ReadFrom("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header>" +
+                                        SecurityHeader + "</s:Header><s:Body>" + get42 + "</s:Body></s:Envelope>");
+  request11.Headers().SetAction("http://tempuri.org/IOrderService/Get");
+  EXPECT_EQ(host.DispatchMessage(*soap11, request11).ToXml(),
+            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault><faultcode>"
+            "s:MustUnderstand</faultcode><faultstring xml:lang=\"en-US\">" + SecurityNotUnderstood +
+                "</faultstring></s:Fault></s:Body></s:Envelope>");
+
+  const auto events = Events();
+  ASSERT_EQ(events.size(), 2u);
+  for (const auto& event : events) {
+    EXPECT_EQ(event.level, "WARN");
+    EXPECT_THAT(event.message, testing::StartsWith(std::string(WCF::WCFErrorHandlerBehaviorAttribute::RequestErrorMessage)));
+  }
+
+  // A header meant for another node is not this one's to understand: the
+  // operation runs.
+  const std::string elsewhere = "<wsse:Security s:mustUnderstand=\"1\" s:role=\"urn:gateway\" xmlns:wsse=\"" + WsseNs +
+                                "\"/>";
+  const Message ran =
+      Call(*soap12, Soap12Request("http://tempuri.org/IOrderService/Get", get42, elsewhere));
+  ASSERT_TRUE(ran.IsFault());
+  EXPECT_EQ(MessageFault::CreateFault(ran).Detail()->LocalName(), "NotFoundFault");
+}
+
+// The client side takes neither result nor fault from a reply with a header
+// it must understand and does not: a ProtocolException names the header.
+TEST_F(MessageDispatchTest, TheClientSideRefusesAReplyWithAHeaderItMustUnderstand) {
+  const OperationDescription& get = Operation("Get");
+  const std::string result = "<s:Body><GetResponse xmlns=\"http://tempuri.org/\"><GetResult>order 7</GetResult>"
+                             "</GetResponse></s:Body>";
+  const std::string fault = "<s:Body><s:Fault><s:Code><s:Value>s:Sender</s:Value></s:Code><s:Reason><s:Text "
+                            "xml:lang=\"en\">no</s:Text></s:Reason></s:Fault></s:Body>";
+  for (const std::string& body : {result, fault}) {
+    const auto reply = [&](const std::string& header) {
+      return Message::ReadFrom("<s:Envelope xmlns:s=\"" + Soap12Ns + "\"><s:Header>" + header + "</s:Header>" + body +
+                               "</s:Envelope>");
+    };
+    try {
+      DataContractOperationFormatter::DeserializeReply(get, reply(SecurityHeader));
+      ADD_FAILURE() << "no exception";
+    } catch (const ProtocolException& error) {
+      EXPECT_EQ(error.Message(), SecurityNotUnderstood);
+    } catch (const FaultException<>&) {
+      ADD_FAILURE() << "the fault was taken";
+    }
+    // Without mustUnderstand the header is ignored.
+    const std::string optional = "<wsse:Security xmlns:wsse=\"" + WsseNs + "\"/>";
+    if (body == result) {
+      EXPECT_EQ(DataContractOperationFormatter::DeserializeReply(get, reply(optional)).As<std::string>(), "order 7");
+    } else {
+      EXPECT_THROW(DataContractOperationFormatter::DeserializeReply(get, reply(optional)), FaultException<>);
+    }
+  }
+}
+
+// Request errors are the caller's: one warning per request, with a message
+// saying so. The operation's own exceptions stay errors.
+TEST_F(MessageDispatchTest, RequestErrorsAreLoggedOnceAtWarnAsTheCallersErrors) {
+  const std::string soap11Get = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><Get "
+                                "xmlns=\"http://tempuri.org/\"><id>1</id></Get></s:Body></s:Envelope>";
+  struct Case {
+    const char* What;
+    const ServiceEndpoint* Endpoint;
+    std::string Xml;
+    std::string SoapAction;
+    const char* Level;
+    std::string_view Message;
+  };
+  const std::string_view request = WCF::WCFErrorHandlerBehaviorAttribute::RequestErrorMessage;
+  const std::string_view operation = WCF::WCFErrorHandlerBehaviorAttribute::HandleErrorMessage;
+  const Case cases[] = {
+      {"a version mismatch", soap12, soap11Get, "http://tempuri.org/IOrderService/Get", "WARN", request},
+      {"an unknown action", soap12, Soap12Request("urn:nothing", "<Get xmlns=\"http://tempuri.org/\"/>"), "", "WARN",
+       request},
+      {"no action", soap12,
+       "<s:Envelope xmlns:s=\"" + Soap12Ns + "\"><s:Body><Get xmlns=\"http://tempuri.org/\"/></s:Body></s:Envelope>",
+       "", "WARN", request},
+      {"a body that does not read", soap12,
+       Soap12Request("http://tempuri.org/IOrderService/Get", "<Get xmlns=\"http://tempuri.org/\"><id>x</id></Get>"), "",
+       "WARN", request},
+      {"an unknown SOAPAction", soap11, soap11Get, "http://tempuri.org/IOrderService/Gone", "WARN", request},
+      {"the operation's typed fault", soap12,
+       Soap12Request("http://tempuri.org/IOrderService/Get", "<Get xmlns=\"http://tempuri.org/\"><id>42</id></Get>"),
+       "", "ERROR", operation},
+      {"the operation's other exception", soap12,
+       Soap12Request("http://tempuri.org/IOrderService/Get", "<Get xmlns=\"http://tempuri.org/\"><id>13</id></Get>"),
+       "", "ERROR", operation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::size_t before = Events().size();
+    const Message reply = Call(*c.Endpoint, c.Xml, c.SoapAction);
+    ASSERT_TRUE(reply.IsFault());
+    const auto events = Events();
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back().level, c.Level);
+    EXPECT_THAT(events.back().message, testing::StartsWith(std::string(c.Message)));
+  }
+  // Outside the handlers of a request error, nothing is one.
+  EXPECT_FALSE(ChannelDispatcher::IsRequestError(FaultException<>("x")));
 }
 
 }  // namespace MessageDispatchTests

@@ -7,7 +7,9 @@
 // soap11-exception, soap12-exception, soap11-order, soap12-order,
 // soap11-telemetry and soap12-telemetry (the reply of
 // ITelemetryService.Record: DateTime, TimeSpan, Guid, byte[], dictionaries
-// and a known type; read-telemetry reads Mono's). An order case is the
+// and a known type; read-telemetry reads Mono's), soap11-mustunderstand and
+// soap12-mustunderstand (a host's MustUnderstand fault for a request with a
+// wsse:Security header). An order case is the
 // reply of IOrderService.Place dispatched by a host from a request message
 // (an order with collections of numbers, text, enums and lines, a derived
 // line and a null one); read-order reads such a reply written by Mono and
@@ -225,10 +227,55 @@ int ReadTelemetry(const std::string& xmlPath, const std::string& actualPath) {
   return actual ? 0 : 1;
 }
 
+// The reply of a host to a Get carrying a wsse:Security header that must be
+// understood: the MustUnderstand fault, with its NotUnderstood header in
+// SOAP 1.2.
+int RunMustUnderstand(const MessageVersion& version, const std::string& xmlPath, const std::string& expectedPath) {
+  using namespace Valdra::Common::Toolkit::Platform;
+  const bool soap11 = version == MessageVersion::Soap11;
+  const std::string wsse = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+  ServiceModel::ServiceHost host(Type::Of<Shop::OrderService>());
+  const ServiceModel::ServiceEndpoint& endpoint =
+      host.AddServiceEndpoint(Type::Of<Shop::IOrderService>(), "http://127.0.0.1/orders", version);
+  host.Open();
+  const auto& get = *ServiceModel::ContractDescription::GetContract(Type::Of<Shop::IOrderService>()).FindOperation("Get");
+  std::string text = ServiceModel::DataContractOperationFormatter::SerializeRequest(version, get, {Object(42)}).ToXml();
+  const std::string security = "<wsse:Security s:mustUnderstand=\"1\" xmlns:wsse=\"" + wsse + "\"/>";
+  const std::size_t header = text.find("<s:Header>");
+  text.insert(header == std::string::npos ? text.find("<s:Body") : header + 10,
+              header == std::string::npos ? "<s:Header>" + security + "</s:Header>" : security);
+  Message received = Message::ReadFrom(text);
+  received.Headers().SetAction(get.Action());
+  const Message reply = host.DispatchMessage(endpoint, received);
+
+  std::ofstream xml(xmlPath, std::ios::binary);
+  xml << reply.ToXml();
+  std::ofstream expected(expectedPath, std::ios::binary);
+  expected << "IsFault: True\n";
+  expected << "Action: " << Quote(soap11 ? std::string() : std::string(version.DefaultFaultAction())) << "\n";
+  expected << "Code: " << Quote("{" + std::string(version.EnvelopeNamespace()) + "}MustUnderstand") << "\n";
+  expected << "Reason: "
+           << Quote("The header 'Security' from the namespace '" + wsse +
+                    "' was not understood by the recipient of this message, causing the message to not be processed.  "
+                    "This error typically indicates that the sender of this message has enabled a communication "
+                    "protocol that the receiver cannot process.  Please ensure that the configuration of the client's "
+                    "binding is consistent with the service's binding. ")
+           << "\n";
+  if (!soap11) {
+    expected << "Reason.XmlLang: " << Quote(std::string("en-US")) << "\n";
+    expected << "NotUnderstood: " << Quote("{" + wsse + "}Security") << "\n";
+  }
+  return xml && expected ? 0 : 1;
+}
+
 int Run(const std::string& name, const std::string& xmlPath, const std::string& expectedPath) {
   if (name == "read-order") return ReadOrder(xmlPath, expectedPath);
   if (name == "read-telemetry") return ReadTelemetry(xmlPath, expectedPath);
   const bool soap11 = name.starts_with("soap11-");
+  if (name.ends_with("-mustunderstand") && (soap11 || name.starts_with("soap12-"))) {
+    return RunMustUnderstand(soap11 ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10, xmlPath,
+                             expectedPath);
+  }
   if (name.ends_with("-telemetry") && (soap11 || name.starts_with("soap12-"))) {
     return RunTelemetry(soap11 ? MessageVersion::Soap11 : MessageVersion::Soap12WSAddressing10, xmlPath, expectedPath);
   }

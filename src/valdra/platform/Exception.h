@@ -26,9 +26,15 @@
 //   catch (const StorageError&) { throw NotFoundError("order 42", Exception::CaptureCurrent()); }
 //
 // keeps the caught object itself, with its dynamic type and its own raising
-// site. (`std::make_shared<E>(...)` constructs E inside the standard library,
-// so the site it records is the library's, not the caller's.) An exception constructed by Activator (from a type and
-// a message) has no stack-trace text.
+// site. An inner exception made on the spot is shared with Share, which
+// takes the exception constructed in the caller's own expression:
+//
+//   throw NotFoundError("order 42", Exception::Share(StorageError("shelf 7 unreadable")));
+//
+// (`std::make_shared<E>(...)` constructs E inside the standard library, so
+// the site it records is the library's, not the caller's.) An exception
+// constructed by Activator (from a type and a message) has no stack-trace
+// text.
 //
 // The platform exception classes are declared types (see TypeDeclaration.h),
 // with the properties Message, StackTrace, HelpLink and InnerException (and
@@ -38,10 +44,13 @@
 
 #include "valdra/ToolkitExport.h"
 
+#include <concepts>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "valdra/platform/SourceLocation.h"
 
@@ -81,6 +90,17 @@ class VALDRA_TOOLKIT_EXPORT Exception : public std::exception {
   // block, shared without a copy, or null when none is being handled or it
   // is not an Exception. Cost: one rethrow of the current exception.
   static std::shared_ptr<const Exception> CaptureCurrent();
+
+  // Share: `error`, an exception just constructed by the caller, moved into
+  // a shared object to pass as an inner exception. Its raising site is the
+  // caller's line, where it was constructed. Pass the object itself, not a
+  // reference to a base (that would keep only the base); an lvalue is
+  // refused at compile time. Cost: one allocation and one move.
+  template <class E>
+    requires std::derived_from<E, Exception> && (!std::is_reference_v<E>)
+  static std::shared_ptr<const E> Share(E&& error) {
+    return std::make_shared<const E>(std::move(error));
+  }
 
   // FormatStackTrace: the one-line stack-trace text of a location; none for
   // an unknown location.

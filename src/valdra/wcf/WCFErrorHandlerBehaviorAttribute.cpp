@@ -28,16 +28,20 @@ void WCFErrorHandlerBehaviorAttribute::ApplyDispatchBehavior(const ServiceDescri
 }
 
 bool WCFErrorHandlerBehaviorAttribute::HandleError(const Platform::Exception& error) {
+  // A caller's protocol error says nothing is wrong with the service: a
+  // warning, so that a peer sending bad requests cannot fill the error log.
+  const bool callers = ChannelDispatcher::IsRequestError(error);
+  const std::string_view message = callers ? RequestErrorMessage : HandleErrorMessage;
+  const Log::LogLevel level = callers ? Log::LogLevel::Warning : Log::LogLevel::Error;
   // A call from a verified client certificate names it: who made the
   // failing call matters as much as what failed.
   const auto* context = OperationContext::Current();
   if (context != nullptr && !context->ClientCertificateSubject().empty()) {
-    Log::ValdraLogger::WriteLog(std::string(HandleErrorMessage) + " Client certificate: " +
-                                    context->ClientCertificateSubject(),
-                                &error, Log::LogLevel::Error);
+    Log::ValdraLogger::WriteLog(std::string(message) + " Client certificate: " + context->ClientCertificateSubject(),
+                                &error, level);
     return false;
   }
-  Log::ValdraLogger::WriteLog(HandleErrorMessage, &error, Log::LogLevel::Error);
+  Log::ValdraLogger::WriteLog(message, &error, level);
   return false;
 }
 

@@ -19,7 +19,11 @@
 // exception at Error to the logger
 // "Valdra.Common.Toolkit.WCF.WCFErrorHandlerBehaviorAttribute" (the class
 // that declares HandleError, also for the callback behaviour) and returns
-// false: the error is never claimed as handled. For a call over HTTPS from
+// false: the error is never claimed as handled. A request error the
+// dispatcher answers itself (ChannelDispatcher::IsRequestError: a version
+// mismatch, an unknown action, a header not understood, a body that does
+// not read) is the caller's, not the service's: it is written at Warn with
+// RequestErrorMessage instead, one record per request. For a call over HTTPS from
 // a verified client certificate (OperationContext::Current()), the message
 // goes on with " Client certificate: SUBJECT".
 //
@@ -48,6 +52,9 @@ class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerBehaviorAttribute : public Platform::
  public:
   // The fixed text HandleError logs with the exception.
   static constexpr std::string_view HandleErrorMessage = "A service operation failed with an unhandled exception.";
+  // The fixed text HandleError logs with a request error.
+  static constexpr std::string_view RequestErrorMessage =
+      "A request was refused with a fault for the caller's error; no service operation ran.";
 
   explicit WCFErrorHandlerBehaviorAttribute(const Platform::Reflection::Type& serviceType) noexcept
       : serviceType_(&serviceType) {}
@@ -71,7 +78,8 @@ class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerBehaviorAttribute : public Platform::
                              Platform::ServiceModel::ServiceHostBase& serviceHostBase) override;
 
   // IErrorHandler.
-  // HandleError: logs HandleErrorMessage with `error` at Error; false.
+  // HandleError: logs HandleErrorMessage with `error` at Error (a request
+  // error: RequestErrorMessage at Warn); false.
   bool HandleError(const Platform::Exception& error) override;
   // ProvideFault: WCFErrorHandlerHelper::PromoteException(ServiceType(),
   // error, version, fault).

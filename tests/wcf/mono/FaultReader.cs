@@ -2,7 +2,7 @@
 // client does, and prints every field in the form valdra_fault_writer uses
 // for what it put in.
 //
-//   mono FaultReader.exe <soap11|soap12> <notfound|deep|exception|order> <message.xml>
+//   mono FaultReader.exe <soap11|soap12> <notfound|deep|exception|order|mustunderstand> <message.xml>
 //   mono FaultReader.exe <soap11|soap12> write-order <message.xml>
 //   mono FaultReader.exe <soap11|soap12> <telemetry|write-telemetry> <message.xml>
 //
@@ -329,9 +329,10 @@ public static class FaultReader
     {
         if (args.Length != 3 || (args[0] != "soap11" && args[0] != "soap12") ||
             (args[1] != "notfound" && args[1] != "deep" && args[1] != "exception" && args[1] != "order" &&
-             args[1] != "write-order" && args[1] != "telemetry" && args[1] != "write-telemetry"))
+             args[1] != "write-order" && args[1] != "telemetry" && args[1] != "write-telemetry" &&
+             args[1] != "mustunderstand"))
         {
-            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|deep|exception|order|telemetry|write-order|write-telemetry> <message.xml>");
+            Console.Error.WriteLine("usage: FaultReader.exe <soap11|soap12> <notfound|deep|exception|order|mustunderstand|telemetry|write-order|write-telemetry> <message.xml>");
             return 2;
         }
         output = new StreamWriter(Console.OpenStandardOutput(), new UTF8Encoding(false));
@@ -361,7 +362,24 @@ public static class FaultReader
                 // Mono drops xml:lang of a SOAP 1.1 faultstring.
                 if (!soap11) Print("Reason.XmlLang", Quote(reason.XmlLang));
                 // A deep fault is a NotFoundFault with a longer inner chain.
-                if (args[1] == "notfound" || args[1] == "deep")
+                if (args[1] == "mustunderstand")
+                {
+                    // The headers naming what was not understood, as a .NET
+                    // client finds them: the qname resolved where it stands.
+                    for (int i = 0; i < message.Headers.Count; ++i)
+                    {
+                        MessageHeaderInfo header = message.Headers[i];
+                        if (header.Name != "NotUnderstood" || header.Namespace != "http://www.w3.org/2003/05/soap-envelope") continue;
+                        using (XmlDictionaryReader headerReader = message.Headers.GetReaderAtHeader(i))
+                        {
+                            string qname = headerReader.GetAttribute("qname");
+                            int colon = qname.IndexOf(':');
+                            string prefix = colon < 0 ? "" : qname.Substring(0, colon);
+                            Print("NotUnderstood", Quote("{" + headerReader.LookupNamespace(prefix) + "}" + qname.Substring(colon + 1)));
+                        }
+                    }
+                }
+                else if (args[1] == "notfound" || args[1] == "deep")
                 {
                     Shop.NotFoundFault detail = fault.GetDetail<Shop.NotFoundFault>();
                     Print("Detail", detail.GetType().FullName);

@@ -88,15 +88,19 @@ DataContractElement& DataContractElement::operator=(const DataContractElement& o
 
 DataContractElement::~DataContractElement() {
   if (children_.empty()) return;
-  // The descendants are taken out into one list and destroyed childless.
-  // Should the list fail to grow, what is left goes the recursive way.
+  // The lists of children are taken out, one per element that has any, and
+  // destroyed once their own elements' lists are out: every element is then
+  // destroyed childless, and only lists move, never elements. Should the
+  // work list fail to grow, what is left goes the recursive way.
   try {
-    std::vector<DataContractElement> pending = std::move(children_);
+    std::vector<std::vector<DataContractElement>> pending;
+    pending.push_back(std::move(children_));
     while (!pending.empty()) {
-      DataContractElement last = std::move(pending.back());
+      std::vector<DataContractElement> level = std::move(pending.back());
       pending.pop_back();
-      for (DataContractElement& child : last.children_) pending.push_back(std::move(child));
-      last.children_.clear();
+      for (DataContractElement& child : level) {
+        if (!child.children_.empty()) pending.push_back(std::move(child.children_));
+      }
     }
   } catch (...) {
   }

@@ -25,6 +25,11 @@ struct VALDRA_TOOLKIT_EXPORT XmlReaderQuotas {
   // library sends (WCFExceptionFaultBase::DefaultMaxInnerRecords) reads
   // here too. A SOAP envelope uses 4 levels above the detail element.
   std::size_t MaxDepth = 128;
+  // The most distinct namespace URIs the document may declare (1024 by
+  // default; at least 1). Declaring one URI again, under any prefix, does
+  // not count anew; the envelope's own and the addressing namespace count
+  // as any other.
+  std::size_t MaxNamespaces = 1024;
 
   static constexpr std::size_t MaxDepthLimit = 1024;
 };

@@ -70,6 +70,10 @@ std::string AddressingFaultAction(const MessageVersion& version) {
   return std::string(ChannelDispatcher::InternalServiceFaultNamespace) + "/fault";
 }
 
+// The request error being handed to the error handlers on this thread, for
+// IsRequestError.
+thread_local const Exception* handlingRequestError = nullptr;
+
 std::string_view Unquoted(std::string_view action) {
   if (action.size() >= 2 && action.front() == '"' && action.back() == '"') return action.substr(1, action.size() - 2);
   return action;
@@ -135,6 +139,7 @@ Message ChannelDispatcher::DispatchMessage(const Message& request) const {
   if (instance_.IsNull()) {
     throw InvalidOperationException("The dispatcher at '" + listenUri_ + "' has no service instance.");
   }
+  bool mustUnderstandFault = false;
   Message reply = [&] {
     try {
       if (request.Version() != version_) {
@@ -163,16 +168,36 @@ Message ChannelDispatcher::DispatchMessage(const Message& request) const {
                 "Transport, None).",
             AddressingFaultAction(version_));
       }
+      // A header the caller requires us to understand and nothing here
+      // processes (wsse:Security, say): running the operation would ignore
+      // what the caller relies on, so it does not run.
+      if (const auto& notUnderstood = request.Headers().MandatoryNotUnderstood(); !notUnderstood.empty()) {
+        mustUnderstandFault = true;
+        throw FaultException<>(FaultReason(Channels::internal::SoapNames::HeaderNotUnderstood(
+                                   notUnderstood.front().Name(), notUnderstood.front().Namespace())),
+                               FaultCode("MustUnderstand"), std::string(version_.DefaultFaultAction()));
+      }
       return Invoke(*operation, request);
     } catch (const FaultException<>& fault) {
+      // Only the request errors above get here: Invoke handles the
+      // operation's own exceptions.
+      const Exception* const previous = handlingRequestError;
+      handlingRequestError = &fault;
+      struct Restore {
+        const Exception* previous;
+        ~Restore() { handlingRequestError = previous; }
+      } restore{previous};
       return HandleException(fault);
     }
   }();
+  if (mustUnderstandFault && reply.IsFault()) reply.Headers().SetNotUnderstood(request.Headers().MandatoryNotUnderstood());
   if (version_.Addressing() == AddressingVersion::WSAddressing10 && !request.Headers().MessageId().empty()) {
     reply.Headers().SetRelatesTo(request.Headers().MessageId());
   }
   return reply;
 }
+
+bool ChannelDispatcher::IsRequestError(const Exception& error) noexcept { return &error == handlingRequestError; }
 
 Message ChannelDispatcher::Invoke(const OperationDescription& operation, const Message& request) const {
   std::vector<Object> arguments;

@@ -105,13 +105,22 @@ class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
   //     them; when none provides a fault, that fault is sent), see
   //     docs/wire.md: a request of another SOAP version (VersionMismatch),
   //     no action with WS-Addressing (MessageAddressingHeaderRequired), an
-  //     action the contract does not have (ActionNotSupported), a body the
-  //     formatter cannot read or a missing required parameter
-  //     (DeserializationFailed).
+  //     action the contract does not have (ActionNotSupported), a header
+  //     that must be understood and is not (MustUnderstand, see
+  //     MessageHeaders; the reply carries its NotUnderstood headers), a
+  //     body the formatter cannot read or a missing required parameter
+  //     (DeserializationFailed). No operation runs for any of them.
   // With WS-Addressing the reply's RelatesTo is the request's MessageId.
   // InvalidOperationException without an instance (a set-up error).
   // Runtime cost: the operation's plus O(size of the messages).
   Channels::Message DispatchMessage(const Channels::Message& request) const;
+
+  // IsRequestError: whether `error`, handed to an error handler, is one of
+  // the request errors DispatchMessage raises itself: the caller's error,
+  // not the operation's (WCFErrorHandlerBehaviorAttribute logs it at Warn).
+  // True only inside the ProvideFault and HandleError calls for that
+  // request, on its thread. Cost: one thread-local read.
+  static bool IsRequestError(const Exception& error) noexcept;
 
   // HandleException: steps 1 to 3 above for `error`: the fault message that
   // goes back in place of the reply.

@@ -8,6 +8,7 @@
 #include "valdra/platform/serialization/SerializationException.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
+#include "valdra/platform/servicemodel/channels/internal/SoapNames.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -68,6 +69,12 @@ Message DataContractOperationFormatter::SerializeRequest(const MessageVersion& v
 }
 
 Object DataContractOperationFormatter::DeserializeReply(const OperationDescription& operation, const Message& reply) {
+  // A reply carrying a header the client must understand and does not: its
+  // result (or fault) cannot be taken without what that header says.
+  if (const auto& notUnderstood = reply.Headers().MandatoryNotUnderstood(); !notUnderstood.empty()) {
+    throw ProtocolException(Channels::internal::SoapNames::HeaderNotUnderstood(notUnderstood.front().Name(),
+                                                                               notUnderstood.front().Namespace()));
+  }
   if (reply.IsFault()) {
     const MessageFault fault = MessageFault::CreateFault(reply);
     const std::string& action = reply.Headers().Action();

@@ -59,7 +59,9 @@ class VALDRA_TOOLKIT_EXPORT DataContractOperationFormatter {
   //   FaultException<>         for any other fault (code, reason, action),
   //                            also for a declared detail that cannot be read.
   // ProtocolException (a CommunicationException) for a reply whose body is
-  // not the operation's response or whose result cannot be read.
+  // not the operation's response or whose result cannot be read, and for a
+  // reply, fault or not, with a header that must be understood and is not
+  // (MessageHeaders::MandatoryNotUnderstood; the message names the first).
   static Reflection::Object DeserializeReply(const OperationDescription& operation, const Channels::Message& reply);
 
   // DeserializeRequest: the arguments of a request message, in parameter

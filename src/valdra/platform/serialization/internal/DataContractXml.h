@@ -23,12 +23,14 @@ class DataContractXml {
 
   // For the reader: an element whose name is checked, in a shared
   // namespace string, and its content.
-  static DataContractElement Trusted(std::string localName, std::shared_ptr<const std::string> ns,
+  // (References, not values: a document's every element passes through
+  // here, and each move of a name costs.)
+  static DataContractElement Trusted(std::string&& localName, const std::shared_ptr<const std::string>& ns,
                                      DataContractElement::ContentKind kind) {
-    return DataContractElement(std::move(localName), std::move(ns), kind);
+    return DataContractElement(std::move(localName), ns, kind);
   }
-  static void SetText(DataContractElement& element, std::string text) { element.text_ = std::move(text); }
-  static void SetChildren(DataContractElement& element, std::vector<DataContractElement> children) {
+  static void SetText(DataContractElement& element, std::string&& text) { element.text_ = std::move(text); }
+  static void SetChildren(DataContractElement& element, std::vector<DataContractElement>&& children) {
     element.children_ = std::move(children);
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
 #include <cctype>
+#include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <tuple>
@@ -117,7 +118,7 @@ class TreeBuilder {
       std::string value = XmlText::DecodeReferences(attribute.value(), true, offset);
       std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
       CheckBinding(prefix, value, offset);
-      bindings.push_back({std::move(prefix), Intern(std::move(value))});
+      bindings.push_back({std::move(prefix), Intern(value, offset)});
     }
     // Sorting finds duplicates in O(a log a), however many attributes a
     // hostile document gives one element.
@@ -233,7 +234,7 @@ class TreeBuilder {
         const std::string_view value = decoded.empty() ? raw : std::string_view(decoded);
         std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
         CheckBinding(prefix, value, offset);
-        bindings.push_back({std::move(prefix), Intern(value)});
+        bindings.push_back({std::move(prefix), Intern(value, offset)});
       }
       if (rawNames.size() > 1) {
         std::sort(rawNames.begin(), rawNames.end());
@@ -349,23 +350,24 @@ class TreeBuilder {
     }
     const bool hasText = !XmlText::IsWhitespace(text);
     using Kind = DataContractElement::ContentKind;
-    DataContractElement result = [&] {
-      if (isNil) {
-        if (!children.empty() || hasText) {
-          throw XmlReadException("The element \"" + named() + "\" is nil but has content.", At(offset));
-        }
-        return DataContractXml::Trusted(std::move(localName), ns, Kind::Nil);
+    Kind kind = Kind::Text;
+    if (isNil) {
+      if (!children.empty() || hasText) {
+        throw XmlReadException("The element \"" + named() + "\" is nil but has content.", At(offset));
       }
-      if (!children.empty()) {
-        if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", At(offset));
-        DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Elements);
-        DataContractXml::SetChildren(made, std::move(children));
-        return made;
-      }
-      DataContractElement made = DataContractXml::Trusted(std::move(localName), ns, Kind::Text);
-      DataContractXml::SetText(made, std::move(text));
-      return made;
-    }();
+      kind = Kind::Nil;
+    } else if (!children.empty()) {
+      if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", At(offset));
+      kind = Kind::Elements;
+    }
+    // One named result, built in place: the element is not moved on its
+    // way out.
+    DataContractElement result = DataContractXml::Trusted(std::move(localName), ns, kind);
+    if (kind == Kind::Elements) {
+      DataContractXml::SetChildren(result, std::move(children));
+    } else if (kind == Kind::Text) {
+      DataContractXml::SetText(result, std::move(text));
+    }
     if (xsiType) result.SetXsiType(std::move(xsiType));
     return result;
   }
@@ -442,19 +444,27 @@ class TreeBuilder {
   }
 
   // Intern: one shared string per namespace of the document, however many
-  // elements declare it.
-  std::shared_ptr<const std::string> Intern(std::string_view ns) const {
-    for (const auto& known : interned_) {
-      if (*known == ns) return known;
+  // elements declare it, and at most MaxNamespaces of them. An ordered map,
+  // not a hash table: a peer choosing the names cannot make lookups collide,
+  // and with the quota each costs O(log MaxNamespaces) comparisons.
+  template <class O>
+  std::shared_ptr<const std::string> Intern(std::string_view ns, const O& offset) const {
+    if (const auto known = interned_.find(ns); known != interned_.end()) return known->second;
+    if (interned_.size() >= quotas_.MaxNamespaces) {
+      throw QuotaExceededException("The document declares more than the maximum of " +
+                                   std::to_string(quotas_.MaxNamespaces) + " distinct namespaces (at byte " +
+                                   std::to_string(At(offset)) + ").");
     }
-    interned_.push_back(std::make_shared<const std::string>(ns));
-    return interned_.back();
+    auto shared = std::make_shared<const std::string>(ns);
+    // The key views the shared string, which the map keeps alive.
+    const std::string_view key = *shared;
+    return interned_.emplace(key, std::move(shared)).first->second;
   }
 
   const XmlReaderQuotas& quotas_;
   std::int64_t base_;
   XmlTreeReader::Payloads payloads_;
-  mutable std::vector<std::shared_ptr<const std::string>> interned_;
+  mutable std::map<std::string_view, std::shared_ptr<const std::string>, std::less<>> interned_;
 };
 
 void CheckQuotas(const XmlReaderQuotas& quotas) {
@@ -464,6 +474,9 @@ void CheckQuotas(const XmlReaderQuotas& quotas) {
   if (quotas.MaxDepth == 0 || quotas.MaxDepth > XmlReaderQuotas::MaxDepthLimit) {
     throw ArgumentOutOfRangeException(
         "quotas", "MaxDepth must be between 1 and " + std::to_string(XmlReaderQuotas::MaxDepthLimit) + ".");
+  }
+  if (quotas.MaxNamespaces == 0) {
+    throw ArgumentOutOfRangeException("quotas", "MaxNamespaces must be at least 1.");
   }
 }
 

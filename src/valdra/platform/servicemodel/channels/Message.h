@@ -25,7 +25,8 @@
 //
 // ReadFrom accepts what these writers write and what other SOAP stacks
 // write for the same message: any prefixes, white space between elements,
-// an XML declaration, other headers (ignored), fault codes without a prefix
+// an XML declaration, other headers (ignored, but those that must be
+// understood are listed: see MessageHeaders), fault codes without a prefix
 // (taken as the envelope's own), the fault's actor, node and role (ignored),
 // and Mono's Action header for SOAP 1.1. A SOAP 1.2 message reads as
 // Soap12WSAddressing10 and a SOAP 1.1 one as Soap11.
@@ -56,13 +57,15 @@ class VALDRA_TOOLKIT_EXPORT Message {
                                std::optional<Serialization::DataContractElement> body = std::nullopt);
 
   // ReadFrom: the message of a SOAP envelope (UTF-8 text). Throws
-  //   QuotaExceededException  over the quotas (1 MiB, 64 levels by default);
+  //   QuotaExceededException  over the quotas (1 MiB, 64 levels, 1024
+  //                           namespaces by default);
   //   XmlReadException        not well-formed, DOCTYPE, entities, invalid
   //                           UTF-8, undeclared prefixes, a body or detail
   //                           a data contract cannot hold;
   //   ProtocolException       not a SOAP 1.1 or 1.2 envelope, no body or
   //                           more than one body element, a fault without
-  //                           code or reason, unexpected fault elements.
+  //                           code or reason, unexpected fault elements,
+  //                           a mustUnderstand that is no boolean.
   // All three are CommunicationExceptions. No entity is resolved and no file
   // or network resource is opened. Cost O(n).
   static Message ReadFrom(std::string_view xml, const Serialization::XmlReaderQuotas& quotas = {});

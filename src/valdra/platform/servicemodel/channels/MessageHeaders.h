@@ -3,18 +3,39 @@
 // With WS-Addressing 1.0 (MessageVersion::Soap12WSAddressing10) they are
 // written in this order, each only when set:
 //   <a:Action s:mustUnderstand="1">ACTION</a:Action>
+//   <s:NotUnderstood qname="h:NAME" xmlns:h="NAMESPACE"/>   (each of NotUnderstood())
 //   <a:MessageID>ID</a:MessageID>
 //   <a:ReplyTo><a:Address>REPLY-TO</a:Address></a:ReplyTo>
 //   <a:RelatesTo>ID OF THE REQUEST</a:RelatesTo>
 //   <a:To s:mustUnderstand="1">TO</a:To>
 // SOAP 1.1 carries no addressing headers: the action travels in the HTTP
 // SOAPAction header, so it is kept here but not written, and the others
-// are neither written nor read. Reading ignores every other header.
+// are neither written nor read.
+//
+// Reading ignores every other header unless it must be understood: a
+// header with s:mustUnderstand "1" or "true" (either SOAP version), meant
+// for this node (no s:actor or s:role, or the next node or the ultimate
+// receiver), is listed in MandatoryNotUnderstood(). The headers read above
+// are understood: those of WS-Addressing 1.0 in SOAP 1.2, the Action alone
+// in SOAP 1.1 (also in Mono's namespace), and the s:NotUnderstood headers
+// of a fault. A mustUnderstand that is no boolean is a ProtocolException.
+//
+// What becomes of a message with such a header:
+//   - a service (ChannelDispatcher::DispatchMessage) runs no operation and
+//     answers with the MustUnderstand fault, as WCF does: in SOAP 1.1
+//     faultcode s:MustUnderstand; in SOAP 1.2 the code s:MustUnderstand and
+//     an s:NotUnderstood header for each (NotUnderstood() below);
+//   - a client (DataContractOperationFormatter::DeserializeReply, which
+//     ChannelFactory's proxies call) takes no result or fault from such a
+//     reply: it raises ProtocolException naming the header, as .NET does.
 #pragma once
 
 #include "valdra/ToolkitExport.h"
 
 #include <string>
+#include <vector>
+
+#include "valdra/platform/serialization/XmlQualifiedName.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
@@ -44,6 +65,21 @@ class VALDRA_TOOLKIT_EXPORT MessageHeaders {
   const std::string& ReplyTo() const noexcept { return replyTo_; }
   void SetReplyTo(std::string address) { replyTo_ = std::move(address); }
 
+  // MandatoryNotUnderstood: the headers of a read message that must be
+  // understood and that nothing here processes, in document order (see
+  // above); empty for a message made here.
+  const std::vector<Serialization::XmlQualifiedName>& MandatoryNotUnderstood() const noexcept {
+    return mandatoryNotUnderstood_;
+  }
+  void SetMandatoryNotUnderstood(std::vector<Serialization::XmlQualifiedName> headers) {
+    mandatoryNotUnderstood_ = std::move(headers);
+  }
+  // NotUnderstood: on a MustUnderstand fault, the headers its receiver did
+  // not understand, one s:NotUnderstood header each. Written with
+  // WS-Addressing 1.0 (SOAP 1.2) only, and read back from SOAP 1.2.
+  const std::vector<Serialization::XmlQualifiedName>& NotUnderstood() const noexcept { return notUnderstood_; }
+  void SetNotUnderstood(std::vector<Serialization::XmlQualifiedName> headers) { notUnderstood_ = std::move(headers); }
+
   // NewMessageId: a fresh "urn:uuid:" identifier (a random version 4 UUID).
   // Thread-safe; cost O(1).
   static std::string NewMessageId();
@@ -56,6 +92,8 @@ class VALDRA_TOOLKIT_EXPORT MessageHeaders {
   std::string relatesTo_;
   std::string to_;
   std::string replyTo_;
+  std::vector<Serialization::XmlQualifiedName> mandatoryNotUnderstood_;
+  std::vector<Serialization::XmlQualifiedName> notUnderstood_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -272,17 +272,47 @@ MessageFault ReadFault12(const MessageVersion& version, const Serialization::int
   return MakeFault(ReadCode12(version, *code), ReadReason12(version, *reason), ReadDetail(detail));
 }
 
+// Whether the header `child` must be understood by this node: its
+// s:mustUnderstand is true and its s:actor (SOAP 1.1) or s:role (SOAP 1.2)
+// names none, the next node or the ultimate receiver.
+bool MustUnderstand(const MessageVersion& version, const XmlNode& child) {
+  const std::string_view ns = version.EnvelopeNamespace();
+  const Serialization::internal::XmlAttributeNode* flag = child.FindAttribute(ns, "mustUnderstand");
+  if (flag == nullptr) return false;
+  const std::string_view value = XmlText::Trim(flag->Value);
+  if (value == "0" || value == "false") return false;
+  if (value != "1" && value != "true") {
+    Fail("The header " + Named(child) + " has the mustUnderstand value \"" + XmlText::Excerpt(value) +
+             "\", which is not a boolean.",
+         child);
+  }
+  const bool soap11 = version.Envelope() == EnvelopeVersion::Soap11;
+  const Serialization::internal::XmlAttributeNode* role = child.FindAttribute(ns, soap11 ? "actor" : "role");
+  if (role == nullptr) return true;
+  const std::string_view target = XmlText::Trim(role->Value);
+  if (target.empty()) return true;
+  return soap11 ? target == SoapNames::Soap11ActorNext
+                : target == SoapNames::Soap12RoleNext || target == SoapNames::Soap12RoleUltimateReceiver;
+}
+
 MessageHeaders ReadHeaders(const MessageVersion& version, const Serialization::internal::XmlNode& header) {
   RequireNoText(header);
   MessageHeaders headers;
   const bool addressing = version.Addressing() == AddressingVersion::WSAddressing10;
+  std::vector<Serialization::XmlQualifiedName> mandatory;
+  std::vector<Serialization::XmlQualifiedName> notUnderstood;
   for (const Serialization::internal::XmlNode& child : header.Children) {
     const std::string& ns = child.Name.Namespace();
     const std::string& name = child.Name.Name();
+    bool understood = true;
     if (name == "Action" && (ns == SoapNames::Addressing10Namespace || ns == SoapNames::AddressingNoneNamespace)) {
       headers.SetAction(std::string(Serialization::internal::XmlText::Trim(RequireTextOnly(child))));
+    } else if (addressing && ns == version.EnvelopeNamespace() && name == "NotUnderstood") {
+      const Serialization::internal::XmlAttributeNode* qname = child.FindAttribute("", "qname");
+      if (qname == nullptr) Fail("The NotUnderstood header has no qname.", child);
+      notUnderstood.push_back(child.ResolveQualifiedName(qname->Value));
     } else if (!addressing || ns != SoapNames::Addressing10Namespace) {
-      continue;
+      understood = false;
     } else if (name == "MessageID") {
       headers.SetMessageId(std::string(Serialization::internal::XmlText::Trim(RequireTextOnly(child))));
     } else if (name == "RelatesTo") {
@@ -296,9 +326,32 @@ MessageHeaders ReadHeaders(const MessageVersion& version, const Serialization::i
           headers.SetReplyTo(std::string(Serialization::internal::XmlText::Trim(RequireTextOnly(part))));
         }
       }
+    } else {
+      // FaultTo, From and the rest of WS-Addressing: not processed here.
+      understood = false;
     }
+    if (!understood && MustUnderstand(version, child)) mandatory.push_back(child.Name);
   }
+  headers.SetMandatoryNotUnderstood(std::move(mandatory));
+  headers.SetNotUnderstood(std::move(notUnderstood));
   return headers;
+}
+
+// An s:NotUnderstood header: the qname's prefix is declared on the element
+// itself, so that it shadows nothing around it; a header in no namespace
+// (which SOAP does not allow, but a peer may send) is named unprefixed.
+void AppendNotUnderstood(const Serialization::XmlQualifiedName& name, std::string& out) {
+  out += "<s:NotUnderstood qname=\"";
+  if (name.Namespace().empty()) {
+    XmlText::AppendEscapedAttribute(out, name.Name());
+    out += "\" xmlns=\"\"/>";
+    return;
+  }
+  out += "h:";
+  XmlText::AppendEscapedAttribute(out, name.Name());
+  out += "\" xmlns:h=\"";
+  XmlText::AppendEscapedAttribute(out, name.Namespace());
+  out += "\"/>";
 }
 
 void AppendHeader(std::string_view open, std::string_view close, const std::string& value, std::string& out) {
@@ -322,11 +375,12 @@ void SoapEnvelope::Write(const MessageVersion& version, const MessageHeaders& he
   }
   out += '>';
   if (addressing && (!headers.Action().empty() || !headers.MessageId().empty() || !headers.ReplyTo().empty() ||
-                     !headers.RelatesTo().empty() || !headers.To().empty())) {
+                     !headers.RelatesTo().empty() || !headers.To().empty() || !headers.NotUnderstood().empty())) {
     out += "<s:Header>";
     if (!headers.Action().empty()) {
       AppendHeader("<a:Action s:mustUnderstand=\"1\">", "</a:Action>", headers.Action(), out);
     }
+    for (const Serialization::XmlQualifiedName& name : headers.NotUnderstood()) AppendNotUnderstood(name, out);
     if (!headers.MessageId().empty()) AppendHeader("<a:MessageID>", "</a:MessageID>", headers.MessageId(), out);
     if (!headers.ReplyTo().empty()) {
       AppendHeader("<a:ReplyTo><a:Address>", "</a:Address></a:ReplyTo>", headers.ReplyTo(), out);
