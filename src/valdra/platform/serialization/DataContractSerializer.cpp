@@ -582,7 +582,8 @@ bool DataContractSerializer::IsSerializable(const Type& type) {
     return true;
   }
   // Read back into a std::vector only (BuildableSequence).
-  return IsCollection(value) && TypeOperationsOf(value).makeSequence != nullptr &&
+  const auto* operations = Platform::Reflection::internal::TypeAccess::Operations(value);
+  return IsCollection(value) && operations != nullptr && operations->makeSequence != nullptr &&
          IsSerializable(*value.GetElementType());
 }
 

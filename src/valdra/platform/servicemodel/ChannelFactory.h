@@ -180,32 +180,34 @@ class ChannelFactory : public ChannelFactoryBase {
   // Cost: one round trip, plus O(operations) to find the operation.
   template <class R, class C, class... P, class... A>
   std::remove_cvref_t<R> Call(R (C::*operation)(P...), A&&... arguments) {
-    return CallFunction<R, C, std::tuple<P...>>(operation, std::forward<A>(arguments)...);
+    return CallFunction<R, C, P...>(operation, std::forward<A>(arguments)...);
   }
   template <class R, class C, class... P, class... A>
   std::remove_cvref_t<R> Call(R (C::*operation)(P...) const, A&&... arguments) {
-    return CallFunction<R, C, std::tuple<P...>>(operation, std::forward<A>(arguments)...);
+    return CallFunction<R, C, P...>(operation, std::forward<A>(arguments)...);
   }
 
  private:
-  template <class R, class C, class Parameters, class F, class... A>
+  template <class R, class C, class... P, class F, class... A>
   std::remove_cvref_t<R> CallFunction(F operation, A&&... arguments) {
-    using Fit = internal::ArgumentsFit<Parameters, std::tuple<A&&...>>;
+    using Fit = internal::ArgumentsFit<std::tuple<P...>, std::tuple<A&&...>>;
     static_assert(std::is_base_of_v<C, TContract>,
                   "the operation must be a member function of the contract or of an interface it inherits");
     static_assert(Fit::Count, "the call must give one argument per parameter of the operation");
     static_assert(Fit::Types(), "each argument must convert to the type of its parameter");
     if constexpr (!std::is_base_of_v<C, TContract> || !Fit::Count || !Fit::Types()) {
-      std::abort();  // not compiled to run: the assertions above have failed
+      std::abort();  // never compiled to run: an assertion above has failed
     } else {
-      return [&]<std::size_t... I>(std::index_sequence<I...>) -> std::remove_cvref_t<R> {
+      // Each argument as its parameter's value type, as the formatter writes it.
       const Reflection::Object objects[] = {
-          Reflection::Object::Own(std::remove_cvref_t<std::tuple_element_t<I, Parameters>>(std::forward<A>(arguments)))...,
-          Reflection::Object()};
-      Reflection::Object result = InvokeFunction(
-          typeid(F), &operation, std::span<const Reflection::Object>(objects, std::tuple_size_v<Parameters>));
-      if constexpr (!std::is_void_v<R>) return internal::ResultAs<std::remove_cvref_t<R>>(result);
-    }(std::make_index_sequence<std::tuple_size_v<Parameters>>{});
+          Reflection::Object::Own(std::remove_cvref_t<P>(std::forward<A>(arguments)))..., Reflection::Object()};
+      const Reflection::Object result =
+          InvokeFunction(typeid(F), &operation, std::span<const Reflection::Object>(objects, sizeof...(P)));
+      if constexpr (std::is_void_v<R>) {
+        (void)result;
+      } else {
+        return internal::ResultAs<std::remove_cvref_t<R>>(result);
+      }
     }
   }
 };
