@@ -101,10 +101,11 @@ class VALDRA_TOOLKIT_EXPORT DataContractSerializer {
   // IsSerializable: whether values of the declared type can be written and
   // read: primitives, text, enums with declared members, data contracts,
   // exceptions, std::optional of these and std::vector collections of them.
-  // The one answer to "can this type be carried": the reader decides by it,
-  // and so do the checks of a contract (ServiceHost::Open, ChannelFactory),
-  // which walk a data contract's members themselves (this looks at the
-  // type, not at its members).
+  // The one answer to "can this type be carried": the reader takes a
+  // collection by it, and the checks of a contract (ServiceHost::Open,
+  // ChannelFactory) ask it of every part, walking a data contract's members
+  // themselves (this looks at the type, not at its members). A type the
+  // serializer learns to carry belongs here.
   static bool IsSerializable(const Reflection::Type& type);
 
   // DataMember: one member of a data-contract class, as written.
