@@ -245,8 +245,10 @@ VALDRA_TYPE_DECLARATION(ContractChecks::ITelemetry, type) {
 }
 VALDRA_TYPE_DECLARATION(ContractChecks::IUnmarkedFaults, type) {
   type.Interface()
-      .Method("Start", &ContractChecks::IUnmarkedFaults::Start, FaultContractAttribute::Of<ContractChecks::UnmarkedFault>())
-      .Method("Stop", &ContractChecks::IUnmarkedFaults::Stop, FaultContractAttribute::Of<ContractChecks::UnmarkedFault>());
+      .Method("Start", &ContractChecks::IUnmarkedFaults::Start,
+              FaultContractAttribute::Of<ContractChecks::UnmarkedFault>())
+      .Method("Stop", &ContractChecks::IUnmarkedFaults::Stop,
+              FaultContractAttribute::Of<ContractChecks::UnmarkedFault>());
 }
 VALDRA_TYPE(ContractChecks::QuietTelemetry, (ContractChecks::ITelemetry))
 VALDRA_TYPE_DECLARATION(ContractChecks::Unmarked, type) {

@@ -49,7 +49,8 @@ TEST(InProcessDispatch, RepliesAndFaultsCarryTheActionsOfTheHttpPath) {
 
     const OperationDescription& operation = *ContractDescription::GetContract(*c.contract).FindOperation(c.operation);
     const ServiceEndpoint& endpoint = c.contract == &Type::Of<Shop::IStockService>() ? stock : orders;
-    const Message request = DataContractOperationFormatter::SerializeRequest(endpoint.Version(), operation, {c.argument});
+    const Message request =
+        DataContractOperationFormatter::SerializeRequest(endpoint.Version(), operation, {c.argument});
     const Message overTheWire = host.DispatchMessage(endpoint, Message::ReadFrom(request.ToXml()));
     EXPECT_EQ(overTheWire.Headers().Action(), inProcess.Headers().Action());
     if (!c.fault) {

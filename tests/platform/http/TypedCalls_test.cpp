@@ -202,7 +202,8 @@ TEST_P(TypedCallsTest, AMemberFunctionNotDeclaredAsAnOperationIsRefusedBeforeSen
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, TypedCallsTest,
-                         testing::Values(BindingCase{"BasicHttpBinding", false}, BindingCase{"Soap12HttpBinding", true}),
+                         testing::Values(BindingCase{"BasicHttpBinding", false},
+                                         BindingCase{"Soap12HttpBinding", true}),
                          [](const testing::TestParamInfo<BindingCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -71,8 +71,8 @@
 // root of another name, an i:type naming no registered subclass, a member
 // text that does not parse, a member without setter or a value its setter
 // refuses; a failure while reading a member ends with the member's path
-// from the root, "(member NotFoundFault.Lines[1].Name)". Runtime cost O(n) in the size of the tree, plus the look-ups of
-// the type information.
+// from the root, "(member NotFoundFault.Lines[1].Name)". Runtime cost O(n)
+// in the size of the tree, plus the look-ups of the type information.
 #pragma once
 
 #include "valdra/ToolkitExport.h"

@@ -73,7 +73,8 @@ std::string AddressingFaultAction(const MessageVersion& version) {
 // A declared typed fault travels with its fault contract's action, as .NET
 // sends it.
 void SetFaultAction(const MessageVersion& version, const OperationDescription& operation, Message& fault) {
-  const bool defaultAction = fault.Headers().Action().empty() || fault.Headers().Action() == version.DefaultFaultAction();
+  const bool defaultAction =
+      fault.Headers().Action().empty() || fault.Headers().Action() == version.DefaultFaultAction();
   if (!fault.IsFault() || !defaultAction || operation.Faults().empty()) return;
   const MessageFault parts = MessageFault::CreateFault(fault);
   for (const FaultDescription& declared : operation.Faults()) {

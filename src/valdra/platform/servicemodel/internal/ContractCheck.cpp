@@ -109,7 +109,9 @@ class Walk {
 [[noreturn]] void Refuse(const Type& contract, const MethodInfo& operation, const std::string& part,
                          const Finding& found) {
   std::string where = part;
-  if (found.owner != nullptr) where = "the data member '" + found.owner->FullName() + "." + found.member + "' of " + part;
+  if (found.owner != nullptr) {
+    where = "the data member '" + found.owner->FullName() + "." + found.member + "' of " + part;
+  }
   throw InvalidOperationException("The operation '" + operation.Name() + "' of the contract '" + contract.FullName() +
                                   "' cannot be called: " + where + " has the type '" + found.type->FullName() +
                                   "', which no call can carry; " + Hint(*found.type) + ".");
@@ -124,7 +126,9 @@ void ContractCheck::RequireCarriable(const Type& contractType) {
     for (const auto& parameter : operation.GetParameters()) {
       const std::string name =
           parameter.Name().empty() ? "arg" + std::to_string(parameter.Position()) : parameter.Name();
-      if (auto found = walk.Find(parameter.ParameterType())) Refuse(contract, operation, "its parameter '" + name + "'", *found);
+      if (auto found = walk.Find(parameter.ParameterType())) {
+        Refuse(contract, operation, "its parameter '" + name + "'", *found);
+      }
     }
     if (operation.ReturnType() != nullptr) {
       if (auto found = walk.Find(*operation.ReturnType())) Refuse(contract, operation, "its result", *found);
