@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
 
   try {
     ChannelFactory<Shop::IShopService> shop(*binding, options->url);
-    const std::string reply = shop.Invoke<std::string>("Get", options->id);
+    const std::string reply = shop.Call(&Shop::IShopService::Get, options->id);
     std::cout << "reply=" << OneLine(reply) << "\n";
     return 0;
   } catch (const FaultException<Shop::NotFoundFault>& fault) {

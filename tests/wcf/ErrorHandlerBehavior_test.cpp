@@ -200,8 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServiceRoadTest, TheGenericFaultTellsNothingAboutTheException) {
   const std::string xml = host.Dispatch("Get", {6}).ToXml();
   EXPECT_THAT(xml, testing::Not(testing::HasSubstr("plain 6")));
-  ASSERT_EQ(Events().size(), 1U);
-  EXPECT_THAT(Events()[0].message, testing::HasSubstr("plain 6"));
+  // The log has the exception, and first, at Info, why it stayed generic.
+  const auto events = Events();
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events[0].level, "INFO");
+  EXPECT_THAT(events[0].message, testing::HasSubstr("no stack-trace text"));
+  EXPECT_EQ(events[1].level, "ERROR");
+  EXPECT_THAT(events[1].message, testing::HasSubstr("plain 6"));
 }
 
 TEST(ServiceHostTest, OpeningAppliesBehavioursOnceTheDispatchersExist) {

@@ -55,6 +55,10 @@ class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerBehaviorAttribute : public Platform::
   // The fixed text HandleError logs with a request error.
   static constexpr std::string_view RequestErrorMessage =
       "A request was refused with a fault for the caller's error; no service operation ran.";
+  // The start of the Info record ProvideFault writes for an exception it
+  // leaves unpromoted (the client gets a generic fault), before the
+  // exception's type and the reason.
+  static constexpr std::string_view UnpromotedMessage = "No typed fault for the exception";
 
   explicit WCFErrorHandlerBehaviorAttribute(const Platform::Reflection::Type& serviceType) noexcept
       : serviceType_(&serviceType) {}
@@ -65,7 +69,10 @@ class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerBehaviorAttribute : public Platform::
   // ServiceType: the class whose contracts fault promotion searches.
   const Platform::Reflection::Type& ServiceType() const noexcept { return *serviceType_; }
 
-  // IServiceBehavior. Validate and AddBindingParameters do nothing.
+  // IServiceBehavior. Validate warns, once per class, of a fault detail
+  // (a WCFExceptionFaultBase subclass) declared by an operation of the
+  // endpoints' contracts without any WCFExceptionTypeAttribute: no
+  // exception can be promoted to it. AddBindingParameters does nothing.
   void Validate(const Platform::ServiceModel::ServiceDescription& description,
                 Platform::ServiceModel::ServiceHostBase& serviceHostBase) override;
   void AddBindingParameters(const Platform::ServiceModel::ServiceDescription& description,
@@ -82,7 +89,9 @@ class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerBehaviorAttribute : public Platform::
   // error: RequestErrorMessage at Warn); false.
   bool HandleError(const Platform::Exception& error) override;
   // ProvideFault: WCFErrorHandlerHelper::PromoteException(ServiceType(),
-  // error, version, fault).
+  // error, version, fault); when that leaves `error` unpromoted, one record
+  // at Info to the same logger as HandleError: UnpromotedMessage, the
+  // exception's type and the reason (see PromoteException).
   void ProvideFault(const Platform::Exception& error, const Platform::ServiceModel::Channels::MessageVersion& version,
                     std::optional<Platform::ServiceModel::Channels::Message>& fault) override;
 

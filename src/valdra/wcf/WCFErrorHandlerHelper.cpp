@@ -25,6 +25,14 @@ using Platform::ServiceModel::Channels::MessageVersion;
 
 void WCFErrorHandlerHelper::PromoteException(const Type& serviceType, const Exception& error,
                                              const MessageVersion& version, std::optional<Message>& fault) {
+  std::string reason;
+  PromoteException(serviceType, error, version, fault, reason);
+}
+
+void WCFErrorHandlerHelper::PromoteException(const Type& serviceType, const Exception& error,
+                                             const MessageVersion& version, std::optional<Message>& fault,
+                                             std::string& unpromotedReason) {
+  unpromotedReason.clear();
   // Typed faults pass through untouched.
   if (error.GetType().IsGenericType() && dynamic_cast<const FaultException<>*>(&error) != nullptr) return;
 
@@ -34,6 +42,7 @@ void WCFErrorHandlerHelper::PromoteException(const Type& serviceType, const Exce
   } else if (IsDeclaredFault(serviceType, error)) {
     detail = Activator::CreateInstance(error.GetType(), {error.Message()});
   } else {
+    unpromotedReason = UnpromotedReason(serviceType, error);
     return;
   }
 
@@ -43,9 +52,35 @@ void WCFErrorHandlerHelper::PromoteException(const Type& serviceType, const Exce
     const FaultException<>& typedFault = faultException.As<FaultException<>>();
     Message message = Message::CreateMessage(version, typedFault.CreateMessageFault(), typedFault.Action());
     fault = std::move(message);
-  } catch (...) {
+  } catch (const std::exception& failure) {
     // A fault message that cannot be built leaves the reply as it was.
+    unpromotedReason = "its typed fault with the detail '" + detail.GetType().FullName() +
+                       "' could not be built: " + failure.what();
+  } catch (...) {
+    unpromotedReason = "its typed fault with the detail '" + detail.GetType().FullName() + "' could not be built.";
   }
+}
+
+std::string WCFErrorHandlerHelper::UnpromotedReason(const Type& serviceType, const Exception& error) {
+  const std::string name = GetOperationName(error);
+  if (name.empty()) {
+    if (!error.StackTrace() || error.StackTrace()->empty()) {
+      return "it has no stack-trace text naming where it was raised (made by Activator, or not a "
+             "Platform::Exception), so it names no operation";
+    }
+    return "its raising site names no operation (no member function of a class): '" + *error.StackTrace() + "'";
+  }
+  for (const Type* contract : serviceType.GetInterfaces()) {
+    for (const MethodInfo* method : contract->GetMethods()) {
+      if (method->Name() == name) {
+        return "the operation '" + name + "' declares no fault contract for '" + error.GetType().FullName() +
+               "' (a WCFExceptionFaultBase detail marked WCFExceptionTypeAttribute::Of<" + error.GetType().FullName() +
+               ">(), or that exception type itself)";
+      }
+    }
+  }
+  return "it was raised in '" + name + "', which is no operation of the contracts of '" + serviceType.FullName() +
+         "': only an exception the operation raises itself is promoted, not one raised in a function it calls";
 }
 
 void WCFErrorHandlerHelper::PromoteException(const Exception& error, const MessageVersion& version,

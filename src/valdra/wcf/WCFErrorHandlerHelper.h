@@ -105,6 +105,16 @@ class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerHelper {
                                const Platform::ServiceModel::Channels::MessageVersion& version,
                                std::optional<Platform::ServiceModel::Channels::Message>& fault,
                                Platform::SourceLocation caller = Platform::SourceLocation::Current());
+  // PromoteException: the first overload, saying why when `error` is left
+  // unpromoted: `unpromotedReason` is then one clause (the raising site
+  // names no operation; the function it names is no operation of the
+  // contracts; the operation declares no fault for the exception's type;
+  // the typed fault could not be built), and empty when `error` was
+  // promoted or is a typed fault passing through. Same rules, same errors.
+  static void PromoteException(const Platform::Reflection::Type& serviceType, const Platform::Exception& error,
+                               const Platform::ServiceModel::Channels::MessageVersion& version,
+                               std::optional<Platform::ServiceModel::Channels::Message>& fault,
+                               std::string& unpromotedReason);
 
  private:
   friend struct internal::WCFErrorHandlerHelperAccess;
@@ -115,6 +125,7 @@ class VALDRA_TOOLKIT_EXPORT WCFErrorHandlerHelper {
                                                                const Platform::Exception& error);
   static bool IsDeclaredFault(const Platform::Reflection::Type& serviceType, const Platform::Exception& error);
   static std::string GetOperationName(const Platform::Exception& error);
+  static std::string UnpromotedReason(const Platform::Reflection::Type& serviceType, const Platform::Exception& error);
   static FaultContracts GetFaultContracts(const Platform::Reflection::MethodInfo& method);
   static bool FindError(const FaultContracts& faultAttributes, const Platform::Exception& error);
 };

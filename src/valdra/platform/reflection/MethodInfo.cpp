@@ -30,6 +30,10 @@ std::string ArgumentList(std::span<const Object> arguments) {
 
 }  // namespace internal
 
+bool MethodInfo::Calls(const std::type_info& functionType, const void* function) const noexcept {
+  return invoker_ != nullptr && invoker_->Calls(functionType, function);
+}
+
 MethodInfo::MethodInfo(std::string name, const Type& declaringType, const Type* returnType, bool isStatic,
                        std::vector<ParameterInfo> parameters, std::unique_ptr<internal::MethodInvoker> invoker)
     : MemberInfo(std::move(name)),

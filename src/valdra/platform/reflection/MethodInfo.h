@@ -37,6 +37,14 @@ class VALDRA_TOOLKIT_EXPORT MethodInfo final : public MemberInfo {
   std::span<const ParameterInfo> GetParameters() const noexcept { return parameters_; }
   // CanInvoke: declared with its function.
   bool CanInvoke() const noexcept { return invoker_ != nullptr; }
+  // IsMethodOf: whether the method was declared with `function` (the very
+  // member or static function pointer, of the very type), such as
+  // `&Shop::IShopService::Get`. Runtime cost O(1).
+  template <class F>
+  bool IsMethodOf(F function) const noexcept {
+    return Calls(typeid(F), &function);
+  }
+  bool Calls(const std::type_info& functionType, const void* function) const noexcept;
 
   // Invoke: calls the method on `target` (ignored for a static method) with
   // `arguments`, each converted to its parameter type (the same type, a

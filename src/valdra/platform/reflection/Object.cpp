@@ -43,6 +43,10 @@ bool Object::Equals(const Object& other) const {
 std::string Object::ToString() const {
   if (type_ == nullptr) return "(null)";
   const internal::TypeOperations* operations = internal::TypeAccess::Operations(*type_);
+  // An enum value by its declared name, as .NET prints it.
+  if (operations != nullptr && operations->enumToInt64 != nullptr) {
+    if (const std::string* name = type_->GetEnumName(operations->enumToInt64(address_))) return *name;
+  }
   if (operations != nullptr && operations->toString != nullptr) return operations->toString(address_);
   return type_->FullName();
 }

@@ -126,7 +126,8 @@ class VALDRA_TOOLKIT_EXPORT Object {
   // ReferenceEquals: both null, or both the same object.
   bool ReferenceEquals(const Object& other) const noexcept;
   // ToString: a readable text of the value: the text itself, numbers,
-  // true/false, enum values as numbers, UTC time points in ISO 8601,
+  // true/false, enum values by their declared names (TypeDeclaration::
+  // EnumMember; a value without one as its number), UTC time points in ISO 8601,
   // durations with their unit, anything with an `operator<<`; the type's
   // FullName otherwise and "(null)" for null.
   std::string ToString() const;

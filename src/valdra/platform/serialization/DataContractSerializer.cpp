@@ -489,15 +489,24 @@ struct ReadFrame {
 class TreeReader {
  public:
   // One value of declared type `declared` from `element`, whatever its name.
+  // A failure inside the graph names the member it was reading, which the
+  // bare message (a value that does not parse, a setter refusing) does not.
   Object Read(const DataContractElement& element, const Type& declared) {
-    Begin(element, declared);
-    while (!frames_.empty()) Step();
+    try {
+      Begin(element, declared);
+      while (!frames_.empty()) Step();
+    } catch (const SerializationException& error) {
+      if (frames_.empty()) throw;
+      throw SerializationException(error.Message() + " (member " + Path() + ")");
+    }
     return std::move(result_);
   }
 
  private:
   void Begin(const DataContractElement& element, const Type& declared) {
-    if (element.IsNil()) return Deliver(Object());
+    // .NET sends null for every string it never set: a plain std::string
+    // reads it as empty; std::optional<std::string> keeps it null.
+    if (element.IsNil()) return Deliver(declared.IsString() ? Object(std::string()) : Object());
     const Type& type = Unwrapped(declared);
     if (type.IsString()) return Deliver(Object(element.ReadText()));
     Object value;
@@ -530,7 +539,7 @@ class TreeReader {
       return;
     }
     if (DataContractSerializer::IsDataContract(type) || IsExceptionType(type)) return BeginObject(element, type);
-    if (IsSerializableCollection(type) && TypeOperationsOf(type).makeSequence != nullptr) {
+    if (IsCollection(type) && DataContractSerializer::IsSerializable(type)) {
       if (element.Kind() == DataContractElement::ContentKind::Text && !element.Text().empty()) {
         throw SerializationException("The element '" + element.LocalName() + "' holds text where the items of '" +
                                      type.FullName() + "' were expected.");
@@ -650,6 +659,20 @@ class TreeReader {
     }
   }
 
+  // Path: the member being read, from the root element down
+  // ("NotFoundFault.Lines[1].Name").
+  std::string Path() const {
+    std::string path = frames_.front().element->LocalName();
+    for (const ReadFrame& frame : frames_) {
+      if (frame.isCollection) {
+        if (frame.childIndex > 0) path += "[" + std::to_string(frame.childIndex - 1) + "]";
+      } else if (frame.pendingMember != nullptr) {
+        path += "." + frame.pendingMember->name;
+      }
+    }
+    return path;
+  }
+
   std::deque<ReadFrame> frames_;
   Object result_;
 };
@@ -671,7 +694,10 @@ bool DataContractSerializer::IsSerializable(const Type& type) {
     return true;
   }
   if (IsMap(value)) return IsDictionary(value);
-  return IsCollection(value) && IsSerializable(*value.GetElementType());
+  // Read back into a std::vector only (BuildableSequence).
+  const auto* operations = Platform::Reflection::internal::TypeAccess::Operations(value);
+  return IsCollection(value) && operations != nullptr && operations->makeSequence != nullptr &&
+         IsSerializable(*value.GetElementType());
 }
 
 std::vector<DataContractSerializer::DataMember> DataContractSerializer::GetDataMembers(const Type& type) {

@@ -18,7 +18,12 @@
 // their names and in that class's contract namespace (DataContractBuilder).
 // Member values:
 //   null (a null pointer, an empty std::optional)  nil
-//   text (std::string)                            the text
+//   text (std::string)                            the text; a nil read into
+//                                                 std::string is "" (.NET
+//                                                 sends null for every
+//                                                 string it never set), into
+//                                                 std::optional<std::string>
+//                                                 it stays null
 //   bool                                          "true" / "false"
 //   integers, float, double                       decimal, shortest
 //                                                 round-trip form; "INF",
@@ -82,8 +87,9 @@
 // Errors: SerializationException for a type that is no data contract, a
 // root of another name, an i:type naming no registered subclass, a member
 // text that does not parse, a member without setter or a value its setter
-// refuses. Runtime cost O(n) in the size of the tree, plus the look-ups of
-// the type information.
+// refuses; a failure while reading a member ends with the member's path
+// from the root, "(member NotFoundFault.Lines[1].Name)". Runtime cost O(n)
+// in the size of the tree, plus the look-ups of the type information.
 #pragma once
 
 #include "valdra/ToolkitExport.h"
@@ -109,10 +115,15 @@ class VALDRA_TOOLKIT_EXPORT DataContractSerializer {
   // Runtime cost O(attributes).
   static bool IsDataContract(const Reflection::Type& type);
 
-  // IsSerializable: whether values of the type can be written and read:
-  // primitives, text, enums with declared members, data contracts,
-  // exceptions, time points, durations, Guid, byte vectors, std::optional
-  // of these, collections of them and dictionaries of them.
+  // IsSerializable: whether values of the declared type can be written and
+  // read: primitives, text, enums with declared members, data contracts,
+  // exceptions, time points, durations, Guid, byte vectors, std::optional of
+  // these, std::vector collections of them and dictionaries of them.
+  // The one answer to "can this type be carried": the reader takes a
+  // collection by it, and the checks of a contract (ServiceHost::Open,
+  // ChannelFactory) ask it of every part, walking a data contract's members
+  // themselves (this looks at the type, not at its members). A type the
+  // serializer learns to carry belongs here.
   static bool IsSerializable(const Reflection::Type& type);
 
   // DataMember: one member of a data-contract class, as written.

@@ -74,6 +74,28 @@ std::string AddressingFaultAction(const MessageVersion& version) {
 // IsRequestError.
 thread_local const Exception* handlingRequestError = nullptr;
 
+// A declared typed fault travels with its fault contract's action, as .NET
+// sends it.
+void SetFaultAction(const MessageVersion& version, const OperationDescription& operation, Message& fault) {
+  const bool defaultAction =
+      fault.Headers().Action().empty() || fault.Headers().Action() == version.DefaultFaultAction();
+  if (!fault.IsFault() || !defaultAction || operation.Faults().empty()) return;
+  const MessageFault parts = MessageFault::CreateFault(fault);
+  for (const FaultDescription& declared : operation.Faults()) {
+    if (parts.HasDetail() && parts.Detail()->Name() == declared.DetailName) {
+      fault.Headers().SetAction(declared.Action);
+      return;
+    }
+  }
+}
+
+// The wire's description of `method`, when it is the operation of its name
+// (an overload of the same name is not).
+const OperationDescription* Described(const Type& contract, const MethodInfo& method) {
+  const OperationDescription* described = ContractDescription::GetContract(contract).FindOperation(method.Name());
+  return described != nullptr && &described->Method() == &method ? described : nullptr;
+}
+
 std::string_view Unquoted(std::string_view action) {
   if (action.size() >= 2 && action.front() == '"' && action.back() == '"') return action.substr(1, action.size() - 2);
   return action;
@@ -113,7 +135,11 @@ Message ChannelDispatcher::Dispatch(std::string_view operationName, std::span<co
   try {
     result = operation.Invoke(instance_, arguments);
   } catch (...) {
-    return WithCurrentException([this](const Exception& error) { return HandleException(error); });
+    Message fault = WithCurrentException([this](const Exception& error) { return HandleException(error); });
+    if (const OperationDescription* described = Described(*contractType_, operation)) {
+      SetFaultAction(version_, *described, fault);
+    }
+    return fault;
   }
   return Reply(operation, result);
 }
@@ -123,6 +149,10 @@ Message ChannelDispatcher::Dispatch(std::string_view operationName, std::initial
 }
 
 Message ChannelDispatcher::Reply(const MethodInfo& operation, const Object& result) const {
+  // The reply the HTTP path writes, with its action.
+  if (const OperationDescription* described = Described(*contractType_, operation)) {
+    return DataContractOperationFormatter::SerializeReply(version_, *described, result);
+  }
   const Type& contract = operation.DeclaringType();
   const std::string ns = ContractDescription::ContractNamespace(contract);
   std::vector<DataContractElement> members;
@@ -130,9 +160,10 @@ Message ChannelDispatcher::Reply(const MethodInfo& operation, const Object& resu
     members.push_back(DataContractSerializer::WriteValue(operation.Name() + "Result", ns, result, *operation.ReturnType()));
   }
   DataContractElement body = DataContractElement::WithChildren(operation.Name() + "Response", ns, std::move(members));
-  return Message::CreateMessage(
-      version_, ns + ContractDescription::ContractName(contract) + "/" + operation.Name() + "Response",
-      std::move(body));
+  return Message::CreateMessage(version_,
+                                ns + (ns.ends_with('/') ? "" : "/") + ContractDescription::ContractName(contract) +
+                                    "/" + operation.Name() + "Response",
+                                std::move(body));
 }
 
 Message ChannelDispatcher::DispatchMessage(const Message& request) const {
@@ -213,19 +244,7 @@ Message ChannelDispatcher::Invoke(const OperationDescription& operation, const M
     return DataContractOperationFormatter::SerializeReply(version_, operation, result);
   } catch (...) {
     Message fault = WithCurrentException([this](const Exception& error) { return HandleException(error); });
-    // A declared typed fault travels with its fault contract's action, as
-    // .NET sends it.
-    const bool defaultAction =
-        fault.Headers().Action().empty() || fault.Headers().Action() == version_.DefaultFaultAction();
-    if (fault.IsFault() && defaultAction && !operation.Faults().empty()) {
-      const MessageFault parts = MessageFault::CreateFault(fault);
-      for (const FaultDescription& declared : operation.Faults()) {
-        if (parts.HasDetail() && parts.Detail()->Name() == declared.DetailName) {
-          fault.Headers().SetAction(declared.Action);
-          break;
-        }
-      }
-    }
+    SetFaultAction(version_, operation, fault);
     return fault;
   }
 }

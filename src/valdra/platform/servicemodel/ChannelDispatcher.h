@@ -78,7 +78,10 @@ class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
   // message described above. The reply of an operation Op of contract C is
   // <OpResponse xmlns="NS"><OpResult>value</OpResult></OpResponse>
   // (no OpResult for void) with the action "NS" + "C/OpResponse", NS being
-  // the contract's namespace ("http://tempuri.org/" by default).
+  // the contract's namespace ("http://tempuri.org/" by default; a '/' is
+  // put between NS and C unless NS ends with one), and a declared typed
+  // fault has its fault contract's action: the actions DispatchMessage
+  // writes (OperationDescription).
   // ArgumentException when the contract has no such operation or the
   // arguments do not fit it, InvalidOperationException without an instance;
   // these are the caller's errors and reach no error handler.

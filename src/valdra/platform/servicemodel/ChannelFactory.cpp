@@ -4,13 +4,16 @@
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
 #include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
+#include "valdra/platform/servicemodel/internal/ContractCheck.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 ChannelFactoryBase::ChannelFactoryBase(const Reflection::Type& contractType, const Channels::Binding& binding,
                                        std::string address)
     : contractType_(&contractType) {
-  // Refuses a type that is no contract now, rather than at the first call.
+  // Refuses a type that is no contract, or a contract no call can carry,
+  // now rather than at the first call.
+  internal::ContractCheck::RequireCarriable(contractType);
   (void)ContractDescription::GetContract(contractType);
   channel_ = std::make_unique<Channels::HttpRequestChannel>(binding, std::move(address),
                                                             LoggingTransportEventSink::Instance());
@@ -32,6 +35,17 @@ Reflection::Object ChannelFactoryBase::Invoke(std::string_view operationName,
   if (request.Version().Addressing() == Channels::AddressingVersion::WSAddressing10) request.Headers().SetTo(Address());
   const Channels::Message reply = channel_->Request(request);
   return DataContractOperationFormatter::DeserializeReply(*operation, reply);
+}
+
+Reflection::Object ChannelFactoryBase::InvokeFunction(const std::type_info& functionType, const void* function,
+                                                      std::span<const Reflection::Object> arguments) {
+  const ContractDescription& contract = ContractDescription::GetContract(*contractType_);
+  for (const OperationDescription& operation : contract.Operations()) {
+    if (operation.Method().Calls(functionType, function)) return Invoke(operation.Name(), arguments);
+  }
+  throw ArgumentException("The member function is no operation of the contract '" + contract.Name() +
+                              "': declare it with Method(...) in the contract's type declaration.",
+                          "operation");
 }
 
 Reflection::Object ChannelFactoryBase::Invoke(std::string_view operationName,

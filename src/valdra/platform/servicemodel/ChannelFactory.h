@@ -1,18 +1,27 @@
 // ChannelFactory<TContract>: the client of a service contract: calls the
-// contract's operations by name on the service at an endpoint address, and
-// returns their results or throws their faults, as .NET's
-// ChannelFactory<TContract> channels do.
+// contract's operations on the service at an endpoint address, and returns
+// their results or throws their faults, as .NET's ChannelFactory<TContract>
+// channels do.
 //
 //   ChannelFactory<Shop::IShopService> shop(BasicHttpBinding(), "http://127.0.0.1:8080/shop");
-//   std::string reply = shop.Invoke<std::string>("Get", 7);          // "order 7"
+//   std::string reply = shop.Call(&Shop::IShopService::Get, 7);      // "order 7"
 //   try {
-//     shop.Invoke<std::string>("Get", 42);
+//     shop.Call(&Shop::IShopService::Get, 42);
 //   } catch (const FaultException<Shop::NotFoundFault>& fault) {     // the declared fault
 //     fault.Detail().Message();
 //   }
 //
-// The operation is found by its declared name on the contract
-// (ContractDescription); its arguments are written and its reply read by
+// Call names the operation by the contract's member function, so the
+// compiler checks the operation, the arguments and the result type; the
+// by-name Invoke is for callers that know the operation only at run time.
+//
+// The contract is checked when the factory is made, as a host checks it
+// when it opens (see ServiceHostBase): InvalidOperationException for a
+// parameter, result or fault detail no call can carry, naming the
+// operation, the member and the type.
+//
+// The operation is found on the contract (ContractDescription); its
+// arguments are written and its reply read by
 // DataContractOperationFormatter, and the message travels on an
 // HttpRequestChannel: connections kept alive and reused, any number of
 // threads calling at once (each call on a connection of its own).
@@ -27,19 +36,26 @@
 //   TimeoutException (SendTimeout, 60 s by default), SecurityNegotiationException,
 //   QuotaExceededException, ProtocolException (a reply that is not SOAP, or
 //   not the operation's response), CommunicationException;
-//   ArgumentException        no operation of that name, or arguments that do
-//                            not fit it (nothing is sent).
+//   ArgumentException        no operation of that name (or, for Call, a
+//                            member function not declared as an operation),
+//                            or arguments that do not fit it (nothing is
+//                            sent).
 // FaultException, TimeoutException aside, all are CommunicationExceptions.
 #pragma once
 
 #include "valdra/ToolkitExport.h"
 
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 
 #include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/reflection/Type.h"
@@ -97,16 +113,109 @@ class VALDRA_TOOLKIT_EXPORT ChannelFactoryBase {
   // Close: closes the kept connections; later calls open new ones.
   void Close() noexcept { channel_->Close(); }
 
+ protected:
+  // InvokeFunction: Invoke for the operation declared with the function
+  // pointer of type `functionType` at `function` (see MethodInfo::IsMethodOf).
+  Reflection::Object InvokeFunction(const std::type_info& functionType, const void* function,
+                                    std::span<const Reflection::Object> arguments);
+
  private:
   const Reflection::Type* contractType_;
   std::unique_ptr<Channels::HttpRequestChannel> channel_;
 };
 
+namespace internal {
+
+// ArgumentsFit: one argument per parameter, each convertible to it.
+template <class Parameters, class Arguments>
+struct ArgumentsFit;
+template <class... P, class... A>
+struct ArgumentsFit<std::tuple<P...>, std::tuple<A...>> {
+  static constexpr bool Count = sizeof...(P) == sizeof...(A);
+  static constexpr bool Types() {
+    if constexpr (Count) {
+      return (std::is_convertible_v<A, P> && ...);
+    } else {
+      return true;  // the count's assertion says what is wrong
+    }
+  }
+};
+
+template <class T>
+struct IsSharedPointer : std::false_type {};
+template <class T>
+struct IsSharedPointer<std::shared_ptr<T>> : std::true_type {};
+template <class T>
+struct IsOptionalValue : std::false_type {};
+template <class T>
+struct IsOptionalValue<std::optional<T>> : std::true_type {};
+
+// The result of a call as the operation's return type.
+template <class R>
+R ResultAs(const Reflection::Object& result) {
+  if constexpr (IsSharedPointer<R>::value) {
+    return result.Share<typename R::element_type>();
+  } else if constexpr (IsOptionalValue<R>::value) {
+    if (result.IsNull()) return std::nullopt;
+    return R(result.As<typename R::value_type>());
+  } else {
+    if (result.IsNull()) return R{};
+    return result.As<R>();
+  }
+}
+
+}  // namespace internal
+
 template <class TContract>
 class ChannelFactory : public ChannelFactoryBase {
+  static_assert(std::is_polymorphic_v<TContract>, "a contract is an interface: a class of virtual operations");
+
  public:
   ChannelFactory(const Channels::Binding& binding, std::string address)
       : ChannelFactoryBase(Reflection::Type::Of<TContract>(), binding, std::move(address)) {}
+
+  // Call: calls the operation declared with `operation`, a member function
+  // of TContract or of an interface it inherits, with `arguments`, and
+  // returns its result as the operation's return type (nothing for void; a
+  // default value, null pointer or empty std::optional for a nil result).
+  // The compiler refuses another class's function, a wrong number of
+  // arguments and arguments that do not convert to the parameters.
+  //   Order order = shop.Call(&Shop::IShopService::Find, 7, std::string("tea"));
+  // Errors as Invoke; ArgumentException when the function was not declared
+  // as an operation (Method(...) in the contract's declaration).
+  // Cost: one round trip, plus O(operations) to find the operation.
+  template <class R, class C, class... P, class... A>
+  std::remove_cvref_t<R> Call(R (C::*operation)(P...), A&&... arguments) {
+    return CallFunction<R, C, P...>(operation, std::forward<A>(arguments)...);
+  }
+  template <class R, class C, class... P, class... A>
+  std::remove_cvref_t<R> Call(R (C::*operation)(P...) const, A&&... arguments) {
+    return CallFunction<R, C, P...>(operation, std::forward<A>(arguments)...);
+  }
+
+ private:
+  template <class R, class C, class... P, class F, class... A>
+  std::remove_cvref_t<R> CallFunction(F operation, A&&... arguments) {
+    using Fit = internal::ArgumentsFit<std::tuple<P...>, std::tuple<A&&...>>;
+    static_assert(std::is_base_of_v<C, TContract>,
+                  "the operation must be a member function of the contract or of an interface it inherits");
+    static_assert(Fit::Count, "the call must give one argument per parameter of the operation");
+    static_assert(Fit::Types(), "each argument must convert to the type of its parameter");
+    if constexpr (!std::is_base_of_v<C, TContract> || !Fit::Count || !Fit::Types()) {
+      std::abort();  // never compiled to run: an assertion above has failed
+    } else {
+      // Each argument as its parameter's value type, as the formatter writes it.
+      const Reflection::Object objects[] = {
+          Reflection::Object::Own(std::remove_cvref_t<P>(std::forward<A>(arguments)))..., Reflection::Object()};
+      const Reflection::Object result =
+          InvokeFunction(typeid(F), &operation, std::span<const Reflection::Object>(objects, sizeof...(P)));
+      if constexpr (std::is_void_v<R>) {
+        (void)result;
+      } else {
+        return internal::ResultAs<std::remove_cvref_t<R>>(result);
+      }
+    }
+  }
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

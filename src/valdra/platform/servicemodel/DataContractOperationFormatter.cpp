@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/reflection/MethodInfo.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
@@ -23,6 +24,8 @@ using Serialization::DataContractSerializer;
 using Serialization::SerializationException;
 
 namespace {
+
+constexpr std::string_view LoggerName = "Valdra.Common.Toolkit.Platform.ServiceModel.DataContractOperationFormatter";
 
 std::string Where(const DataContractElement* element) {
   if (element == nullptr) return "an empty body";
@@ -83,9 +86,15 @@ Object DataContractOperationFormatter::DeserializeReply(const OperationDescripti
         if (declared.ThrowTyped == nullptr || !(fault.Detail()->Name() == declared.DetailName)) continue;
         try {
           declared.ThrowTyped(fault, action);
-        } catch (const SerializationException&) {
+        } catch (const SerializationException& error) {
           // A declared detail that does not read as its type: the untyped
-          // fault below still gives the caller code and reason.
+          // fault below still gives the caller code and reason, and the log
+          // says which member failed, which the caller cannot see.
+          Log::ValdraLogger::WriteLog(LoggerName,
+                                      "The detail of a fault of the operation '" + operation.Name() +
+                                          "' could not be read as '" + declared.DetailType->FullName() +
+                                          "'; the call throws FaultException<> instead: " + error.Message(),
+                                      Log::LogLevel::Warning);
         }
       }
     }

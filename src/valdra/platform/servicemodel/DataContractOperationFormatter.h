@@ -57,7 +57,11 @@ class VALDRA_TOOLKIT_EXPORT DataContractOperationFormatter {
   //                            operation (detail read through
   //                            DataContractTraits<TDetail>);
   //   FaultException<>         for any other fault (code, reason, action),
-  //                            also for a declared detail that cannot be read.
+  //                            also for a declared detail that cannot be
+  //                            read, which is logged as a warning naming the
+  //                            member that failed (logger
+  //                            Valdra.Common.Toolkit.Platform.ServiceModel.
+  //                            DataContractOperationFormatter).
   // ProtocolException (a CommunicationException) for a reply whose body is
   // not the operation's response or whose result cannot be read, and for a
   // reply, fault or not, with a header that must be understood and is not

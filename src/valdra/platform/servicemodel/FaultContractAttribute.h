@@ -17,6 +17,9 @@
 
 #include "valdra/ToolkitExport.h"
 
+#include <string>
+#include <type_traits>
+
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 
@@ -28,8 +31,17 @@ class VALDRA_TOOLKIT_EXPORT FaultContractAttribute {
   explicit FaultContractAttribute(const Reflection::Type& detailType) noexcept : detailType_(&detailType) {}
 
   // Of: the fault contract for TDetail, with its typed fault registered.
+  // Checked at compile time: TDetail is a class a detail can be read into
+  // (a default-constructible data-contract class, or an exception class);
+  // that it is declared a data contract is checked when a host opens.
   template <class TDetail>
   static FaultContractAttribute Of() {
+    static_assert(std::is_class_v<TDetail> && !std::is_same_v<std::remove_cv_t<TDetail>, std::string>,
+                  "a fault detail is a class: a data contract or an exception class");
+    static_assert(!std::is_abstract_v<TDetail>, "a fault detail is read into an object of its class: not abstract");
+    static_assert(std::is_default_constructible_v<TDetail> || std::is_base_of_v<Exception, TDetail>,
+                  "a fault detail is read into a default-constructed object: give the detail class a default "
+                  "constructor");
     (void)Reflection::Type::Of<FaultException<TDetail>>();
     FaultContractAttribute attribute(Reflection::Type::Of<TDetail>());
     if constexpr (Serialization::ReadableDataContract<TDetail>) attribute.thrower_ = &ThrowTyped<TDetail>;

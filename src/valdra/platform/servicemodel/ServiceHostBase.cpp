@@ -12,6 +12,7 @@
 #include "valdra/platform/servicemodel/WsdlExporter.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
 #include "valdra/platform/servicemodel/channels/internal/SoapHttpHandler.h"
+#include "valdra/platform/servicemodel/internal/ContractCheck.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -156,6 +157,7 @@ void ServiceHostBase::Open() {
   try {
     const auto& behaviors = description_.Behaviors();
     const auto& endpoints = description_.Endpoints();
+    for (const auto& endpoint : endpoints) internal::ContractCheck::RequireCarriable(endpoint->ContractType());
     for (const auto& behavior : behaviors) behavior->Validate(description_, *this);
     for (const auto& endpoint : endpoints) {
       for (const auto& behavior : endpoint->Behaviors()) behavior->Validate(*endpoint);
@@ -178,6 +180,7 @@ void ServiceHostBase::Open() {
         behavior->ApplyDispatchBehavior(*endpoints[i], channelDispatchers_[i]->EndpointDispatcher());
       }
     }
+    internal::ContractCheck::WarnUnhandledFaults(description_.ServiceType(), channelDispatchers_);
   } catch (...) {
     state_ = CommunicationState::Faulted;
     throw;

@@ -20,12 +20,18 @@
 // endpoint's WSDL at `GET <address>?wsdl` (off without one, as in .NET).
 //
 // Open, in this order (as .NET's host does):
+//   0. each endpoint's contract is checked: a parameter, result or data
+//      member of a type no call can carry, or a fault contract whose detail
+//      is no data contract, is an InvalidOperationException naming the
+//      operation, the member and the type;
 //   1. Validate of each service behaviour (Description().Behaviors(), in
 //      order), then of each endpoint's behaviours;
 //   2. AddBindingParameters of the same, in the same order;
 //   3. one ChannelDispatcher per endpoint, with the service instance;
 //   4. ApplyDispatchBehavior of each service behaviour, then of each
 //      endpoint behaviour (with its endpoint's dispatcher);
+//      A contract that declares fault contracts on an endpoint whose
+//      dispatcher got no error handler is logged, once, as a warning;
 //   5. one HttpListener per endpoint that has a binding, each on a pool of
 //      TransportThreadCount() threads.
 // An exception of a behaviour or a listener leaves the host Faulted, with
@@ -100,7 +106,7 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
   void SetTransportEventSink(std::shared_ptr<Channels::ITransportEventSink> sink);
 
   // Open: see above. InvalidOperationException when the host is not in
-  // the Created state or has no endpoint; CommunicationException when a
+  // the Created state, has no endpoint or a contract no call can carry; CommunicationException when a
   // listener cannot listen at its address or use its TLS files.
   void Open();
   // Close: the host takes no more calls: its listeners stop accepting and

@@ -534,6 +534,13 @@ class VALDRA_TOOLKIT_EXPORT MethodInvoker {
  public:
   virtual ~MethodInvoker();
   virtual Object Invoke(void* declaringObject, std::span<const Object> arguments) const = 0;
+  // Calls: whether this invokes the function of type `functionType` at
+  // `function` (a pointer to it); by identity, for a typed client call.
+  virtual bool Calls(const std::type_info& functionType, const void* function) const noexcept {
+    (void)functionType;
+    (void)function;
+    return false;
+  }
 };
 
 class VALDRA_TOOLKIT_EXPORT ConstructorInvoker {
@@ -598,6 +605,14 @@ class FunctionInvoker final : public MethodInvoker {
   Object Invoke(void* declaringObject, std::span<const Object> arguments) const override {
     using Traits = FunctionTraits<F>;
     return Call(declaringObject, arguments, std::make_index_sequence<Traits::Arity>{});
+  }
+
+  bool Calls(const std::type_info& functionType, const void* function) const noexcept override {
+    if constexpr (std::equality_comparable<F>) {
+      return functionType == typeid(F) && *static_cast<const F*>(function) == function_;
+    } else {
+      return false;
+    }
   }
 
  private:
