@@ -440,6 +440,7 @@ TEST_F(MessageDispatchTest, RequestErrorsAreLoggedOnceAtWarnAsTheCallersErrors) 
     std::string SoapAction;
     const char* Level;
     std::string_view Message;
+    std::size_t Records = 1;  // the records the call writes, the last at Level
   };
   const std::string_view request = WCF::WCFErrorHandlerBehaviorAttribute::RequestErrorMessage;
   const std::string_view operation = WCF::WCFErrorHandlerBehaviorAttribute::HandleErrorMessage;
@@ -457,9 +458,10 @@ TEST_F(MessageDispatchTest, RequestErrorsAreLoggedOnceAtWarnAsTheCallersErrors) 
       {"the operation's typed fault", soap12,
        Soap12Request("http://tempuri.org/IOrderService/Get", "<Get xmlns=\"http://tempuri.org/\"><id>42</id></Get>"),
        "", "ERROR", operation},
+      // Left generic: the Info record of the reason comes first.
       {"the operation's other exception", soap12,
        Soap12Request("http://tempuri.org/IOrderService/Get", "<Get xmlns=\"http://tempuri.org/\"><id>13</id></Get>"),
-       "", "ERROR", operation},
+       "", "ERROR", operation, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -467,7 +469,7 @@ TEST_F(MessageDispatchTest, RequestErrorsAreLoggedOnceAtWarnAsTheCallersErrors) 
     const Message reply = Call(*c.Endpoint, c.Xml, c.SoapAction);
     ASSERT_TRUE(reply.IsFault());
     const auto events = Events();
-    ASSERT_EQ(events.size(), before + 1);
+    ASSERT_EQ(events.size(), before + c.Records);
     EXPECT_EQ(events.back().level, c.Level);
     EXPECT_THAT(events.back().message, testing::StartsWith(std::string(c.Message)));
   }

@@ -84,7 +84,9 @@ void WCFErrorHandlerBehaviorAttribute::ProvideFault(const Platform::Exception& e
                                                     std::optional<Message>& fault) {
   std::string reason;
   WCFErrorHandlerHelper::PromoteException(ServiceType(), error, version, fault, reason);
-  if (!reason.empty()) {
+  // A request error is no operation's exception: HandleError's one record
+  // says all there is to it.
+  if (!reason.empty() && !Platform::ServiceModel::ChannelDispatcher::IsRequestError(error)) {
     Log::ValdraLogger::WriteLog(std::string(UnpromotedMessage) + " '" + error.GetType().FullName() + "': " + reason +
                                     ".",
                                 Log::LogLevel::Info);
