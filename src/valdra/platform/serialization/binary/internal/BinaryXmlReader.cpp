@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <unordered_set>
@@ -155,7 +156,20 @@ class RecordParser {
 
   // A name of the document: counted against the name table once.
   void NoteName(std::string_view name, std::size_t at) {
-    if (name.empty() || !names_.insert(name).second) return;
+    if (name.empty()) return;
+    // A document has few distinct names: a short list finds them faster
+    // than a hash; a hostile one with very many goes on in the set.
+    if (names_.empty()) {
+      if (std::find(fewNames_.begin(), fewNames_.end(), name) != fewNames_.end()) return;
+      if (fewNames_.size() < 32) {
+        fewNames_.push_back(name);
+      } else {
+        names_.insert(fewNames_.begin(), fewNames_.end());
+        names_.insert(name);
+      }
+    } else if (!names_.insert(name).second) {
+      return;
+    }
     nameChars_ += name.size();
     if (nameChars_ > quotas_.MaxNameTableCharCount) {
       throw QuotaExceededException("The names of the document reach " + std::to_string(nameChars_) +
@@ -498,6 +512,7 @@ class RecordParser {
   ElementHead head_;
   std::string text_;
   std::size_t depth_ = 0;
+  boost::container::small_vector<std::string_view, 32> fewNames_;
   std::unordered_set<std::string_view> names_;
   std::size_t nameChars_ = 0;
 };
@@ -572,15 +587,20 @@ class TextSink {
 
 class TreeSink {
  public:
-  explicit TreeSink(BinaryXmlReader::Payloads payloads)
-      : payloads_(payloads), emptyScope_(std::make_shared<const NamespaceScope>(nullptr, NamespaceScope::Bindings{})) {}
+  TreeSink(BinaryXmlReader::Payloads payloads, std::size_t maxDepth)
+      : payloads_(payloads), emptyScope_(std::make_shared<const NamespaceScope>(nullptr, NamespaceScope::Bindings{})) {
+    // The frames stay where they are: no element is moved while it is open.
+    frames_.reserve(std::min<std::size_t>(maxDepth, 16));
+    members_.reserve(32);
+  }
 
   void Start(const ElementHead& head) {
     const std::int64_t offset = head.Offset;
+    const std::shared_ptr<const NamespaceScope>& parentScope = frames_.empty() ? emptyScope_ : frames_.back().scope;
+    const bool parentPayload = !frames_.empty() && frames_.back().payload;
     Frame& frame = frames_.emplace_back();
-    frame.node.Offset = offset;
-    const std::shared_ptr<const NamespaceScope>& parentScope =
-        frames_.size() == 1 ? emptyScope_ : frames_[frames_.size() - 2].node.Scope;
+    frame.offset = offset;
+    frame.firstMember = members_.size();
 
     NamespaceScope::Bindings bindings;
     std::size_t plain = 0;
@@ -592,77 +612,72 @@ class TreeSink {
       CheckBinding(attribute.Prefix, attribute.Namespace, offset);
       bindings.push_back({std::string(attribute.Prefix), Intern(attribute.Namespace)});
     }
-    if (head.Attributes.size() > 1) {
-      // A declaration is (xmlns, prefix) or ("", xmlns): no attribute has
-      // either name, so one sort finds every repeat.
-      boost::container::small_vector<std::pair<std::string_view, std::string_view>, 4> raw;
-      for (const AttributeHead& attribute : head.Attributes) {
-        if (attribute.Xmlns) {
-          raw.emplace_back(attribute.Prefix.empty() ? std::string_view() : std::string_view("xmlns"),
-                           attribute.Prefix.empty() ? std::string_view("xmlns") : attribute.Prefix);
-        } else {
-          raw.emplace_back(attribute.Prefix, attribute.Local);
-        }
-      }
-      std::sort(raw.begin(), raw.end());
-      if (const auto twice = std::adjacent_find(raw.begin(), raw.end()); twice != raw.end()) {
-        const std::string name = twice->first.empty() ? std::string(twice->second)
-                                                      : std::string(twice->first) + ":" + std::string(twice->second);
-        throw XmlReadException("The attribute \"" + XmlText::Excerpt(name) + "\" appears twice.", offset);
-      }
-    }
-    frame.node.Scope =
+    if (head.Attributes.size() > 1) CheckRepeats(head, offset);
+    frame.scope =
         bindings.empty() ? parentScope : std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
-    frame.ns = ResolveShared(*frame.node.Scope, head.Prefix, offset);
-    frame.local = std::string(head.Local);
+    frame.ns = ResolveShared(*frame.scope, head.Prefix, offset);
+    frame.local.assign(head.Local);
+    frame.payload = parentPayload || IsPayload();
 
-    if (plain != 0) {
-      frame.node.Attributes.reserve(plain);
+    if (plain == 0) return;
+    static const std::string none;
+    if (frame.payload) {
+      // A data contract keeps its i:nil and i:type; other attributes are
+      // checked (their prefixes resolve) and dropped, as the text reader
+      // drops them.
       for (const AttributeHead& attribute : head.Attributes) {
         if (attribute.Xmlns) continue;
-        static const std::string none;
         const std::string& ns =
-            attribute.Prefix.empty() ? none : *ResolveShared(*frame.node.Scope, attribute.Prefix, offset);
-        frame.node.Attributes.push_back(
-            {XmlQualifiedName(std::string(attribute.Local), ns), attribute.Value});
-      }
-      if (plain > 1) {
-        std::vector<const XmlQualifiedName*> expanded;
-        for (const XmlAttributeNode& attribute : frame.node.Attributes) expanded.push_back(&attribute.Name);
-        std::sort(expanded.begin(), expanded.end(), [](const XmlQualifiedName* left, const XmlQualifiedName* right) {
-          return std::tie(left->Namespace(), left->Name()) < std::tie(right->Namespace(), right->Name());
-        });
-        const auto twice = std::adjacent_find(expanded.begin(), expanded.end(),
-                                              [](const auto* left, const auto* right) { return *left == *right; });
-        if (twice != expanded.end()) {
-          throw XmlReadException("The attribute \"" + XmlText::Excerpt((*twice)->ToString()) + "\" appears twice.",
-                                 offset);
+            attribute.Prefix.empty() ? none : *ResolveShared(*frame.scope, attribute.Prefix, offset);
+        if (ns == XsiNamespace && attribute.Local == "nil") {
+          frame.nil = &attribute.Value;
+        } else if (ns == XsiNamespace && attribute.Local == "type") {
+          frame.type = attribute.Value;
+          frame.hasType = true;
         }
       }
+      if (frame.nil != nullptr) frame.isNil = ReadNil(*frame.nil, frame);
+      frame.nil = nullptr;
+    } else {
+      frame.attributes.reserve(plain);
+      for (const AttributeHead& attribute : head.Attributes) {
+        if (attribute.Xmlns) continue;
+        const std::string& ns =
+            attribute.Prefix.empty() ? none : *ResolveShared(*frame.scope, attribute.Prefix, offset);
+        frame.attributes.push_back({XmlQualifiedName(std::string(attribute.Local), ns), attribute.Value});
+      }
     }
-    frame.payload = (frames_.size() > 1 && frames_[frames_.size() - 2].payload) || IsPayload();
+    if (plain > 1) CheckResolvedRepeats(head, frame);
   }
 
-  void Text(std::string_view text) { frames_.back().node.Text += text; }
+  void Text(std::string_view text) { frames_.back().text += text; }
 
   void End() {
-    Frame frame = std::move(frames_.back());
-    frames_.pop_back();
+    Frame& frame = frames_.back();
     if (!frame.payload) {
-      frame.node.Name = XmlQualifiedName(std::move(frame.local), *frame.ns);
-      Attach(std::move(frame.node));
+      XmlNode node;
+      node.Name = XmlQualifiedName(std::move(frame.local), *frame.ns);
+      node.Attributes = std::move(frame.attributes);
+      node.Children = std::move(frame.children);
+      node.Text = std::move(frame.text);
+      node.Scope = std::move(frame.scope);
+      node.Offset = frame.offset;
+      frames_.pop_back();
+      Attach(std::move(node));
       return;
     }
     DataContractElement element = MakeDataContract(frame);
-    if (!frames_.empty() && frames_.back().payload) {
-      frames_.back().members.push_back(std::move(element));
+    if (frames_.size() > 1 && frames_[frames_.size() - 2].payload) {
+      frames_.pop_back();
+      members_.push_back(std::move(element));
       return;
     }
     XmlNode node;
     node.Name = XmlQualifiedName(element.LocalName(), *frame.ns);
-    node.Scope = std::move(frame.node.Scope);
-    node.Offset = frame.node.Offset;
+    node.Scope = std::move(frame.scope);
+    node.Offset = frame.offset;
     node.Payload = std::move(element);
+    frames_.pop_back();
     Attach(std::move(node));
   }
 
@@ -677,13 +692,75 @@ class TreeSink {
 
  private:
   struct Frame {
-    XmlNode node;
     std::string local;
     std::shared_ptr<const std::string> ns;
+    std::shared_ptr<const NamespaceScope> scope;
+    std::int64_t offset = -1;
     // The element is a data contract, or inside one.
     bool payload = false;
-    std::vector<DataContractElement> members;
+    std::string text;
+    // A data contract's members are members_[firstMember...]; its nil and
+    // i:type.
+    std::size_t firstMember = 0;
+    const std::string* nil = nullptr;
+    bool isNil = false;
+    bool hasType = false;
+    std::string type;
+    // An envelope element's attributes and children.
+    std::vector<XmlAttributeNode> attributes;
+    std::vector<XmlNode> children;
   };
+
+  static std::string Named(const Frame& frame) {
+    return XmlText::Excerpt(XmlQualifiedName(frame.local, *frame.ns).ToString(), 128);
+  }
+
+  static bool ReadNil(std::string_view raw, const Frame& frame) {
+    const std::string_view value = XmlText::Trim(raw);
+    if (value == "true" || value == "1") return true;
+    if (value == "false" || value == "0") return false;
+    throw XmlReadException("The element \"" + Named(frame) + "\" has an i:nil that is not a boolean.", frame.offset);
+  }
+
+  // Raw names repeated: a declaration is (xmlns, prefix) or ("", xmlns), so
+  // that no attribute has either name and one sort finds every repeat.
+  static void CheckRepeats(const ElementHead& head, std::int64_t offset) {
+    boost::container::small_vector<std::pair<std::string_view, std::string_view>, 4> raw;
+    for (const AttributeHead& attribute : head.Attributes) {
+      if (attribute.Xmlns) {
+        raw.emplace_back(attribute.Prefix.empty() ? std::string_view() : std::string_view("xmlns"),
+                         attribute.Prefix.empty() ? std::string_view("xmlns") : attribute.Prefix);
+      } else {
+        raw.emplace_back(attribute.Prefix, attribute.Local);
+      }
+    }
+    std::sort(raw.begin(), raw.end());
+    if (const auto twice = std::adjacent_find(raw.begin(), raw.end()); twice != raw.end()) {
+      const std::string name = twice->first.empty() ? std::string(twice->second)
+                                                    : std::string(twice->first) + ":" + std::string(twice->second);
+      throw XmlReadException("The attribute \"" + XmlText::Excerpt(name) + "\" appears twice.", offset);
+    }
+  }
+
+  // Two prefixes for one namespace may still name the same attribute.
+  void CheckResolvedRepeats(const ElementHead& head, const Frame& frame) const {
+    boost::container::small_vector<std::pair<std::string_view, std::string_view>, 4> expanded;
+    static const std::string none;
+    for (const AttributeHead& attribute : head.Attributes) {
+      if (attribute.Xmlns) continue;
+      const std::string& ns =
+          attribute.Prefix.empty() ? none : *ResolveShared(*frame.scope, attribute.Prefix, frame.offset);
+      expanded.emplace_back(ns, attribute.Local);
+    }
+    std::sort(expanded.begin(), expanded.end());
+    if (const auto twice = std::adjacent_find(expanded.begin(), expanded.end()); twice != expanded.end()) {
+      throw XmlReadException(
+          "The attribute \"" +
+              XmlText::Excerpt(XmlQualifiedName(std::string(twice->second), std::string(twice->first)).ToString()) +
+              "\" appears twice.",
+          frame.offset);
+    }
+  }
 
   static bool Is(const Frame& frame, std::string_view ns, std::string_view local) {
     return frame.local == local && *frame.ns == ns;
@@ -700,57 +777,56 @@ class TreeSink {
       case BinaryXmlReader::Payloads::Soap:
         break;
     }
-    if (depth < 3) return false;
+    if (depth != 3 && depth != 5) return false;
     const Frame& self = frames_[depth - 1];
     const Frame& parent = frames_[depth - 2];
     const Frame& grandparent = frames_[depth - 3];
     const std::string& env = *grandparent.ns;
     if (env != Soap11Namespace && env != Soap12Namespace) return false;
     if (depth == 3) return Is(grandparent, env, "Envelope") && Is(parent, env, "Body") && !Is(self, env, "Fault");
-    if (depth == 5 && Is(grandparent, env, "Fault")) {
+    if (Is(grandparent, env, "Fault")) {
       return env == Soap11Namespace ? Is(parent, "", "detail") : Is(parent, env, "Detail");
     }
     return false;
   }
 
   DataContractElement MakeDataContract(Frame& frame) {
-    const auto named = [&] { return XmlText::Excerpt(XmlQualifiedName(frame.local, *frame.ns).ToString(), 128); };
-    const std::int64_t offset = frame.node.Offset;
-    bool isNil = false;
+    const std::int64_t offset = frame.offset;
     std::optional<XmlQualifiedName> type;
-    for (const XmlAttributeNode& attribute : frame.node.Attributes) {
-      if (attribute.Name.Namespace() != XsiNamespace) continue;
-      if (attribute.Name.Name() == "nil") {
-        const std::string_view value = XmlText::Trim(attribute.Value);
-        if (value == "true" || value == "1") {
-          isNil = true;
-        } else if (value != "false" && value != "0") {
-          throw XmlReadException("The element \"" + named() + "\" has an i:nil that is not a boolean.", offset);
-        }
-      } else if (attribute.Name.Name() == "type") {
-        type = frame.node.ResolveQualifiedName(attribute.Value);
-        if (type->Namespace().empty()) {
-          throw XmlReadException("The element \"" + named() + "\" has an i:type in no namespace.", offset);
-        }
+    if (frame.hasType) {
+      XmlNode scoped;
+      scoped.Scope = frame.scope;
+      scoped.Offset = offset;
+      type = scoped.ResolveQualifiedName(frame.type);
+      if (type->Namespace().empty()) {
+        throw XmlReadException("The element \"" + Named(frame) + "\" has an i:type in no namespace.", offset);
       }
     }
-    const bool hasText = !XmlText::IsWhitespace(frame.node.Text);
+    const bool hasText = !XmlText::IsWhitespace(frame.text);
+    const bool hasMembers = members_.size() > frame.firstMember;
     using Kind = DataContractElement::ContentKind;
     DataContractElement result = [&] {
-      if (isNil) {
-        if (!frame.members.empty() || hasText) {
-          throw XmlReadException("The element \"" + named() + "\" is nil but has content.", offset);
+      if (frame.isNil) {
+        if (hasMembers || hasText) {
+          throw XmlReadException("The element \"" + Named(frame) + "\" is nil but has content.", offset);
         }
         return DataContractXml::Trusted(std::move(frame.local), frame.ns, Kind::Nil);
       }
-      if (!frame.members.empty()) {
-        if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", offset);
+      if (hasMembers) {
+        if (hasText) throw XmlReadException("The element \"" + Named(frame) + "\" mixes text with elements.", offset);
         DataContractElement made = DataContractXml::Trusted(std::move(frame.local), frame.ns, Kind::Elements);
-        DataContractXml::SetChildren(made, std::move(frame.members));
+        // One stack of members for the whole document: each element's go
+        // out in one vector of their exact size.
+        std::vector<DataContractElement> members;
+        members.reserve(members_.size() - frame.firstMember);
+        std::move(members_.begin() + static_cast<std::ptrdiff_t>(frame.firstMember), members_.end(),
+                  std::back_inserter(members));
+        members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(frame.firstMember), members_.end());
+        DataContractXml::SetChildren(made, std::move(members));
         return made;
       }
       DataContractElement made = DataContractXml::Trusted(std::move(frame.local), frame.ns, Kind::Text);
-      DataContractXml::SetText(made, std::move(frame.node.Text));
+      DataContractXml::SetText(made, std::move(frame.text));
       return made;
     }();
     if (type) result.SetXsiType(std::move(type));
@@ -761,7 +837,7 @@ class TreeSink {
     if (frames_.empty()) {
       root_ = std::move(node);
     } else {
-      frames_.back().node.Children.push_back(std::move(node));
+      frames_.back().children.push_back(std::move(node));
     }
   }
 
@@ -798,6 +874,7 @@ class TreeSink {
   BinaryXmlReader::Payloads payloads_;
   std::shared_ptr<const NamespaceScope> emptyScope_;
   std::vector<Frame> frames_;
+  std::vector<DataContractElement> members_;
   std::optional<XmlNode> root_;
   std::vector<std::shared_ptr<const std::string>> interned_;
 };
@@ -827,7 +904,7 @@ void CheckQuotas(std::string_view bytes, const XmlDictionaryReaderQuotas& quotas
 XmlNode BinaryXmlReader::Read(std::string_view bytes, const XmlDictionaryReaderQuotas& quotas,
                               const XmlBinaryReaderSession* session, Payloads payloads) {
   CheckQuotas(bytes, quotas);
-  TreeSink sink(payloads);
+  TreeSink sink(payloads, quotas.MaxDepth);
   RecordParser<TreeSink> parser(bytes, quotas, session, sink);
   parser.Run();
   return sink.Take();
