@@ -596,9 +596,11 @@ class TreeSink {
 
   void Start(const ElementHead& head) {
     const std::int64_t offset = head.Offset;
-    const std::shared_ptr<const NamespaceScope>& parentScope = frames_.empty() ? emptyScope_ : frames_.back().scope;
     const bool parentPayload = !frames_.empty() && frames_.back().payload;
     Frame& frame = frames_.emplace_back();
+    // Taken after the frame is added: adding may move the parent's.
+    const std::shared_ptr<const NamespaceScope>& parentScope =
+        frames_.size() == 1 ? emptyScope_ : frames_[frames_.size() - 2].scope;
     frame.offset = offset;
     frame.firstMember = members_.size();
 
