@@ -4,6 +4,9 @@
 //   BM_PugixmlParseFault          pugixml's bare parse of its text;
 //   BM_Read{Text,Binary}Request   the same for a Place request (10 lines);
 //   BM_Write{Text,Binary}...      the writing of each;
+//   BM_Copy{Fault,Request}        copying the read message: the cost of
+//                                 making its tree at all, which both
+//                                 readers pay (the floor under either);
 //   BM_Get{Text,Binary}Http       calls per second of Get over loopback HTTP
 //                                 (SOAP 1.2 text against the custom binding
 //                                 of binary encoding) with 8 kept-alive
@@ -132,6 +135,16 @@ void Parse(benchmark::State& state, const Message& message) {
   state.counters["bytes"] = static_cast<double>(xml.size());
 }
 
+void Copy(benchmark::State& state, const Message& message) {
+  const Message read = Message::ReadFrom(message.ToXml());
+  for (auto _ : state) {
+    Message copy = read;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
+void BM_CopyFault(benchmark::State& state) { Copy(state, Fault()); }
+void BM_CopyRequest(benchmark::State& state) { Copy(state, Request(10)); }
 void BM_ReadTextFault(benchmark::State& state) { Read(state, Fault(), MessageEncoding::Text); }
 void BM_ReadBinaryFault(benchmark::State& state) { Read(state, Fault(), MessageEncoding::Binary); }
 void BM_PugixmlParseFault(benchmark::State& state) { Parse(state, Fault()); }
@@ -143,6 +156,8 @@ void BM_WriteBinaryFault(benchmark::State& state) { Write(state, Fault(), Messag
 void BM_WriteTextRequest(benchmark::State& state) { Write(state, Request(10), MessageEncoding::Text); }
 void BM_WriteBinaryRequest(benchmark::State& state) { Write(state, Request(10), MessageEncoding::Binary); }
 
+BENCHMARK(BM_CopyFault);
+BENCHMARK(BM_CopyRequest);
 BENCHMARK(BM_ReadTextFault);
 BENCHMARK(BM_ReadBinaryFault);
 BENCHMARK(BM_PugixmlParseFault);
