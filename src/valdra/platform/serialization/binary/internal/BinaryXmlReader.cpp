@@ -615,9 +615,16 @@ class TreeSink {
       bindings.push_back({std::string(attribute.Prefix), Intern(attribute.Namespace)});
     }
     if (head.Attributes.size() > 1) CheckRepeats(head, offset);
-    frame.scope =
-        bindings.empty() ? parentScope : std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
-    frame.ns = ResolveShared(*frame.scope, head.Prefix, offset);
+    const bool declares = !bindings.empty();
+    frame.scope = declares ? std::make_shared<const NamespaceScope>(parentScope, std::move(bindings)) : parentScope;
+    // Without declarations of its own, an element with its parent's prefix
+    // is in its parent's namespace.
+    frame.prefix = head.Prefix;
+    if (!declares && frames_.size() > 1 && frames_[frames_.size() - 2].prefix == head.Prefix) {
+      frame.ns = frames_[frames_.size() - 2].ns;
+    } else {
+      frame.ns = ResolveShared(*frame.scope, head.Prefix, offset);
+    }
     frame.local.assign(head.Local);
     frame.payload = parentPayload || IsPayload();
 
@@ -695,6 +702,8 @@ class TreeSink {
  private:
   struct Frame {
     std::string local;
+    // Points into the document or the dictionaries, which outlive the read.
+    std::string_view prefix;
     std::shared_ptr<const std::string> ns;
     std::shared_ptr<const NamespaceScope> scope;
     std::int64_t offset = -1;
