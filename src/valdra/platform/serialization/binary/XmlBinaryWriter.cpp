@@ -1,5 +1,6 @@
 #include "valdra/platform/serialization/binary/XmlBinaryWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -287,7 +288,9 @@ void XmlBinaryWriter::WriteTextRecord(std::string_view text, bool typed) {
     }
   }
   // Base64 of some length that is not a plain word: words stay characters.
-  if (text.size() >= 12 && text.find_first_of("0123456789+/=") != std::string_view::npos) {
+  if (text.size() >= 12 && std::any_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+      })) {
     if (const auto bytes = BinaryValueText::ParseBase64(text)) {
       if (bytes->size() <= 0xFF) {
         record(Record::Bytes8Text);

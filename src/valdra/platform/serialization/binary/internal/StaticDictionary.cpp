@@ -33,6 +33,17 @@ std::optional<std::string_view> StaticDictionary::Lookup(std::uint32_t id) noexc
 }
 
 std::optional<std::uint32_t> StaticDictionary::Find(std::string_view value) {
+  // Most texts a writer asks about are no string of the table: their
+  // length says so before any hashing.
+  static const std::vector<bool> lengths = [] {
+    std::vector<bool> made;
+    for (const std::string_view string : Strings) {
+      if (made.size() <= string.size()) made.resize(string.size() + 1);
+      made[string.size()] = true;
+    }
+    return made;
+  }();
+  if (value.size() >= lengths.size() || !lengths[value.size()]) return std::nullopt;
   const auto& index = Index();
   const auto found = index.find(value);
   if (found == index.end()) return std::nullopt;

@@ -20,7 +20,13 @@ class TextRecoder {
 
   // Recode: the binary form of `xml`; names not in the static dictionary go
   // into `session` while it has room. Cost O(n).
+  // Without a session, the library's own text (elements, attributes in
+  // double quotes, the references its writer writes) is scanned once
+  // without a tree; anything else takes pugixml's way, with the same result.
   static std::string Recode(std::string_view xml, XmlBinaryWriterSession* session);
+  // RecodeWithPugixml: always pugixml's way (for the tests that hold the
+  // two to the same bytes).
+  static std::string RecodeWithPugixml(std::string_view xml, XmlBinaryWriterSession* session);
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::Serialization::Binary::internal
