@@ -5,12 +5,14 @@
 //   fault_service [--version soap11|soap12]
 //       prints the typed fault message the error-handler behaviour answers
 //       Get(42) with (default soap12), and exits;
-//   fault_service --serve URL [--version soap11|soap12]
+//   fault_service --serve URL [--version soap11|soap12] [--encoding text|binary]
 //                 [--certificate FILE --private-key FILE [--client-ca FILE]]
 //                 [--max-inner-records N]
 //       serves IShopService at URL (an http:// or https:// address; port 0
 //       takes an ephemeral port) with BasicHttpBinding (soap11, the
-//       default) or the SOAP 1.2 binding (soap12), until SIGINT or SIGTERM.
+//       default) or the SOAP 1.2 binding (soap12), until SIGINT or SIGTERM;
+//       --encoding binary serves .NET Binary XML (the CustomBinding of
+//       binary encoding over HTTP, SOAP 1.2; the default version then).
 //       It prints "listening on ADDRESS" (with the port bound) once it
 //       serves, answers `GET ADDRESS?wsdl` with its WSDL (for svcutil),
 //       and writes one log record per call. --max-inner-records sets
@@ -169,12 +171,13 @@ namespace {
 
 constexpr const char* Usage =
     "usage: fault_service [--version soap11|soap12]\n"
-    "       fault_service --serve URL [--version soap11|soap12]\n"
+    "       fault_service --serve URL [--version soap11|soap12] [--encoding text|binary]\n"
     "                     [--certificate FILE --private-key FILE [--client-ca FILE]]\n"
     "                     [--max-inner-records N]\n";
 
 struct Options {
   std::string version;
+  std::string encoding = "text";
   std::string serve;
   std::string certificate;
   std::string privateKey;
@@ -194,7 +197,9 @@ int Serve(const Options& options) {
   const bool https = options.serve.rfind("https://", 0) == 0;
   const auto mode = https ? Channels::BasicHttpSecurityMode::Transport : Channels::BasicHttpSecurityMode::None;
   std::unique_ptr<Channels::Binding> binding;
-  if (options.version == "soap12") {
+  if (options.encoding == "binary") {
+    binding = std::make_unique<Channels::CustomBinding>(Channels::MessageEncoding::Binary, mode);
+  } else if (options.version == "soap12") {
     binding = std::make_unique<Channels::Soap12HttpBinding>(mode);
   } else {
     binding = std::make_unique<Channels::BasicHttpBinding>(mode);
@@ -237,6 +242,8 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (argument == "--version" && hasValue) {
       options.version = argv[++i];
+    } else if (argument == "--encoding" && hasValue) {
+      options.encoding = argv[++i];
     } else if (argument == "--serve" && hasValue) {
       options.serve = argv[++i];
     } else if (argument == "--certificate" && hasValue) {
@@ -252,7 +259,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.version.empty()) options.version = options.serve.empty() ? "soap12" : "soap11";
+  if (options.version.empty()) {
+    options.version = options.serve.empty() || options.encoding == "binary" ? "soap12" : "soap11";
+  }
+  if (options.encoding != "text" && options.encoding != "binary") {
+    std::cerr << "fault_service: unknown encoding '" << options.encoding << "' (text or binary)\n";
+    return 2;
+  }
+  if (options.encoding == "binary" && options.version != "soap12") {
+    std::cerr << "fault_service: the binary encoding speaks SOAP 1.2 (--version soap12)\n";
+    return 2;
+  }
   if (options.version != "soap11" && options.version != "soap12") {
     std::cerr << "fault_service: unknown version '" << options.version << "' (soap11 or soap12)\n";
     return 2;

@@ -1,7 +1,7 @@
 // shop_client: calls Get(ID) of the shop service (IShopService, as
 // fault_service serves it) at URL, and prints what came back.
 //
-//   shop_client URL ID [--version soap11|soap12] [--ca FILE]
+//   shop_client URL ID [--version soap11|soap12] [--encoding text|binary] [--ca FILE]
 //               [--certificate FILE --private-key FILE]
 //
 //   reply               reply=TEXT                                  exit 0
@@ -57,7 +57,8 @@ VALDRA_TYPE_DECLARATION(Shop::IShopService, type) {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: shop_client URL ID [--version soap11|soap12] [--ca FILE] [--certificate FILE --private-key FILE]\n";
+    "usage: shop_client URL ID [--version soap11|soap12] [--encoding text|binary] [--ca FILE]\n"
+    "                   [--certificate FILE --private-key FILE]\n";
 
 std::string OneLine(const std::string& text) {
   std::string out;
@@ -92,7 +93,8 @@ void PrintRecord(const std::string& path, const WCF::WCFExceptionFaultBase& reco
 struct Options {
   std::string url;
   int id = 0;
-  std::string version = "soap11";
+  std::string version;
+  std::string encoding = "text";
   std::string ca, certificate, privateKey;
 };
 
@@ -104,6 +106,8 @@ std::optional<Options> Parse(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (argument == "--version" && hasValue) {
       options.version = argv[++i];
+    } else if (argument == "--encoding" && hasValue) {
+      options.encoding = argv[++i];
     } else if (argument == "--ca" && hasValue) {
       options.ca = argv[++i];
     } else if (argument == "--certificate" && hasValue) {
@@ -124,7 +128,11 @@ std::optional<Options> Parse(int argc, char** argv) {
       return std::nullopt;
     }
   }
+  // Binary speaks SOAP 1.2 only, and is its default version.
+  if (options.version.empty()) options.version = options.encoding == "binary" ? "soap12" : "soap11";
   if (positional != 2 || (options.version != "soap11" && options.version != "soap12") ||
+      (options.encoding != "text" && options.encoding != "binary") ||
+      (options.encoding == "binary" && options.version != "soap12") ||
       options.certificate.empty() != options.privateKey.empty()) {
     return std::nullopt;
   }
@@ -143,7 +151,9 @@ int main(int argc, char** argv) {
                         ? BasicHttpSecurityMode::Transport
                         : BasicHttpSecurityMode::None;
   std::unique_ptr<Binding> binding;
-  if (options->version == "soap11") {
+  if (options->encoding == "binary") {
+    binding = std::make_unique<CustomBinding>(MessageEncoding::Binary, mode);
+  } else if (options->version == "soap11") {
     binding = std::make_unique<BasicHttpBinding>(mode);
   } else {
     binding = std::make_unique<Soap12HttpBinding>(mode);

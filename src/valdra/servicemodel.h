@@ -1,7 +1,7 @@
 // <valdra/servicemodel.h>: hosting and calling services in one include:
 // what the README's service and client examples use. Declaring a service
 // and its data contracts, ServiceHost with the HTTP(S) bindings and the
-// WSDL, ChannelFactory, the faults and the communication errors. Component
+// WSDL, text or binary messages, ChannelFactory, the faults and the communication errors. Component
 // ServiceModel. The fine-grained headers stay for files that want less.
 #pragma once
 
@@ -21,4 +21,6 @@
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/ServiceMetadataBehavior.h"
 #include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/CustomBinding.h"
+#include "valdra/platform/servicemodel/channels/NetHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"

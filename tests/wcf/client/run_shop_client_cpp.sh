@@ -6,7 +6,7 @@
 #
 #   run_shop_client_cpp.sh FAULT_SERVICE SHOP_CLIENT CERT_SCRIPT KIND WORK_DIR
 #
-# KIND: soap11, soap12, https (SOAP 1.1 over TLS, the server's certificate
+# KIND: soap11, soap12, binary (.NET Binary XML, SOAP 1.2), https (SOAP 1.1 over TLS, the server's certificate
 # verified against the test CA) or https-client-certificate (the service
 # requires a client certificate of the test CA).
 set -euo pipefail
@@ -29,6 +29,11 @@ case "$kind" in
 esac
 if [ "$kind" = https-client-certificate ]; then
   serve+=(--client-ca "$dir/certs/ca.pem")
+fi
+if [ "$kind" = binary ]; then
+  version=soap12
+  serve=(--encoding binary)
+  call=(--encoding binary)
 fi
 
 . "$(dirname "$0")/../serve_fault_service.sh"

@@ -6,7 +6,7 @@
 #
 #   run_shop_client.sh FAULT_SERVICE MONO CLIENT_EXE KIND WORK_DIR [SERVE OPTIONS...]
 #
-# KIND is soap11, soap12 or https; for https the environment variable
+# KIND is soap11, soap12, binary (SERVE OPTIONS: --encoding binary) or https; for https the environment variable
 # CA_THUMBPRINT names the CA the client trusts.
 set -euo pipefail
 service=$1 mono=$2 client=$3 kind=$4 work=$5
@@ -14,6 +14,7 @@ shift 5
 mkdir -p "$work"
 version=soap11
 [ "$kind" = soap12 ] && version=soap12
+[ "$kind" = binary ] && version=soap12
 scheme=http
 [ "$kind" = https ] && scheme=https
 out="$work/$kind.out"

@@ -16,6 +16,7 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 using Channels::AddressingVersion;
 using Channels::EnvelopeVersion;
+using Channels::MessageEncoding;
 using Reflection::Type;
 using Serialization::DataContractNames;
 using Serialization::DataContractSerializer;
@@ -29,6 +30,7 @@ constexpr const char* Soap12BindingNs = "http://schemas.xmlsoap.org/wsdl/soap12/
 constexpr const char* XsdNs = "http://www.w3.org/2001/XMLSchema";
 constexpr const char* WsawNs = "http://www.w3.org/2006/05/addressing/wsdl";
 constexpr const char* WspNs = "http://schemas.xmlsoap.org/ws/2004/09/policy";
+constexpr const char* MsbNs = "http://schemas.microsoft.com/ws/06/2004/mspolicy/netbinary1";
 constexpr const char* WsuNs = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
 constexpr const char* HttpTransport = "http://schemas.xmlsoap.org/soap/http";
 
@@ -302,7 +304,13 @@ std::string WsdlExporter::ExportWsdl(const ServiceDescription& description, cons
   if (addressing) {
     pugi::xml_node policy = definitions.append_child("wsp:Policy");
     policy.append_attribute("wsu:Id") = policyId.c_str();
-    policy.append_child("wsp:ExactlyOne").append_child("wsp:All").append_child("wsaw:UsingAddressing");
+    pugi::xml_node all = policy.append_child("wsp:ExactlyOne").append_child("wsp:All");
+    // A binary endpoint says so as .NET does, for a client to pick the
+    // binary encoder.
+    if (endpoint.Binding() && endpoint.Binding()->Encoder().Encoding() == MessageEncoding::Binary) {
+      all.append_child("msb:BinaryEncoding").append_attribute("xmlns:msb") = MsbNs;
+    }
+    all.append_child("wsaw:UsingAddressing");
   }
 
   SchemaSet schemas(definitions);

@@ -14,8 +14,9 @@ T Positive(T value, const char* paramName) {
 
 }  // namespace
 
-Binding::Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode)
-    : name_(std::move(name)), version_(version) {
+Binding::Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode,
+                 MessageEncoding encoding)
+    : name_(std::move(name)), version_(version), encoder_(MessageEncoder::Create(encoding, version)) {
   security_.Mode = mode;
 }
 

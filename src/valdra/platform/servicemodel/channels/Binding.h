@@ -32,11 +32,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "valdra/platform/serialization/XmlReaderQuotas.h"
 #include "valdra/platform/servicemodel/channels/HttpTransportSecurity.h"
+#include "valdra/platform/servicemodel/channels/MessageEncoder.h"
 #include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
@@ -73,8 +75,13 @@ class VALDRA_TOOLKIT_EXPORT Binding {
   HttpTransportSecurity& Security() noexcept { return security_; }
   const HttpTransportSecurity& Security() const noexcept { return security_; }
 
+  // Encoder: how messages are written and read on the wire (text unless
+  // the binding is a binary one; see MessageEncoder).
+  const MessageEncoder& Encoder() const noexcept { return *encoder_; }
+
  protected:
-  Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode);
+  Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode,
+          MessageEncoding encoding = MessageEncoding::Text);
 
  private:
   std::string name_;
@@ -88,6 +95,7 @@ class VALDRA_TOOLKIT_EXPORT Binding {
   std::chrono::milliseconds sendTimeout_{60000};
   std::chrono::milliseconds receiveTimeout_{30000};
   HttpTransportSecurity security_;
+  std::shared_ptr<const MessageEncoder> encoder_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -94,8 +94,8 @@ struct HttpRequestChannel::Impl {
                               "address");
     }
     if (url.Port() == 0) throw ArgumentException("A client cannot call port 0.", "address");
-    mediaType = binding.MessageVersion().Envelope() == EnvelopeVersion::Soap11 ? "text/xml" : "application/soap+xml";
-    contentType = mediaType + "; charset=utf-8";
+    mediaType = binding.Encoder().MediaType();
+    contentType = binding.Encoder().ContentType();
     target = url.Query().empty() ? url.Path() : url.Path() + "?" + url.Query();
     if (url.IsHttps()) {
       tls.emplace(binding.Security());
@@ -219,7 +219,7 @@ struct HttpRequestChannel::Impl {
     if (quotas.MaxDocumentSize > binding.MaxReceivedMessageSize()) {
       quotas.MaxDocumentSize = static_cast<std::size_t>(binding.MaxReceivedMessageSize());
     }
-    Message reply = Message::ReadFrom(body, quotas);
+    Message reply = binding.Encoder().ReadMessage(body, quotas);
     if (status != 200 && !reply.IsFault()) {
       throw ProtocolException("The remote server returned an unexpected response: (" + std::to_string(status) +
                               ") " + Printable(std::string_view(response.reason().data(), response.reason().size())) + ", with a message that is not a fault.");
@@ -242,11 +242,13 @@ struct HttpRequestChannel::Impl {
       request.set(http::field::content_type, contentType);
       request.set("SOAPAction", "\"" + action + "\"");
     } else {
+      // Binary requests carry their action in the envelope only, as .NET's.
+      const bool binary = binding.Encoder().Encoding() == MessageEncoding::Binary;
       request.set(http::field::content_type,
-                  action.empty() ? contentType : contentType + "; action=\"" + action + "\"");
+                  action.empty() || binary ? contentType : contentType + "; action=\"" + action + "\"");
     }
     request.keep_alive(true);
-    message.WriteMessage(request.body());
+    binding.Encoder().WriteMessage(message, request.body());
     request.prepare_payload();
     return request;
   }

@@ -46,6 +46,8 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
+class MessageEncoder;
+
 class VALDRA_TOOLKIT_EXPORT Message {
  public:
   // CreateMessage: a fault message. An empty `action` becomes the version's
@@ -87,6 +89,7 @@ class VALDRA_TOOLKIT_EXPORT Message {
 
  private:
   friend class MessageFault;
+  friend class MessageEncoder;
 
   Message(const MessageVersion& version, MessageHeaders headers, std::optional<MessageFault> fault,
           std::optional<Serialization::DataContractElement> body);

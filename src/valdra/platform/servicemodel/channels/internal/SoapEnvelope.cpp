@@ -407,7 +407,10 @@ void SoapEnvelope::Write(const MessageVersion& version, const MessageHeaders& he
 }
 
 SoapEnvelope::Content SoapEnvelope::Read(std::string_view xml, const XmlReaderQuotas& quotas) {
-  const XmlNode envelope = XmlTreeReader::Read(xml, quotas, XmlTreeReader::Payloads::Soap);
+  return FromNode(XmlTreeReader::Read(xml, quotas, XmlTreeReader::Payloads::Soap));
+}
+
+SoapEnvelope::Content SoapEnvelope::FromNode(const XmlNode& envelope) {
   Content content;
   if (envelope.Name.Name() != "Envelope") {
     Fail("The document is not a SOAP envelope; its root is " + Named(envelope) + ".", envelope);

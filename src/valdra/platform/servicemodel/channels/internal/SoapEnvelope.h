@@ -8,6 +8,7 @@
 
 #include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/XmlReaderQuotas.h"
+#include "valdra/platform/serialization/internal/XmlNode.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/channels/MessageHeaders.h"
 #include "valdra/platform/servicemodel/channels/MessageVersion.h"
@@ -32,6 +33,9 @@ class SoapEnvelope {
   // Read: the parts of an envelope; see Message::ReadFrom for what it
   // throws. Cost O(n).
   static Content Read(std::string_view xml, const Serialization::XmlReaderQuotas& quotas);
+  // FromNode: the parts of an envelope another reader has read (read with
+  // its SOAP payloads as data contracts, as Read reads them).
+  static Content FromNode(const Serialization::internal::XmlNode& envelope);
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal

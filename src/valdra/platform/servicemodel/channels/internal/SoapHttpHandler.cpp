@@ -25,6 +25,7 @@ std::string_view WithoutTrailingSlashes(std::string_view path) {
 SoapHttpHandler::SoapHttpHandler(const Binding& binding, std::string path, MessageDispatch dispatch,
                                  MetadataProvider metadata)
     : version_(binding.MessageVersion()),
+      encoder_(MessageEncoder::Create(binding.Encoder().Encoding(), binding.MessageVersion())),
       quotas_(binding.ReaderQuotas()),
       path_(WithoutTrailingSlashes(path)),
       dispatch_(std::move(dispatch)),
@@ -46,8 +47,8 @@ HttpListenerResponse SoapHttpHandler::Fault(int status, FaultCode code, std::str
 HttpListenerResponse SoapHttpHandler::Reply(const Message& message) const {
   HttpListenerResponse reply;
   reply.StatusCode = message.IsFault() ? 500 : 200;
-  reply.ContentType = ContentType(version_);
-  message.WriteMessage(reply.Body);
+  reply.ContentType = encoder_->ContentType();
+  encoder_->WriteMessage(message, reply.Body);
   return reply;
 }
 
@@ -72,19 +73,17 @@ HttpListenerResponse SoapHttpHandler::operator()(const HttpListenerRequest& requ
 
   const MediaType media = MediaType::Parse(request.ContentType);
   const bool soap11 = version_.Envelope() == EnvelopeVersion::Soap11;
-  const char* expected = soap11 ? "text/xml" : "application/soap+xml";
-  const auto charset = media.Parameter("charset");
-  if (!media.Is(expected) || (charset && !MediaType::EqualsIgnoringCase(*charset, "utf-8"))) {
+  if (!encoder_->IsContentTypeSupported(request.ContentType)) {
     HttpListenerResponse refused = HttpExchange::PlainResponse(415);
     refused.Body = "Cannot process the message because the content type '" + request.ContentType +
-                   "' was not the expected type '" + ContentType(version_) + "'.";
+                   "' was not the expected type '" + encoder_->ContentType() + "'.";
     refused.CloseConnection = false;
     return refused;
   }
 
   std::optional<Message> message;
   try {
-    message = Message::ReadFrom(request.Body, quotas_);
+    message = encoder_->ReadMessage(request.Body, quotas_);
   } catch (const CommunicationException& error) {
     return Fault(400, FaultCode::CreateSenderFaultCode(), "The request is not a readable SOAP message: " + error.Message());
   }

@@ -6,6 +6,7 @@
 //     SOAP 1.1: text/xml (charset utf-8 when given), action from SOAPAction
 //     SOAP 1.2: application/soap+xml (charset utf-8 when given); the action
 //               is the a:Action header, else the content type's action
+//     binary:   application/soap+msbin1 (the binding's MessageEncoder)
 //   -> 200 with the reply, 500 with a fault (Message::IsFault)
 //
 //   GET, path of the endpoint, query `wsdl` or `singleWsdl` (any case),
@@ -46,7 +47,7 @@ class SoapHttpHandler {
 
   HttpListenerResponse operator()(const HttpListenerRequest& request) const;
 
-  // ContentType: of the binding's replies ("text/xml; charset=utf-8" or
+  // ContentType: of a text binding's replies ("text/xml; charset=utf-8" or
   // "application/soap+xml; charset=utf-8").
   static std::string ContentType(const MessageVersion& version);
 
@@ -55,6 +56,7 @@ class SoapHttpHandler {
   HttpListenerResponse Reply(const Message& message) const;
 
   MessageVersion version_;
+  std::shared_ptr<const MessageEncoder> encoder_;
   Serialization::XmlReaderQuotas quotas_;
   std::string path_;  // the endpoint's, without trailing '/'
   MessageDispatch dispatch_;

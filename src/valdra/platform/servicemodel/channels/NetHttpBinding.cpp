@@ -1,0 +1,8 @@
+#include "valdra/platform/servicemodel/channels/NetHttpBinding.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
+
+NetHttpBinding::NetHttpBinding(BasicHttpSecurityMode mode, MessageEncoding encoding)
+    : Binding("NetHttpBinding", Channels::MessageVersion::Soap12WSAddressing10, mode, encoding) {}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels
