@@ -392,6 +392,8 @@ struct VALDRA_TOOLKIT_EXPORT ObjectAccess {
   }
 
   static const std::shared_ptr<void>& Owner(const Object& object) noexcept { return object.owner_; }
+  // TakeOwner: moves the owner out of `object`, which then owns nothing.
+  static std::shared_ptr<void> TakeOwner(Object& object) noexcept { return std::move(object.owner_); }
   // IsInline: the object is a small value kept inside the handle itself, so
   // its address is good only as long as that handle.
   static bool IsInline(const Object& object) noexcept { return object.IsInline(); }
