@@ -77,20 +77,20 @@ void BM_ThreadLock_FreshObjectEachTime(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreadLock_FreshObjectEachTime);
 
-// A thread that already holds `range(0)` monitors enters and exits one more,
-// re-enters the first one it took and exits that out of order: each should
-// cost the same however many are held.
+// A thread that already holds `range(0)` monitors re-enters the first and
+// a middle one it took and exits them out of order (neither is the most
+// recent): each should cost the same however many are held.
 void BM_ThreadLock_WhileHoldingMany(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  const auto objects = std::make_unique<int[]>(count + 1);
+  const auto objects = std::make_unique<int[]>(count);
   std::vector<ThreadLock> held;
   held.reserve(count);
   for (std::size_t i = 0; i < count; ++i) held.push_back(ThreadLock::Lock(&objects[i]));
   for (auto _ : state) {
-    auto extra = ThreadLock::Lock(&objects[count]);
-    auto again = ThreadLock::Lock(&objects[0]);
+    auto first = ThreadLock::Lock(&objects[0]);
+    auto middle = ThreadLock::Lock(&objects[count / 2]);
     benchmark::ClobberMemory();
-    extra.Dispose();  // out of order: not the most recent
+    first.Dispose();  // out of order
   }
 }
 BENCHMARK(BM_ThreadLock_WhileHoldingMany)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);

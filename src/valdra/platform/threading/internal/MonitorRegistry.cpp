@@ -181,7 +181,34 @@ void HeldMonitors::BuildIndex(std::size_t count) {
 
 }  // namespace
 
+MonitorRegistry* MonitorRegistry::Create() { return new MonitorRegistry(); }
+
 void MonitorRegistry::Enter(const void* obj) {
+  // The common cases first, kept small: a re-entry of the most recent
+  // monitor, and a first entry with few held and the slot free.
+  HeldMonitors& mine = held;
+  const std::size_t size = mine.size;
+  if (mine.more == nullptr && size < HeldMonitors::kScan && !mine.indexed) {
+    HeldMonitor* data = mine.inlineEntries;
+    if (size != 0 && data[size - 1].obj == obj) {
+      ++data[size - 1].count;
+      return;
+    }
+    if (size > 1) return EnterGeneral(obj);  // perhaps an older one
+    const std::uint64_t code = Encode(obj);
+    std::uint64_t expected = 0;
+    Stripe& stripe = StripeFor(obj);
+    if (code != 0 && stripe.word.compare_exchange_strong(expected, code | kHeld, std::memory_order_acquire,
+                                                         std::memory_order_relaxed)) {
+      data[size] = HeldMonitor{obj, 1, true};
+      mine.size = size + 1;
+      return;
+    }
+  }
+  EnterGeneral(obj);
+}
+
+void MonitorRegistry::EnterGeneral(const void* obj) {
   HeldMonitors& mine = held;
   if (HeldMonitor* entry = mine.Find(obj)) {
     ++entry->count;
@@ -292,6 +319,29 @@ bool MonitorRegistry::EnterSlow(Stripe& stripe, const void* obj) {
 }
 
 void MonitorRegistry::Exit(const void* obj) {
+  // The common case first, kept small: the most recent monitor, without
+  // the index.
+  HeldMonitors& mine = held;
+  const std::size_t size = mine.size;
+  if (size != 0 && !mine.indexed) {
+    HeldMonitor& last = mine.Data()[size - 1];
+    if (last.obj == obj) {
+      if (--last.count != 0) return;
+      if (last.viaSlot) {
+        std::uint64_t expected = Encode(obj) | kHeld;
+        if (StripeFor(obj).word.compare_exchange_strong(expected, 0, std::memory_order_release,
+                                                        std::memory_order_relaxed)) {
+          mine.size = size - 1;
+          return;
+        }
+      }
+      ++last.count;  // the general path takes it from here
+    }
+  }
+  ExitGeneral(obj);
+}
+
+void MonitorRegistry::ExitGeneral(const void* obj) {
   HeldMonitors& mine = held;
   HeldMonitor* entry = mine.Find(obj);
   if (entry == nullptr) throw SynchronizationLockException("The calling thread does not hold the monitor of this object.");

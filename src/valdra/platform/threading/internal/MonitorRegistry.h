@@ -44,7 +44,7 @@ class MonitorRegistry {
   // Instance: the process's registry. It is never destroyed, so that locks
   // taken by the destructors of other static objects stay valid.
   static MonitorRegistry& Instance() {
-    static MonitorRegistry* const instance = new MonitorRegistry();
+    static MonitorRegistry* const instance = Create();
     return *instance;
   }
 
@@ -62,6 +62,8 @@ class MonitorRegistry {
 
  private:
   MonitorRegistry() = default;
+  // Out of line, so that the callers of Instance stay small.
+  [[gnu::noinline]] static MonitorRegistry* Create();
 
   struct Node {
     bool held = false;  // held through the map (not the fast slot)
@@ -111,6 +113,9 @@ class MonitorRegistry {
   }
   // The entry that the fast slot could not take; true when it took the slot
   // after all, false when it holds `obj` through the map.
+  // Enter and Exit beyond their common cases.
+  [[gnu::noinline]] void EnterGeneral(const void* obj);
+  [[gnu::noinline]] void ExitGeneral(const void* obj);
   bool EnterSlow(Stripe& stripe, const void* obj);
   // The entry that found the slot taken: waits while the slot holds the
   // same object; true once it took the slot, false when the map must
