@@ -740,6 +740,11 @@ struct VALDRA_TOOLKIT_EXPORT TypeAccess {
 
   static void AddBase(Type& type, const Type& base, void* (*upcast)(void*));
 
+  // Changed: a declaration changed `type`: the member views of it and of
+  // every type derived from it are stale (those of other types are not).
+  // Under the registry lock.
+  static void Changed(const Type& type);
+
   static void AddAttribute(MemberInfo& member, Object attribute) { member.attributes_.push_back(std::move(attribute)); }
 
   // AddProperty: a property read through `accessor` (null for one without
