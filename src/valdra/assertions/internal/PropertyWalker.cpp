@@ -1,5 +1,7 @@
 #include "valdra/assertions/internal/PropertyWalker.h"
 
+#include <algorithm>
+
 #include "valdra/assertions/internal/AssertionTexts.h"
 #include "valdra/platform/reflection/MethodInfo.h"
 #include "valdra/platform/reflection/PropertyInfo.h"
@@ -56,7 +58,6 @@ PropertyWalker::PropertyWalker(std::string_view message, const IgnoreProperties*
     buffers->inUse = true;
     frames_.swap(buffers->frames);
     visitedObjects_.Swap(buffers->visited);
-    kept_.swap(buffers->kept);
     borrowed_ = buffers;
   }
 }
@@ -68,13 +69,9 @@ PropertyWalker::~PropertyWalker() {
     // this comparison put in, not what the buffers once held.
     frames_.clear();
     visitedObjects_.Clear();
-    kept_.clear();
-    if (frames_.capacity() * sizeof(Frame) + visitedObjects_.MemoryBytes() +
-            kept_.capacity() * sizeof(std::shared_ptr<void>) <=
-        kRetainedBytes) {
+    if (frames_.capacity() * sizeof(Frame) + visitedObjects_.MemoryBytes() <= kRetainedBytes) {
       frames_.swap(borrowed_->frames);
       visitedObjects_.Swap(borrowed_->visited);
-      kept_.swap(borrowed_->kept);
     }
     borrowed_->inUse = false;
   }
@@ -109,8 +106,8 @@ void PropertyWalker::Visit(Object& expected, Object& actual, Segment segment) {
   // A simple node has no children, so it can never be an ancestor of
   // itself: the cycle check only matters for complex nodes.
   bool pushed = false;
-  // The pair can be remembered when both sides are objects that outlive
-  // their handles' frames (kept alive below) and of the same type.
+  // The pair may be remembered when both sides are reference objects of
+  // the same type (see UnmarkVisited).
   const void* actualKey = actual.IsReference() && &actualType == &type ? actual.Address() : nullptr;
   if (complex && IsTracked(expected)) {
     switch (visitedObjects_.Enter(expected.Address(), &type, actualKey)) {
@@ -274,19 +271,26 @@ void PropertyWalker::Finish(Frame& frame) {
     if (!expected.Equals(actual)) Assert::AreEqual(expected, actual, NodeText(nullptr));
   }
   if (frame.pushed) UnmarkVisited(frame);
-  // A cut below this node is below its parent too.
-  if (frame.metCycle && frames_.size() > 1) frames_[frames_.size() - 2].metCycle = true;
+  if (frames_.size() > 1) {
+    Frame& parent = frames_[frames_.size() - 2];
+    // A cut below this node is below its parent too.
+    parent.metCycle = parent.metCycle || frame.metCycle;
+    parent.below = std::min(parent.below + frame.below + 1, kRememberBelow);
+  }
   frames_.pop_back();
 }
 
 void PropertyWalker::UnmarkVisited(Frame& frame) {
   // Compared equal without meeting a cycle: the same walk from anywhere else
-  // would pass the same way.
-  const bool remember = frame.rememberable && !frame.metCycle;
+  // would pass the same way. Remembered only when the objects outlive their
+  // frame (the graph holds them, so that no other object can take their
+  // address meanwhile; a getter's fresh object is never met twice anyway),
+  // and only above a few nodes, which are cheaper to walk again than to
+  // remember.
+  const auto outlives = [](const Side& side) { return side.owner == nullptr || side.owner.use_count() > 1; };
+  const bool remember = frame.rememberable && !frame.metCycle && frame.below >= kRememberBelow &&
+                        outlives(frame.expected) && outlives(frame.actual);
   visitedObjects_.Leave(frame.expected.address, frame.type, remember);
-  if (!remember) return;
-  if (frame.expected.owner != nullptr) kept_.push_back(std::move(frame.expected.owner));
-  if (frame.actual.owner != nullptr) kept_.push_back(std::move(frame.actual.owner));
 }
 
 std::string PropertyWalker::NodeName(const Segment* pending) const {

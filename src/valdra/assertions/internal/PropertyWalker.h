@@ -16,8 +16,6 @@
 // compared once per pair instead of once per path. Only a pair whose walk
 // met no cycle is remembered: such a result does not depend on the path it
 // was reached by, so skipping it again changes no result and no message.
-// The walk keeps the objects of remembered pairs alive, so that an address
-// cannot be reused by another object meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -108,7 +106,10 @@ class PropertyWalker {
     bool allValue;
     bool rememberable;  // both sides reference objects of one type
     bool metCycle = false;  // somewhere below, a cycle was cut
+    std::uint32_t below = 0;  // complex nodes walked below, up to kRememberBelow
   };
+  // Pairs with fewer complex nodes below are not remembered.
+  static constexpr std::uint32_t kRememberBelow = 4;
   const Plan& PlanOf(const Platform::Reflection::Type& type);
 
   // The frame stack and the visited set of the last comparison on this
@@ -118,7 +119,6 @@ class PropertyWalker {
   struct Buffers {
     std::vector<Frame> frames;
     IdentitySet visited;
-    std::vector<std::shared_ptr<void>> kept;
     bool inUse = false;
     ~Buffers();
   };
@@ -163,8 +163,6 @@ class PropertyWalker {
   std::pmr::unsynchronized_pool_resource pool_;
   std::vector<Enumerators> enumerators_;
   IdentitySet visitedObjects_;
-  // The owners of the objects of remembered pairs.
-  std::vector<std::shared_ptr<void>> kept_;
   std::unordered_map<const Platform::Reflection::Type*, Plan> plans_;
   // A direct-mapped cache in front of plans_: a walk meets few types, many times.
   struct CachedPlan {
