@@ -19,7 +19,7 @@ TEST(XmlNamespaceScopeTest, NestedDeclarationsResolveToTheNearestAtEveryDepth) {
   constexpr int kDepth = 300;
   std::vector<std::shared_ptr<const NamespaceScope>> scopes;
   std::vector<std::map<std::string, std::string>> inScope;  // what each depth should see
-  std::shared_ptr<const NamespaceScope> scope = std::make_shared<const NamespaceScope>(nullptr, NamespaceScope::Bindings{});
+  auto scope = std::make_shared<const NamespaceScope>(nullptr, NamespaceScope::Bindings{});
   std::map<std::string, std::string> expected;
   for (int level = 0; level < kDepth; ++level) {
     NamespaceScope::Bindings bindings;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
-#include <unordered_set>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/FunctionSignature.h"
@@ -61,11 +61,9 @@ struct Type::Views {
 };
 
 namespace {
+
 // Fewer properties than this are found faster by a scan than by hashing.
 constexpr std::size_t kIndexedProperties = 8;
-}  // namespace
-
-namespace {
 
 void AddInterfaces(const Type& type, std::vector<const Type*>& interfaces);
 
@@ -254,7 +252,9 @@ Type::Views* Type::BuildViews() const {
   for (const auto& constructor : store_->constructors) built->constructors.push_back(constructor.get());
   if (built->properties.size() >= kIndexedProperties) {
     built->propertyByName.reserve(built->properties.size());
-    for (const PropertyInfo* property : built->properties) built->propertyByName.try_emplace(property->Name(), property);
+    for (const PropertyInfo* property : built->properties) {
+      built->propertyByName.try_emplace(property->Name(), property);
+    }
   }
   return built.release();
 }

@@ -184,7 +184,9 @@ Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,
     // As ChannelDispatcher::Dispatch finds it: a method known by name only
     // cannot be invoked, so it does not take the call from a later contract
     // that can.
-    if (dispatcher->HasOperation(operationName, arguments.size())) return dispatcher->Dispatch(operationName, arguments);
+    if (dispatcher->HasOperation(operationName, arguments.size())) {
+      return dispatcher->Dispatch(operationName, arguments);
+    }
   }
   throw ArgumentException("No contract of the host of '" + description_.ServiceType().FullName() +
                               "' has an operation '" + std::string(operationName) + "' taking " +

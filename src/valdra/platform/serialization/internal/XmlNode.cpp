@@ -39,7 +39,8 @@ NamespaceScope::NamespaceScope(std::shared_ptr<const NamespaceScope> parent, Bin
 std::uint64_t NamespaceScope::KeyOf(std::string_view prefix) noexcept {
   // Salted per process, so that a document cannot choose prefixes that
   // line the tree up into a list.
-  static const std::uint64_t salt = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&salt)) * 0x9E3779B97F4A7C15ULL;
+  static const std::uint64_t salt =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&salt)) * 0x9E3779B97F4A7C15ULL;
   std::uint64_t key = static_cast<std::uint64_t>(std::hash<std::string_view>{}(prefix)) ^ salt;
   key ^= key >> 33;
   key *= 0xFF51AFD7ED558CCDULL;
@@ -56,8 +57,12 @@ std::shared_ptr<const NamespaceScope::TreeNode> NamespaceScope::Insert(const std
     return std::make_shared<const TreeNode>(TreeNode{key, &binding, node->left, node->right});
   }
   const bool left = key < node->key || (key == node->key && binding.Prefix < node->binding->Prefix);
-  if (left) return std::make_shared<const TreeNode>(TreeNode{node->key, node->binding, Insert(node->left, key, binding), node->right});
-  return std::make_shared<const TreeNode>(TreeNode{node->key, node->binding, node->left, Insert(node->right, key, binding)});
+  if (left) {
+    return std::make_shared<const TreeNode>(
+        TreeNode{node->key, node->binding, Insert(node->left, key, binding), node->right});
+  }
+  return std::make_shared<const TreeNode>(
+      TreeNode{node->key, node->binding, node->left, Insert(node->right, key, binding)});
 }
 
 void NamespaceScope::AddToTree(const NamespaceScope& scope) {

@@ -256,7 +256,8 @@ bool MonitorRegistry::EnterContended(Stripe& stripe, std::uint64_t code) {
     // clears the word afterwards bumps it, and the sleep returns at once.
     const std::uint32_t seen = stripe.wakes.load(std::memory_order_seq_cst);
     if ((word & kWait) == 0 &&
-        !stripe.word.compare_exchange_strong(word, word | kWait, std::memory_order_seq_cst, std::memory_order_relaxed)) {
+        !stripe.word.compare_exchange_strong(word, word | kWait, std::memory_order_seq_cst,
+                                             std::memory_order_relaxed)) {
       continue;
     }
     if ((stripe.word.load(std::memory_order_seq_cst) & ~kSlow) != (code | kHeld | kWait)) continue;
