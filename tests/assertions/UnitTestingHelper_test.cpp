@@ -334,6 +334,31 @@ TEST(CycleTest, SharedSubObjectsCompareOncePerPairWithUnchangedResults) {
             "");
 }
 
+// The same chain compared with a graph that shares nothing (a full binary
+// tree of the same values): every expected node meets a new actual object
+// on every path, and remembering the pairs must not make that dearer than
+// walking them.
+TEST(CycleTest, SharedExpectedObjectsAgainstUnsharedActualOnes) {
+  constexpr int kLevels = 14;
+  const std::function<std::shared_ptr<GraphNode>(int, const std::string&)> tree = [&](int level,
+                                                                                      const std::string& last) {
+    auto node = std::make_shared<GraphNode>();
+    if (level == kLevels) {
+      node->Name = last;
+      return node;
+    }
+    node->Name = "level " + std::to_string(level);
+    node->Left = tree(level + 1, "bottom");
+    node->Right = tree(level + 1, last);  // only the rightmost leaf gets `last`
+    return node;
+  };
+  const auto expected = DiamondChain(kLevels, "bottom");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, tree(0, "bottom")); }), "");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, tree(0, "other")); }),
+            "Assert.AreEqual failed. Expected:<bottom>. Actual:<other>. Node 'Root" + RepeatedPath(".Right", kLevels) +
+                ".Name'");
+}
+
 // An object compared equal only because a cycle was cut on the way (its
 // back reference led to an ancestor) must be compared again when reached
 // where that ancestor is not on the path.
