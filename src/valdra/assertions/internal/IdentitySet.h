@@ -39,22 +39,21 @@ class IdentitySet {
 
   // Enter: puts the object (address, type) on the path, paired with
   // `actual`, unless it is on the path already or the pair (address, type,
-  // actual) is done. A null `actual` never matches a done pair.
-  Mark Enter(const void* address, const void* type, const void* actual) {
+  // actual) is done. A null `actual` never matches a done pair. `pairs`
+  // tells how many done pairs the object has: the caller keeps that small,
+  // since they share the object's probe run.
+  Mark Enter(const void* address, const void* type, const void* actual, std::size_t& pairs) {
     if ((size_ + 1) * 2 > slots_.size()) Grow();
-    // Path entries go by the object, done pairs by the pair, so that an
-    // object compared with very many others has no long probe run.
-    std::size_t at = Home(address, type, nullptr);
+    pairs = 0;
+    std::size_t at = Home(address, type);
     while (slots_[at].epoch == epoch_) {
       const Slot& slot = slots_[at];
-      if (!slot.done && slot.address == address && slot.type == type) return Mark::OnPath;
-      at = (at + 1) & Mask();
-    }
-    if (actual != nullptr) {
-      for (std::size_t pair = Home(address, type, actual); slots_[pair].epoch == epoch_; pair = (pair + 1) & Mask()) {
-        const Slot& slot = slots_[pair];
-        if (slot.done && slot.address == address && slot.type == type && slot.actual == actual) return Mark::Done;
+      if (slot.address == address && slot.type == type) {
+        if (!slot.done) return Mark::OnPath;
+        if (slot.actual == actual && actual != nullptr) return Mark::Done;
+        ++pairs;
       }
+      at = (at + 1) & Mask();
     }
     slots_[at] = Slot{address, type, actual, epoch_, false};
     ++size_;
@@ -64,15 +63,14 @@ class IdentitySet {
   // Leave: takes the object off the path; with `done`, its pair is kept as
   // compared equal, otherwise forgotten.
   void Leave(const void* address, const void* type, bool done) {
-    std::size_t at = Home(address, type, nullptr);
+    std::size_t at = Home(address, type);
     while (slots_[at].epoch == epoch_) {
-      const Slot& slot = slots_[at];
-      if (!slot.done && slot.address == address && slot.type == type) {
-        const void* actual = slot.actual;
-        RemoveAt(at);
-        if (done && actual != nullptr) {
-          Place(Slot{address, type, actual, epoch_, true});
+      Slot& slot = slots_[at];
+      if (slot.address == address && slot.type == type && !slot.done) {
+        if (done) {
+          slot.done = true;
         } else {
+          RemoveAt(at);
           --size_;
         }
         return;
@@ -114,25 +112,12 @@ class IdentitySet {
 
   std::size_t Mask() const noexcept { return slots_.size() - 1; }
 
-  // The home slot of a path entry (`actual` null) or of a done pair.
-  std::size_t Home(const void* address, const void* type, const void* actual) const noexcept {
+  std::size_t Home(const void* address, const void* type) const noexcept {
     const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
     const auto t = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type));
-    const auto c = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(actual));
-    const std::uint64_t block = ((a >> 12) ^ (t >> 3) ^ ((c >> 12) * 0xD6E8FEB86659FD93ULL)) * 0x9E3779B97F4A7C15ULL;
+    const std::uint64_t block = ((a >> 12) ^ (t >> 3)) * 0x9E3779B97F4A7C15ULL;
     const std::uint64_t within = (a >> 4) & 0xFF;
     return static_cast<std::size_t>((block >> 24) + within) & Mask();
-  }
-  std::size_t HomeOf(const Slot& slot) const noexcept {
-    return Home(slot.address, slot.type, slot.done ? slot.actual : nullptr);
-  }
-
-  // Place: puts a live slot at the first free place from its home.
-  void Place(const Slot& slot) {
-    std::size_t at = HomeOf(slot);
-    while (slots_[at].epoch == epoch_) at = (at + 1) & Mask();
-    slots_[at] = slot;
-    slots_[at].epoch = epoch_;
   }
 
   // Backward-shift deletion: moves later entries of the probe run into the
@@ -140,7 +125,7 @@ class IdentitySet {
   void RemoveAt(std::size_t hole) {
     std::size_t next = (hole + 1) & Mask();
     while (slots_[next].epoch == epoch_) {
-      const std::size_t home = HomeOf(slots_[next]);
+      const std::size_t home = Home(slots_[next].address, slots_[next].type);
       // The entry may move to the hole when its home is not in (hole, next].
       const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
       if (movable) {
@@ -158,7 +143,11 @@ class IdentitySet {
     const std::uint32_t oldEpoch = epoch_;
     epoch_ = 1;
     for (const Slot& slot : old) {
-      if (slot.epoch == oldEpoch) Place(slot);
+      if (slot.epoch != oldEpoch) continue;
+      std::size_t at = Home(slot.address, slot.type);
+      while (slots_[at].epoch == epoch_) at = (at + 1) & Mask();
+      slots_[at] = slot;
+      slots_[at].epoch = epoch_;
     }
   }
 

@@ -110,7 +110,13 @@ void PropertyWalker::Visit(Object& expected, Object& actual, Segment segment) {
   // the same type (see UnmarkVisited).
   const void* actualKey = actual.IsReference() && &actualType == &type ? actual.Address() : nullptr;
   if (complex && IsTracked(expected)) {
-    switch (visitedObjects_.Enter(expected.Address(), &type, actualKey)) {
+    std::size_t pairs = 0;
+    const IdentitySet::Mark mark = visitedObjects_.Enter(expected.Address(), &type, actualKey, pairs);
+    // An object already remembered with a few others is not remembered with
+    // more: an expected object met with very many actual ones would
+    // otherwise make each look-up of it scan them all.
+    if (pairs >= kPairsPerObject) actualKey = nullptr;
+    switch (mark) {
       case IdentitySet::Mark::OnPath:
         if (!frames_.empty()) frames_.back().metCycle = true;
         return;

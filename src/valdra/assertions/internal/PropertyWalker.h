@@ -110,6 +110,8 @@ class PropertyWalker {
   };
   // Pairs with fewer complex nodes below are not remembered.
   static constexpr std::uint32_t kRememberBelow = 4;
+  // At most this many pairs are remembered for one expected object.
+  static constexpr std::size_t kPairsPerObject = 8;
   const Plan& PlanOf(const Platform::Reflection::Type& type);
 
   // The frame stack and the visited set of the last comparison on this
