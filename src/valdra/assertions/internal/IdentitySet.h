@@ -19,7 +19,6 @@
 // cost few extra probes.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
