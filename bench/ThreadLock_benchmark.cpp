@@ -1,11 +1,13 @@
 // ThreadLock against the standard library's re-entrant mutex, measured in
 // the same run: an uncontended lock and release on one object, the same
 // re-entered three deep, on a fresh object each time (a monitor created and
-// freed per lock), and contended by several threads on one object.
+// freed per lock), and contended by several threads on one object. Also the
+// cost of a lock while the thread holds 1 to 1,000 other monitors.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "valdra/sundry/ThreadLock.h"
 
@@ -74,6 +76,24 @@ void BM_ThreadLock_FreshObjectEachTime(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThreadLock_FreshObjectEachTime);
+
+// A thread that already holds `range(0)` monitors re-enters the first and
+// a middle one it took and exits them out of order (neither is the most
+// recent): each should cost the same however many are held.
+void BM_ThreadLock_WhileHoldingMany(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const auto objects = std::make_unique<int[]>(count);
+  std::vector<ThreadLock> held;
+  held.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) held.push_back(ThreadLock::Lock(&objects[i]));
+  for (auto _ : state) {
+    auto first = ThreadLock::Lock(&objects[0]);
+    auto middle = ThreadLock::Lock(&objects[count / 2]);
+    benchmark::ClobberMemory();
+    first.Dispose();  // out of order
+  }
+}
+BENCHMARK(BM_ThreadLock_WhileHoldingMany)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
 
 }  // namespace
 

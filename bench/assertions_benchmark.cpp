@@ -2,10 +2,14 @@
 // types, on two equal trees of 1,000,000 records with strings, numbers and
 // vectors, and on two equal linked lists of 10,000 to 1,000,000 nodes (a
 // graph as deep as it is large). items_per_second is records per second; the ratio of the two
-// times is the cost of walking through run-time type information.
+// times is the cost of walking through run-time type information. Also, per
+// level, chains of 10 to 10,000 diamonds (Left and Right the same next
+// node), and a failing two-node comparison after one 1,000 to 1,000,000
+// deep on the same thread.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +42,19 @@ struct ListNode {
 }  // namespace
 
 VALDRA_TYPE(ListNode, (), Value, Next)
+
+namespace {
+
+// A node of a chain of diamonds.
+struct DiamondNode {
+  int Value = 0;
+  std::shared_ptr<DiamondNode> Left;
+  std::shared_ptr<DiamondNode> Right;
+};
+
+}  // namespace
+
+VALDRA_TYPE(DiamondNode, (), Value, Left, Right)
 
 namespace {
 
@@ -155,6 +172,60 @@ void BM_List_AssertPublicPropertiesEqual(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_List_AssertPublicPropertiesEqual)->Apply(ListLengths)->Unit(benchmark::kMicrosecond);
+
+// A chain of `levels` diamonds, kept in a vector as well so that it is
+// released without a deep recursion.
+struct DiamondChain {
+  explicit DiamondChain(std::size_t levels) {
+    nodes.push_back(std::make_shared<DiamondNode>());
+    for (std::size_t i = 0; i < levels; ++i) {
+      auto above = std::make_shared<DiamondNode>();
+      above->Value = static_cast<int>(i);
+      above->Left = nodes.back();
+      above->Right = nodes.back();
+      nodes.push_back(std::move(above));
+    }
+  }
+  ~DiamondChain() {
+    for (auto& node : nodes) {
+      node->Left.reset();
+      node->Right.reset();
+    }
+  }
+  const std::shared_ptr<DiamondNode>& Top() const { return nodes.back(); }
+  std::vector<std::shared_ptr<DiamondNode>> nodes;
+};
+
+void BM_DiamondChain_AssertPublicPropertiesEqual(benchmark::State& state) {
+  using Valdra::Common::Toolkit::UnitTest::UnitTestingHelper;
+  const DiamondChain expected(static_cast<std::size_t>(state.range(0)));
+  const DiamondChain actual(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) UnitTestingHelper::AssertPublicPropertiesEqual(expected.Top(), actual.Top());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_DiamondChain_AssertPublicPropertiesEqual)->Arg(10)->Arg(100)->Arg(1000)->Arg(10'000);
+
+// A failing comparison of two short lists after one deep comparison: the
+// buffers the deep one leaves for the thread must cost the short one
+// nothing.
+void BM_SmallFailureAfterDeepCompare(benchmark::State& state) {
+  using Valdra::Common::Toolkit::UnitTest::UnitTestingHelper;
+  {
+    const Lists deep(static_cast<std::size_t>(state.range(0)));
+    UnitTestingHelper::AssertPublicPropertiesEqual(deep.expected, deep.actual);
+  }
+  const Lists expected(2);
+  Lists actual(2);
+  actual.actualNodes.back()->Value = -1;
+  for (auto _ : state) {
+    try {
+      UnitTestingHelper::AssertPublicPropertiesEqual(expected.expected, actual.actual);
+    } catch (const std::exception&) {
+      benchmark::ClobberMemory();
+    }
+  }
+}
+BENCHMARK(BM_SmallFailureAfterDeepCompare)->Arg(1000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
 
 }  // namespace
 

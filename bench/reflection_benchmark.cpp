@@ -2,11 +2,15 @@
 // Type::Of for a type already met, GetType of a polymorphic object, the
 // traits and the name, and the member lists of a declared type. The
 // reference is a plain acquire load of a pointer, the least a published
-// descriptor can cost.
+// descriptor can cost. Also, in 10x steps of the work: GetProperty by name
+// on types of 10 to 1,000 properties, and declaring a chain of 10 to 1,000
+// derived types, each read as it is declared.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "valdra/platform/reflection/PropertyInfo.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
@@ -25,6 +29,30 @@ struct Described {
   int Value = 0;
   static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<Described>& type) {
     type.Property("Value", &Described::Value);
+  }
+};
+
+// N properties named P0 to P<N-1>.
+template <int N>
+struct Wide {
+  int Value = 0;
+  static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<Wide>& type) {
+    for (int i = 0; i < N; ++i) type.Property("P" + std::to_string(i), &Wide::Value);
+  }
+};
+
+// Chains of derived types, one per length, each declaring itself on first use.
+template <int Length, int I>
+struct Chain : Chain<Length, I - 1> {
+  static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<Chain>& type) {
+    type.template Bases<Chain<Length, I - 1>>();
+  }
+};
+template <int Length>
+struct Chain<Length, 0> {
+  int Value = 0;
+  static void DeclareType(Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration<Chain>& type) {
+    type.Property("Value", &Chain::Value);
   }
 };
 
@@ -84,6 +112,34 @@ void BM_GetProperties_Inherited(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(type.GetProperties().size());
 }
 BENCHMARK(BM_GetProperties_Inherited);
+
+template <int N>
+void BM_GetProperty_ByName(benchmark::State& state) {
+  const Type& type = Type::Of<BenchModel::Wide<N>>();
+  const std::string last = "P" + std::to_string(N - 1);
+  for (auto _ : state) benchmark::DoNotOptimize(type.GetProperty(last));
+}
+BENCHMARK(BM_GetProperty_ByName<10>);
+BENCHMARK(BM_GetProperty_ByName<100>);
+BENCHMARK(BM_GetProperty_ByName<1000>);
+
+// Declares the chain of `Length` types one after another, reading each
+// one's properties as it is declared (its first use runs its declaration).
+// A type can be declared only once, so this runs once; time per type.
+template <int Length>
+void BM_DeclareChain(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    [&]<int... I>(std::integer_sequence<int, I...>) {
+      (benchmark::DoNotOptimize(Type::Of<BenchModel::Chain<Length, I>>().GetProperty("Value")), ...);
+    }(std::make_integer_sequence<int, Length>());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count() / Length);
+  }
+}
+BENCHMARK(BM_DeclareChain<10>)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeclareChain<100>)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeclareChain<1000>)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -107,6 +107,15 @@ struct Pair {
   std::shared_ptr<Customer> Right;
 };
 
+// A node of a graph with shared sub-objects: Left and Right may be one
+// object, and Back may point up the graph.
+struct GraphNode {
+  std::string Name;
+  std::shared_ptr<GraphNode> Left;
+  std::shared_ptr<GraphNode> Right;
+  GraphNode* Back = nullptr;
+};
+
 // Getters that fail, and a getter the walk must skip.
 struct Fragile {
   int Fine = 1;
@@ -192,6 +201,7 @@ VALDRA_TYPE(AssertionModel::Bag, (), Capacity)
 VALDRA_TYPE(AssertionModel::TreeNode, (), Label, Parent, Children)
 VALDRA_TYPE(AssertionModel::ListNode, (), Value, Next)
 VALDRA_TYPE(AssertionModel::Pair, (), Left, Right)
+VALDRA_TYPE(AssertionModel::GraphNode, (), Name, Left, Right, Back)
 VALDRA_TYPE(AssertionModel::Fragile, (), Fine, Broken, Shared, At)
 VALDRA_TYPE(AssertionModel::HoldsUndeclared, (), Inner)
 VALDRA_TYPE(AssertionModel::Point, (), X, Y)

@@ -269,6 +269,126 @@ TEST(CycleTest, ExceptionChainsOfAHundredThousandLinksCompare) {
   EXPECT_EQ(failure.size(), head.size() + link.size() * kLength + std::string(".Message'").size());
 }
 
+// A chain of diamonds: each node's Left and Right are the same next node,
+// so the number of paths doubles with every level. `split` (when not
+// negative) gives the actual chain's node at that level two distinct
+// copies of the rest, and `leaf` names the bottom node of the copy reached
+// through Right there (or of the one chain).
+std::shared_ptr<GraphNode> DiamondChain(int levels, const std::string& leaf, int split = -1) {
+  const auto chain = [](int from, int to, const std::string& bottom) {
+    auto node = std::make_shared<GraphNode>();
+    node->Name = bottom;
+    for (int level = to - 1; level >= from; --level) {
+      auto above = std::make_shared<GraphNode>();
+      above->Name = "level " + std::to_string(level);
+      above->Left = node;
+      above->Right = node;
+      node = std::move(above);
+    }
+    return node;
+  };
+  if (split < 0) return chain(0, levels, leaf);
+  auto top = chain(0, split, "level " + std::to_string(split));
+  GraphNode* at = top.get();  // down to the split node
+  while (at->Left != nullptr) at = at->Left.get();
+  at->Left = chain(split + 1, levels, "bottom");
+  at->Right = chain(split + 1, levels, leaf);
+  return top;
+}
+
+std::string RepeatedPath(const std::string& step, int count) {
+  std::string path;
+  for (int i = 0; i < count; ++i) path += step;
+  return path;
+}
+
+// Sub-objects shared along many paths are compared once per pair of
+// objects, not once per path (64 levels would be 2^64 paths), and every
+// result and message stays what a walk of every path gives.
+TEST(CycleTest, SharedSubObjectsCompareOncePerPairWithUnchangedResults) {
+  constexpr int kLevels = 64;
+  const auto expected = DiamondChain(kLevels, "bottom");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, DiamondChain(kLevels, "bottom")); }),
+            "");
+  // The bottom differs: found through the first path, all Left.
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, DiamondChain(kLevels, "other")); }),
+            "Assert.AreEqual failed. Expected:<bottom>. Actual:<other>. Node 'Root" +
+                RepeatedPath(".Left", kLevels) + ".Name'");
+  // The actual graph stops sharing at one level, and only its Right copy
+  // differs: the expected side's sub-objects were compared equal with the
+  // Left copy, which says nothing about the Right one.
+  for (const int split : {0, 20, kLevels - 1}) {
+    EXPECT_EQ(Failure([&] {
+                UnitTestingHelper::AssertPublicPropertiesEqual(expected, DiamondChain(kLevels, "other", split));
+              }),
+              "Assert.AreEqual failed. Expected:<bottom>. Actual:<other>. Node 'Root" + RepeatedPath(".Left", split) +
+                  ".Right" + RepeatedPath(".Left", kLevels - split - 1) + ".Name'")
+        << split;
+  }
+  // Exclusions hold for the whole comparison, remembered pairs included.
+  IgnoreProperties ignoreNames;
+  ignoreNames.Add(PropertyComparisonExclusion(Type::Of<GraphNode>(), "Name"));
+  EXPECT_EQ(Failure([&] {
+              UnitTestingHelper::AssertPublicPropertiesEqual(expected, DiamondChain(kLevels, "other", 20), ignoreNames);
+            }),
+            "");
+}
+
+// The same chain compared with a graph that shares nothing (a full binary
+// tree of the same values): every expected node meets a new actual object
+// on every path, and remembering the pairs must not make that dearer than
+// walking them.
+TEST(CycleTest, SharedExpectedObjectsAgainstUnsharedActualOnes) {
+  constexpr int kLevels = 14;
+  const std::function<std::shared_ptr<GraphNode>(int, const std::string&)> tree = [&](int level,
+                                                                                      const std::string& last) {
+    auto node = std::make_shared<GraphNode>();
+    if (level == kLevels) {
+      node->Name = last;
+      return node;
+    }
+    node->Name = "level " + std::to_string(level);
+    node->Left = tree(level + 1, "bottom");
+    node->Right = tree(level + 1, last);  // only the rightmost leaf gets `last`
+    return node;
+  };
+  const auto expected = DiamondChain(kLevels, "bottom");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, tree(0, "bottom")); }), "");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, tree(0, "other")); }),
+            "Assert.AreEqual failed. Expected:<bottom>. Actual:<other>. Node 'Root" + RepeatedPath(".Right", kLevels) +
+                ".Name'");
+}
+
+// An object compared equal only because a cycle was cut on the way (its
+// back reference led to an ancestor) must be compared again when reached
+// where that ancestor is not on the path.
+TEST(CycleTest, APairThatMetACycleIsComparedAgainElsewhere) {
+  // Root.Left = P, Root.Right = X, P.Left = X, X.Back = P.
+  const auto graph = [](const std::string& backName, std::shared_ptr<GraphNode>& other) {
+    auto root = std::make_shared<GraphNode>();
+    auto p = std::make_shared<GraphNode>();
+    auto x = std::make_shared<GraphNode>();
+    root->Name = "root";
+    p->Name = "p";
+    x->Name = "x";
+    root->Left = p;
+    root->Right = x;
+    p->Left = x;
+    // The actual graph's X points back to a look-alike of P, not to P.
+    other = std::make_shared<GraphNode>();
+    other->Name = backName;
+    other->Left = x;
+    x->Back = backName == "p" ? p.get() : other.get();
+    return root;
+  };
+  std::shared_ptr<GraphNode> unusedExpected;
+  std::shared_ptr<GraphNode> lookAlike;
+  const auto expected = graph("p", unusedExpected);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, graph("p", lookAlike)); }), "");
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, graph("q", lookAlike)); }),
+            "Assert.AreEqual failed. Expected:<p>. Actual:<q>. Node 'Root.Right.Back.Name'");
+}
+
 // A comparison that fails deep in a graph leaves its path behind; the next
 // comparison on the same thread (which reuses the walk's buffers) must not
 // take those objects for ancestors and skip them.

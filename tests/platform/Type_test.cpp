@@ -544,4 +544,84 @@ TEST(TypeTest, DeclaringTypeOfFindsADeclaredCaller) {
   const Shop::Clerk clerk;
   EXPECT_EQ(clerk.Ask(), &Valdra::Common::Toolkit::Platform::Reflection::Type::Of<Shop::Clerk>());
 }
+
+// --- member views after later declarations --------------------------------
+
+namespace Views {
+
+struct Base {
+  int A = 0;
+  int B = 0;
+};
+struct Derived : Base {
+  int Own = 0;
+};
+struct Unrelated {
+  int X = 0;
+};
+// Many properties, one name twice: the name index must give the first.
+struct Wide {
+  int Value = 0;
+  int Other = 0;
+  static void DeclareType(TypeDeclaration<Wide>& type) {
+    for (int i = 0; i < 20; ++i) type.Property("P" + std::to_string(i), &Wide::Value);
+    type.Property("P7", &Wide::Other);
+  }
+};
+
+}  // namespace Views
+
+// A declaration changes the member views of its type and of the types
+// derived from it, and of no other type: their lists stay the very same
+// objects, and a rebuild that finds the same members keeps its list too.
+TEST(TypeTest, ALaterDeclarationChangesOnlyTheViewsOfItsTypeAndItsDerivedTypes) {
+  using Views::Base;
+  using Views::Derived;
+  using Views::Unrelated;
+  const auto declareBase = [](TypeDeclaration<Base>& type) { type.Property("A", &Base::A); };
+  const auto declareDerived = [](TypeDeclaration<Derived>& type) { type.Bases<Base>().Property("Own", &Derived::Own); };
+  const auto declareUnrelated = [](TypeDeclaration<Unrelated>& type) { type.Property("X", &Unrelated::X); };
+  TypeDeclaration<Base>::Register(declareBase, __FILE__, __LINE__);
+  TypeDeclaration<Derived>::Register(declareDerived, __FILE__, __LINE__);
+  TypeDeclaration<Unrelated>::Register(declareUnrelated, __FILE__, __LINE__);
+  const Type& base = Type::Of<Base>();
+  const Type& derived = Type::Of<Derived>();
+  const Type& unrelated = Type::Of<Unrelated>();
+  const std::vector<const PropertyInfo*>* unrelatedBefore = &unrelated.GetProperties();
+  ASSERT_EQ(derived.GetProperties().size(), 2u);
+  EXPECT_EQ(derived.GetProperty("B"), nullptr);
+
+  // A second declaration of the base (another site) adds a property.
+  const auto declareMore = [](TypeDeclaration<Base>& type) { type.Property("B", &Base::B); };
+  TypeDeclaration<Base>::Register(declareMore, __FILE__, __LINE__);
+  ASSERT_EQ(base.GetProperties().size(), 2u);
+  ASSERT_EQ(derived.GetProperties().size(), 3u);
+  EXPECT_EQ(derived.GetProperties()[0]->Name(), "Own");
+  EXPECT_EQ(derived.GetProperties()[2]->Name(), "B");
+  ASSERT_NE(derived.GetProperty("B"), nullptr);
+  EXPECT_EQ(&derived.GetProperty("B")->DeclaringType(), &base);
+  EXPECT_EQ(&unrelated.GetProperties(), unrelatedBefore);
+
+  // A declaration that adds nothing the views show (an attribute of the
+  // type) leaves even the changed type's list in place.
+  const std::vector<const PropertyInfo*>* derivedBefore = &derived.GetProperties();
+  const auto declareAttribute = [](TypeDeclaration<Base>& type) { type.Attribute(std::string("marked")); };
+  TypeDeclaration<Base>::Register(declareAttribute, __FILE__, __LINE__);
+  EXPECT_EQ(&derived.GetProperties(), derivedBefore);
+  EXPECT_EQ(&unrelated.GetProperties(), unrelatedBefore);
+}
+
+TEST(TypeTest, GetPropertyOfATypeWithManyPropertiesFindsTheFirstOfTheName) {
+  const Type& wide = Type::Of<Views::Wide>();
+  ASSERT_EQ(wide.GetProperties().size(), 21u);
+  for (int i = 0; i < 20; ++i) {
+    const PropertyInfo* property = wide.GetProperty("P" + std::to_string(i));
+    ASSERT_NE(property, nullptr) << i;
+    EXPECT_EQ(property, wide.GetProperties()[static_cast<std::size_t>(i)]) << i;
+  }
+  EXPECT_EQ(wide.GetProperty("P20"), nullptr);
+  EXPECT_EQ(wide.GetProperty(""), nullptr);
+  EXPECT_EQ(wide.GetProperty("p7"), nullptr);  // ordinal
+}
+
 }  // namespace TypeTests

@@ -59,7 +59,9 @@ class VALDRA_TOOLKIT_EXPORT UnitTestingHelper {
 
   // AssertPublicPropertiesEqual: asserts that `expected` and `actual` are
   // equal property by property and element by element; see above. Runtime
-  // cost O(nodes of the expected graph).
+  // cost O(nodes of the expected graph): a sub-object reached along several
+  // paths is walked once for each object it is compared with (again only
+  // where its first walk was cut short by a cycle).
   static void AssertPublicPropertiesEqual(const Platform::Reflection::Object& expected,
                                           const Platform::Reflection::Object& actual);
   static void AssertPublicPropertiesEqual(const Platform::Reflection::Object& expected,

@@ -3,17 +3,18 @@
 #include <utility>
 
 #include "valdra/platform/ArgumentNullException.h"
-#include "valdra/platform/threading/Monitor.h"
+#include "valdra/platform/threading/internal/MonitorRegistry.h"
 
 namespace Valdra::Common::Toolkit::Sundry {
 
 using Platform::ArgumentNullException;
-using Platform::Threading::Monitor;
+using Platform::Threading::internal::MonitorRegistry;
 using Platform::Threading::SynchronizationLockException;
 
 ThreadLock ThreadLock::Lock(const void* objLock) {
   if (objLock == nullptr) throw ArgumentNullException("objLock", "A lock needs an object to lock on.");
-  Monitor::Enter(objLock);
+  // Straight to the registry: the object is known not to be null.
+  MonitorRegistry::Instance().Enter(objLock);
   return ThreadLock(objLock);
 }
 
@@ -22,7 +23,7 @@ ThreadLock::ThreadLock(ThreadLock&& other) noexcept : objLock_(std::exchange(oth
 ThreadLock::~ThreadLock() {
   if (objLock_ == nullptr) return;
   try {
-    Monitor::Exit(objLock_);
+    MonitorRegistry::Instance().Exit(objLock_);
   } catch (const SynchronizationLockException&) {
     // Destroyed on a thread that does not own the monitor; see the header.
   }
@@ -30,7 +31,7 @@ ThreadLock::~ThreadLock() {
 
 void ThreadLock::Dispose() {
   if (objLock_ == nullptr) throw SynchronizationLockException("This lock has already been released.");
-  Monitor::Exit(objLock_);
+  MonitorRegistry::Instance().Exit(objLock_);
   objLock_ = nullptr;
 }
 

@@ -1,10 +1,13 @@
-// IdentitySet: the identities (address and type) of the objects on the
-// current path of a comparison.
+// IdentitySet: the identities (address and type) of the objects a
+// comparison has met: those on its current path, and the pairs it has
+// finished comparing equal.
 //
 // An open-addressing hash set with linear probing and backward-shift
-// deletion: insert, find and erase in O(1) on average without an allocation
-// per element, which matters because the comparison inserts and erases one
-// identity per reference object it walks.
+// deletion: enter, leave and look-up in O(1) on average without an
+// allocation per element, which matters because the comparison enters and
+// leaves one identity per reference object it walks. Each slot carries the
+// set's epoch, so that Clear is O(1): a set kept from a deep comparison for
+// the next one does not pay for its slots again.
 //
 // A deep graph puts millions of identities in the set at once, far more than
 // the caches hold, and objects allocated one after another are usually
@@ -27,26 +30,48 @@ class IdentitySet {
  public:
   IdentitySet() : slots_(16) {}
 
-  // Insert: adds the identity; false when it was already present.
-  bool Insert(const void* address, const void* type) {
+  enum class Mark : std::uint8_t {
+    Added,   // entered: now on the path
+    OnPath,  // the object is already on the path (a cycle)
+    Done,    // the pair was compared equal before
+  };
+
+  // Enter: puts the object (address, type) on the path, paired with
+  // `actual`, unless it is on the path already or the pair (address, type,
+  // actual) is done. A null `actual` never matches a done pair. `pairs`
+  // tells how many done pairs the object has: the caller keeps that small,
+  // since they share the object's probe run.
+  Mark Enter(const void* address, const void* type, const void* actual, std::size_t& pairs) {
     if ((size_ + 1) * 2 > slots_.size()) Grow();
+    pairs = 0;
     std::size_t at = Home(address, type);
-    while (slots_[at].address != nullptr) {
-      if (slots_[at].address == address && slots_[at].type == type) return false;
+    while (slots_[at].epoch == epoch_) {
+      const Slot& slot = slots_[at];
+      if (slot.address == address && slot.type == type) {
+        if (!slot.done) return Mark::OnPath;
+        if (slot.actual == actual && actual != nullptr) return Mark::Done;
+        ++pairs;
+      }
       at = (at + 1) & Mask();
     }
-    slots_[at] = Slot{address, type};
+    slots_[at] = Slot{address, type, actual, epoch_, false};
     ++size_;
-    return true;
+    return Mark::Added;
   }
 
-  // Erase: removes the identity if present.
-  void Erase(const void* address, const void* type) {
+  // Leave: takes the object off the path; with `done`, its pair is kept as
+  // compared equal, otherwise forgotten.
+  void Leave(const void* address, const void* type, bool done) {
     std::size_t at = Home(address, type);
-    while (slots_[at].address != nullptr) {
-      if (slots_[at].address == address && slots_[at].type == type) {
-        RemoveAt(at);
-        --size_;
+    while (slots_[at].epoch == epoch_) {
+      Slot& slot = slots_[at];
+      if (slot.address == address && slot.type == type && !slot.done) {
+        if (done) {
+          slot.done = true;
+        } else {
+          RemoveAt(at);
+          --size_;
+        }
         return;
       }
       at = (at + 1) & Mask();
@@ -55,12 +80,15 @@ class IdentitySet {
 
   std::size_t Size() const noexcept { return size_; }
 
-  // Clear: removes every identity and keeps the slots. O(slots) unless
-  // already empty.
+  // Clear: removes every identity and keeps the slots, in O(1).
   void Clear() noexcept {
     if (size_ == 0) return;
-    for (Slot& slot : slots_) slot = Slot{};
     size_ = 0;
+    if (++epoch_ == 0) {
+      // Once in four billion clears: the old epochs could come back.
+      for (Slot& slot : slots_) slot.epoch = 0;
+      epoch_ = 1;
+    }
   }
 
   // MemoryBytes: the bytes the slots take.
@@ -69,12 +97,16 @@ class IdentitySet {
   void Swap(IdentitySet& other) noexcept {
     slots_.swap(other.slots_);
     std::swap(size_, other.size_);
+    std::swap(epoch_, other.epoch_);
   }
 
  private:
   struct Slot {
     const void* address = nullptr;
     const void* type = nullptr;
+    const void* actual = nullptr;
+    std::uint32_t epoch = 0;  // live when it is the set's epoch
+    bool done = false;
   };
 
   std::size_t Mask() const noexcept { return slots_.size() - 1; }
@@ -91,7 +123,7 @@ class IdentitySet {
   // hole so that no tombstones are needed.
   void RemoveAt(std::size_t hole) {
     std::size_t next = (hole + 1) & Mask();
-    while (slots_[next].address != nullptr) {
+    while (slots_[next].epoch == epoch_) {
       const std::size_t home = Home(slots_[next].address, slots_[next].type);
       // The entry may move to the hole when its home is not in (hole, next].
       const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
@@ -101,20 +133,26 @@ class IdentitySet {
       }
       next = (next + 1) & Mask();
     }
-    slots_[hole] = Slot{};
+    slots_[hole].epoch = 0;
   }
 
   void Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    size_ = 0;
+    const std::uint32_t oldEpoch = epoch_;
+    epoch_ = 1;
     for (const Slot& slot : old) {
-      if (slot.address != nullptr) Insert(slot.address, slot.type);
+      if (slot.epoch != oldEpoch) continue;
+      std::size_t at = Home(slot.address, slot.type);
+      while (slots_[at].epoch == epoch_) at = (at + 1) & Mask();
+      slots_[at] = slot;
+      slots_[at].epoch = epoch_;
     }
   }
 
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
+  std::uint32_t epoch_ = 1;
 };
 
 }  // namespace Valdra::Common::Toolkit::UnitTest::internal

@@ -1,5 +1,7 @@
 #include "valdra/assertions/internal/PropertyWalker.h"
 
+#include <algorithm>
+
 #include "valdra/assertions/internal/AssertionTexts.h"
 #include "valdra/platform/reflection/MethodInfo.h"
 #include "valdra/platform/reflection/PropertyInfo.h"
@@ -63,7 +65,8 @@ PropertyWalker::PropertyWalker(std::string_view message, const IgnoreProperties*
 PropertyWalker::~PropertyWalker() {
   while (!enumerators_.empty()) PopEnumerators();
   if (borrowed_ != nullptr) {
-    // A failed comparison leaves its path behind.
+    // A failed comparison leaves its path behind. Each of these costs what
+    // this comparison put in, not what the buffers once held.
     frames_.clear();
     visitedObjects_.Clear();
     if (frames_.capacity() * sizeof(Frame) + visitedObjects_.MemoryBytes() <= kRetainedBytes) {
@@ -84,11 +87,13 @@ void PropertyWalker::PopEnumerators() noexcept {
 
 void PropertyWalker::AssertPublicPropertiesEqualCore(const Object& expected, const Object& actual, std::string_view name) {
   rootName_ = name.empty() ? std::string(AssertionTexts::Root) : std::string(name);
-  Visit(expected, actual, Segment{});
+  Object expectedRoot = expected;
+  Object actualRoot = actual;
+  Visit(expectedRoot, actualRoot, Segment{});
   while (!frames_.empty()) Advance();
 }
 
-void PropertyWalker::Visit(const Object& expected, const Object& actual, Segment segment) {
+void PropertyWalker::Visit(Object& expected, Object& actual, Segment segment) {
   // Null-ness: passes only when both are null.
   if (expected.IsNull() || actual.IsNull()) {
     if (!(expected.IsNull() && actual.IsNull())) Assert::AreEqual(expected, actual, NodeText(&segment));
@@ -101,7 +106,27 @@ void PropertyWalker::Visit(const Object& expected, const Object& actual, Segment
   // A simple node has no children, so it can never be an ancestor of
   // itself: the cycle check only matters for complex nodes.
   bool pushed = false;
-  if (complex && MarkVisited(expected, pushed)) return;
+  // The pair may be remembered when both sides are reference objects of
+  // the same type (see UnmarkVisited).
+  const void* actualKey = actual.IsReference() && &actualType == &type ? actual.Address() : nullptr;
+  if (complex && IsTracked(expected)) {
+    std::size_t pairs = 0;
+    const IdentitySet::Mark mark = visitedObjects_.Enter(expected.Address(), &type, actualKey, pairs);
+    // An object already remembered with a few others is not remembered with
+    // more: an expected object met with very many actual ones would
+    // otherwise make each look-up of it scan them all.
+    if (pairs >= kPairsPerObject) actualKey = nullptr;
+    switch (mark) {
+      case IdentitySet::Mark::OnPath:
+        if (!frames_.empty()) frames_.back().metCycle = true;
+        return;
+      case IdentitySet::Mark::Done:
+        return;
+      case IdentitySet::Mark::Added:
+        pushed = true;
+        break;
+    }
+  }
 
   if (&type != &actualType) {
     Assert::AreSame(Object::Ref(type), Object::Ref(actualType),
@@ -122,10 +147,10 @@ void PropertyWalker::Visit(const Object& expected, const Object& actual, Segment
   try {
     plan = &PlanOf(type);
   } catch (...) {
-    if (pushed) visitedObjects_.Erase(expected.Address(), &type);
+    if (pushed) visitedObjects_.Leave(expected.Address(), &type, false);
     throw;
   }
-  frames_.emplace_back(expected, actual, type, *plan, segment, pushed);
+  frames_.emplace_back(expected, actual, type, *plan, segment, pushed, actualKey != nullptr);
 }
 
 const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type) {
@@ -171,9 +196,9 @@ bool PropertyWalker::AdvanceProperties(Frame& frame) {
     const Plan::Step& step = steps[static_cast<std::size_t>(frame.next++)];
     const PropertyInfo& property = *step.property;
     const Type& declaring = property.DeclaringType();
-    const Object expected = property.GetValueAt(
+    Object expected = property.GetValueAt(
         step.own ? frame.expected.address : frame.type->CastTo(frame.expected.address, declaring));
-    const Object actual =
+    Object actual =
         property.GetValueAt(step.own ? frame.actual.address : frame.type->CastTo(frame.actual.address, declaring));
     const std::size_t depth = frames_.size();
     Visit(expected, actual, Segment{&property.Name(), -1});
@@ -224,8 +249,8 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
                                                      NodeText(nullptr)));
       }
       const std::int64_t index = frame.next++;
-      const Object expected = expectedElements->Current();
-      const Object actual = actualElements->Current();
+      Object expected = expectedElements->Current();
+      Object actual = actualElements->Current();
       const std::size_t depth = frames_.size();
       Visit(expected, actual, Segment{nullptr, index});
       if (frames_.size() != depth) return true;
@@ -252,18 +277,27 @@ void PropertyWalker::Finish(Frame& frame) {
     if (!expected.Equals(actual)) Assert::AreEqual(expected, actual, NodeText(nullptr));
   }
   if (frame.pushed) UnmarkVisited(frame);
+  if (frames_.size() > 1) {
+    Frame& parent = frames_[frames_.size() - 2];
+    // A cut below this node is below its parent too.
+    parent.metCycle = parent.metCycle || frame.metCycle;
+    parent.below = std::min(parent.below + frame.below + 1, kRememberBelow);
+  }
   frames_.pop_back();
 }
 
-bool PropertyWalker::MarkVisited(const Object& object, bool& pushed) {
-  pushed = false;
-  if (!IsTracked(object)) return false;
-  if (!visitedObjects_.Insert(object.Address(), object.TypeOrNull())) return true;
-  pushed = true;
-  return false;
+void PropertyWalker::UnmarkVisited(Frame& frame) {
+  // Compared equal without meeting a cycle: the same walk from anywhere else
+  // would pass the same way. Remembered only when the objects outlive their
+  // frame (the graph holds them, so that no other object can take their
+  // address meanwhile; a getter's fresh object is never met twice anyway),
+  // and only above a few nodes, which are cheaper to walk again than to
+  // remember.
+  const auto outlives = [](const Side& side) { return side.owner == nullptr || side.owner.use_count() > 1; };
+  const bool remember = frame.rememberable && !frame.metCycle && frame.below >= kRememberBelow &&
+                        outlives(frame.expected) && outlives(frame.actual);
+  visitedObjects_.Leave(frame.expected.address, frame.type, remember);
 }
-
-void PropertyWalker::UnmarkVisited(const Frame& frame) { visitedObjects_.Erase(frame.expected.address, frame.type); }
 
 std::string PropertyWalker::NodeName(const Segment* pending) const {
   // Appends in place: a name a million segments deep is built in linear time.

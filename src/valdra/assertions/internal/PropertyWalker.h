@@ -9,6 +9,13 @@
 // type (its readable, not excluded properties) is worked out once per
 // comparison. Node names are built only
 // when an assertion fails.
+//
+// Pairs of reference objects that compared equal are remembered for the
+// rest of the comparison (the same exclusions hold throughout), so a graph
+// that reaches one sub-object along many paths (a chain of diamonds) is
+// compared once per pair instead of once per path. Only a pair whose walk
+// met no cycle is remembered: such a result does not depend on the path it
+// was reached by, so skipping it again changes no result and no message.
 #pragma once
 
 #include <cstdint>
@@ -47,15 +54,16 @@ class PropertyWalker {
     std::int64_t index = -1;
   };
   struct Side {
-    Side(const Platform::Reflection::Object& object)
-        : owner(Platform::Reflection::internal::ObjectAccess::Owner(object)),
-          address(const_cast<void*>(object.Address())),
-          reference(object.IsReference()) {
+    // Takes the owner out of `object`, which the walk no longer needs.
+    Side(Platform::Reflection::Object& object)
+        : address(const_cast<void*>(object.Address())), reference(object.IsReference()) {
       // A small value returned by a getter or an enumerator lives inside the
       // handle, which is gone before the frame's children are walked.
       if (Platform::Reflection::internal::ObjectAccess::IsInline(object)) {
         owner = Platform::Reflection::internal::ObjectAccess::InlineCopy(object);
         address = owner.get();
+      } else {
+        owner = Platform::Reflection::internal::ObjectAccess::TakeOwner(object);
       }
     }
     std::shared_ptr<void> owner;
@@ -74,8 +82,9 @@ class PropertyWalker {
   };
 
   struct Frame {
-    Frame(const Platform::Reflection::Object& expectedObject, const Platform::Reflection::Object& actualObject,
-          const Platform::Reflection::Type& nodeType, const Plan& nodePlan, Segment nodeSegment, bool wasPushed)
+    Frame(Platform::Reflection::Object& expectedObject, Platform::Reflection::Object& actualObject,
+          const Platform::Reflection::Type& nodeType, const Plan& nodePlan, Segment nodeSegment, bool wasPushed,
+          bool canRemember)
         : expected(expectedObject),
           actual(actualObject),
           type(&nodeType),
@@ -84,7 +93,8 @@ class PropertyWalker {
           segment(nodeSegment),
           phase(Phase::Properties),
           pushed(wasPushed),
-          allValue(nodePlan.allValue) {}
+          allValue(nodePlan.allValue),
+          rememberable(canRemember) {}
     Side expected;
     Side actual;
     const Platform::Reflection::Type* type;
@@ -94,7 +104,14 @@ class PropertyWalker {
     Phase phase;
     bool pushed;
     bool allValue;
+    bool rememberable;  // both sides reference objects of one type
+    bool metCycle = false;  // somewhere below, a cycle was cut
+    std::uint32_t below = 0;  // complex nodes walked below, up to kRememberBelow
   };
+  // Pairs with fewer complex nodes below are not remembered.
+  static constexpr std::uint32_t kRememberBelow = 4;
+  // At most this many pairs are remembered for one expected object.
+  static constexpr std::size_t kPairsPerObject = 8;
   const Plan& PlanOf(const Platform::Reflection::Type& type);
 
   // The frame stack and the visited set of the last comparison on this
@@ -123,18 +140,17 @@ class PropertyWalker {
 
   // Steps 1 to 6 for one node; a simple node is finished here, a complex one
   // gets a frame that Advance continues.
-  void Visit(const Platform::Reflection::Object& expected, const Platform::Reflection::Object& actual, Segment segment);
+  // Visit takes the handles' owners (the caller's handles are temporaries).
+  void Visit(Platform::Reflection::Object& expected, Platform::Reflection::Object& actual, Segment segment);
   // Continues the top frame until it pushes a child frame or finishes.
   void Advance();
   bool AdvanceProperties(Frame& frame);
   bool AdvanceElements(Frame& frame);
   void Finish(Frame& frame);
 
-  // MarkVisited: true when `object` is already on the path; otherwise pushes
-  // it when it is tracked (not a value, not text) and sets `pushed`.
-  bool MarkVisited(const Platform::Reflection::Object& object, bool& pushed);
-  // UnmarkVisited: pops the object the frame pushed.
-  void UnmarkVisited(const Frame& frame);
+  // UnmarkVisited: pops the object the frame pushed, remembering its pair
+  // when that is sound.
+  void UnmarkVisited(Frame& frame);
 
   std::string NodeName(const Segment* pending) const;
   std::string NodeText(const Segment* pending) const;

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/FunctionSignature.h"
@@ -25,21 +27,43 @@ struct Type::Store {
   std::vector<std::unique_ptr<MethodInfo>> methods;
   std::vector<std::unique_ptr<ConstructorInfo>> constructors;
   std::vector<std::unique_ptr<const Views>> retiredViews;
+  // The types that list this one among their bases.
+  std::vector<const Type*> derived;
 };
 
 // The member lists as callers see them, built from the declarations of the
-// type and its bases. Rebuilt when any declaration changed since; a view
-// once handed out is kept, so references to it stay valid.
+// type and its bases. Rebuilt when a declaration changed the type or a base
+// since; a view once handed out is kept, so references to it stay valid,
+// and a rebuild that finds the same members keeps the old view instead of
+// retiring it.
 struct Type::Views {
-  std::uint64_t generation = 0;
+  // The type's version and the registry's generation this view is valid
+  // for; moved on (under the registry lock) when a rebuild finds it still
+  // right.
+  mutable std::atomic<std::uint64_t> version{0};
+  mutable std::atomic<std::uint64_t> generation{0};
   const Type* baseType = nullptr;
   std::vector<const Type*> interfaces;
   std::vector<const PropertyInfo*> properties;
   std::vector<const MethodInfo*> methods;
   std::vector<const ConstructorInfo*> constructors;
+  // The first property of each name, for types with many properties.
+  std::unordered_map<std::string_view, const PropertyInfo*> propertyByName;
+
+  bool SameMembers(const Views& other) const {
+    return baseType == other.baseType && interfaces == other.interfaces && properties == other.properties &&
+           methods == other.methods && constructors == other.constructors;
+  }
+  bool ValidFor(const Type& type, std::uint64_t registryGeneration) const noexcept {
+    return version.load(std::memory_order_acquire) == type.version_.load(std::memory_order_acquire) &&
+           generation.load(std::memory_order_acquire) == registryGeneration;
+  }
 };
 
 namespace {
+
+// Fewer properties than this are found faster by a scan than by hashing.
+constexpr std::size_t kIndexedProperties = 8;
 
 void AddInterfaces(const Type& type, std::vector<const Type*>& interfaces);
 
@@ -156,7 +180,7 @@ void Type::RunPendingDeclaration() const {
     // Also when the declaration throws: it is not run twice.
     ~Finish() {
       type.declaring_ = false;
-      registry.Changed();
+      internal::TypeAccess::Changed(type);
       type.pendingDeclaration_.store(nullptr, std::memory_order_release);
     }
   } finish{*this, registry};
@@ -176,15 +200,36 @@ const Type::Views& Type::GetViews() const {
   RunPendingDeclaration();
   internal::TypeRegistry& registry = internal::TypeRegistry::Instance();
   const Views* views = views_.load(std::memory_order_acquire);
-  if (views != nullptr && views->generation == registry.Generation()) return *views;
+  if (views != nullptr && views->ValidFor(*this, registry.Generation())) return *views;
 
   std::lock_guard lock(registry.Mutex());
   views = views_.load(std::memory_order_acquire);
-  const std::uint64_t generation = registry.Generation();
-  if (views != nullptr && views->generation == generation) return *views;
+  if (views != nullptr && views->ValidFor(*this, registry.Generation())) return *views;
 
+  // Running the bases' pending declarations below may change this type's
+  // version again: build until a whole build saw one version.
+  while (true) {
+    const std::uint64_t version = version_.load(std::memory_order_relaxed);
+    const std::uint64_t generation = registry.Generation();
+    std::unique_ptr<Views> built(BuildViews());
+    if (version != version_.load(std::memory_order_relaxed) || generation != registry.Generation()) continue;
+    if (views != nullptr && views->SameMembers(*built)) {
+      // Nothing that this type shows changed: the old view stays.
+      views->version.store(version, std::memory_order_release);
+      views->generation.store(generation, std::memory_order_release);
+      return *views;
+    }
+    built->version.store(version, std::memory_order_relaxed);
+    built->generation.store(generation, std::memory_order_relaxed);
+    const Views* published = built.get();
+    store_->retiredViews.push_back(std::move(built));
+    views_.store(published, std::memory_order_release);
+    return *published;
+  }
+}
+
+Type::Views* Type::BuildViews() const {
   auto built = std::make_unique<Views>();
-  built->generation = generation;
   for (const Base& base : store_->bases) {
     base.type->RunPendingDeclaration();
     if (!base.type->isInterface_.load(std::memory_order_relaxed)) {
@@ -205,11 +250,13 @@ const Type::Views& Type::GetViews() const {
     for (const MethodInfo* inherited : built->baseType->GetMethods()) built->methods.push_back(inherited);
   }
   for (const auto& constructor : store_->constructors) built->constructors.push_back(constructor.get());
-
-  const Views* published = built.get();
-  store_->retiredViews.push_back(std::move(built));
-  views_.store(published, std::memory_order_release);
-  return *published;
+  if (built->properties.size() >= kIndexedProperties) {
+    built->propertyByName.reserve(built->properties.size());
+    for (const PropertyInfo* property : built->properties) {
+      built->propertyByName.try_emplace(property->Name(), property);
+    }
+  }
+  return built.release();
 }
 
 const Type* Type::BaseType() const { return GetViews().baseType; }
@@ -239,7 +286,13 @@ const std::vector<const PropertyInfo*>& Type::GetProperties() const {
 }
 
 const PropertyInfo* Type::GetProperty(std::string_view name) const {
-  for (const PropertyInfo* property : GetProperties()) {
+  RequireDeclared("properties");
+  const Views& views = GetViews();
+  if (!views.propertyByName.empty()) {
+    const auto found = views.propertyByName.find(name);
+    return found == views.propertyByName.end() ? nullptr : found->second;
+  }
+  for (const PropertyInfo* property : views.properties) {
     if (property->Name() == name) return property;
   }
   return nullptr;
@@ -295,6 +348,26 @@ void TypeAccess::AddBase(Type& type, const Type& base, void* (*upcast)(void*)) {
     if (existing.type == &base) return;
   }
   type.store_->bases.push_back({&base, upcast});
+  std::lock_guard lock(TypeRegistry::Instance().Mutex());
+  base.store_->derived.push_back(&type);
+}
+
+void TypeAccess::Changed(const Type& type) {
+  std::lock_guard lock(TypeRegistry::Instance().Mutex());
+  Type& changed = const_cast<Type&>(type);
+  changed.version_.fetch_add(1, std::memory_order_acq_rel);
+  if (changed.store_->derived.empty()) return;
+  // Every derived type once, also one reached along several paths of
+  // interfaces.
+  std::vector<const Type*> pending(changed.store_->derived.begin(), changed.store_->derived.end());
+  std::unordered_set<const Type*> seen{&type};
+  while (!pending.empty()) {
+    const Type* current = pending.back();
+    pending.pop_back();
+    if (!seen.insert(current).second) continue;
+    const_cast<Type*>(current)->version_.fetch_add(1, std::memory_order_acq_rel);
+    for (const Type* derived : current->store_->derived) pending.push_back(derived);
+  }
 }
 
 MethodInfo& TypeAccess::AddMethod(Type& type, std::unique_ptr<MethodInfo> method) {

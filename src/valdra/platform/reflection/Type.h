@@ -225,6 +225,7 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   // The vector stays valid for the life of the program.
   const std::vector<const PropertyInfo*>& GetProperties() const;
   // GetProperty: the first property of that name (ordinal), or null.
+  // Runtime cost O(1) on average.
   const PropertyInfo* GetProperty(std::string_view name) const;
   // GetMethods: the public methods: the type's own in declaration order
   // (overloads are separate methods of the same name), then, for classes,
@@ -290,6 +291,8 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
 
   void RunPendingDeclaration() const;
   const Views& GetViews() const;
+  // BuildViews: a new view of the current declarations (owned by the caller).
+  Views* BuildViews() const;
   void RequireDeclared(const char* operation) const;
 
   // Names and traits once published stay alive (readers may hold them) in
@@ -305,6 +308,10 @@ class VALDRA_TOOLKIT_EXPORT Type final : public MemberInfo {
   mutable std::atomic<void (*)()> pendingDeclaration_{nullptr};
   mutable bool declaring_ = false;
   mutable std::atomic<const Views*> views_{nullptr};
+  // Bumped whenever a declaration changes this type or one of its bases:
+  // views built for an older version are stale. Changed under the
+  // registry lock.
+  std::atomic<std::uint64_t> version_{1};
 
   // What the descriptor owns and only its own sources touch: every name and
   // set of traits it has published, its members, bases, enum members,

@@ -218,7 +218,7 @@ class TypeDeclaration {
       TypeDeclaration declaration(const_cast<Type&>(type));
       declare(declaration);
       internal::TypeAccess::SetDeclared(const_cast<Type&>(type));
-      registry.Changed();
+      internal::TypeAccess::Changed(type);
     }
     return true;
   }
@@ -238,7 +238,7 @@ class TypeDeclaration {
     }
   }
 
-  void Changed() { internal::TypeRegistry::Instance().Changed(); }
+  void Changed() { internal::TypeAccess::Changed(*type_); }
 
   template <class A>
   static void AddMethodAttribute(MethodInfo& method, A attribute) {

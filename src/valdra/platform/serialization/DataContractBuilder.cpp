@@ -11,7 +11,7 @@ DataContractBuilder::DataContractBuilder(std::string localName, std::string ns)
 
 DataContractBuilder& DataContractBuilder::BeginClass(std::string ns) {
   // The namespace is checked with the first member made in it.
-  classes_.push_back({std::move(ns), {}});
+  classes_.push_back({std::move(ns), {}, {}});
   return *this;
 }
 
@@ -31,14 +31,17 @@ DataContractBuilder& DataContractBuilder::AddElement(std::string memberName, std
 }
 
 DataContractBuilder& DataContractBuilder::Add(DataContractElement member) {
-  std::vector<DataContractElement>& members = classes_.back().Members;
-  const bool duplicate = std::any_of(members.begin(), members.end(), [&](const DataContractElement& existing) {
-    return existing.LocalName() == member.LocalName();
-  });
-  if (duplicate) {
+  ClassMembers& members = classes_.back();
+  const auto [name, added] = members.Names.insert(member.LocalName());
+  if (!added) {
     throw ArgumentException("The class already has a member named \"" + member.LocalName() + "\".", "memberName");
   }
-  members.push_back(std::move(member));
+  try {
+    members.Members.push_back(std::move(member));
+  } catch (...) {
+    members.Names.erase(name);
+    throw;
+  }
   return *this;
 }
 
@@ -53,6 +56,7 @@ DataContractElement DataContractBuilder::Build() && {
     });
     for (DataContractElement& member : sorted) children.push_back(std::move(member));
     sorted.clear();
+    members.Names.clear();
   }
   return DataContractElement::WithChildren(root_.LocalName(), root_.Namespace(), std::move(children));
 }

@@ -26,6 +26,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "valdra/platform/serialization/DataContractElement.h"
@@ -60,6 +61,8 @@ class VALDRA_TOOLKIT_EXPORT DataContractBuilder {
   struct ClassMembers {
     std::string Namespace;
     std::vector<DataContractElement> Members;
+    // The members' names, for the duplicate check of a class with many.
+    std::unordered_set<std::string> Names;
   };
 
   DataContractBuilder& Add(DataContractElement member);

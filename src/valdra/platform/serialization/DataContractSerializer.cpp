@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "valdra/platform/ArgumentException.h"
@@ -484,7 +485,31 @@ struct ReadFrame {
   std::string itemNs;
   std::vector<Object> items;
   std::size_t childIndex = 0;
+  // The positions of the element's children by local name, made on the
+  // first member look-up of an element with many children.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> childrenByName;
+  bool childrenIndexed = false;
 };
+
+// The first child of the frame's element named (localName, ns), as
+// DataContractElement::FindChild finds it. An element with many children is
+// indexed once, so that a contract with many members reads in linear time.
+const DataContractElement* FindMemberChild(ReadFrame& frame, std::string_view localName, std::string_view ns) {
+  constexpr std::size_t kScanned = 16;
+  const std::vector<DataContractElement>& children = frame.element->Children();
+  if (children.size() <= kScanned) return frame.element->FindChild(localName, ns);
+  if (!frame.childrenIndexed) {
+    frame.childrenByName.reserve(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) frame.childrenByName[children[i].LocalName()].push_back(i);
+    frame.childrenIndexed = true;
+  }
+  const auto found = frame.childrenByName.find(localName);
+  if (found == frame.childrenByName.end()) return nullptr;
+  for (const std::size_t i : found->second) {
+    if (children[i].Namespace() == ns) return &children[i];
+  }
+  return nullptr;
+}
 
 class TreeReader {
  public:
@@ -622,7 +647,7 @@ class TreeReader {
       }
       while (top.memberIndex < top.members.size()) {
         const DataMember& member = top.members[top.memberIndex++];
-        const DataContractElement* child = top.element->FindChild(member.name, top.classNs);
+        const DataContractElement* child = FindMemberChild(top, member.name, top.classNs);
         if (child == nullptr) continue;
         top.pendingMember = &member;
         top.pendingClass = top.classes[top.classIndex];

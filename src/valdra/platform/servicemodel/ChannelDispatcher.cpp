@@ -106,16 +106,31 @@ std::string_view Unquoted(std::string_view action) {
 ChannelDispatcher::ChannelDispatcher(const Type& contractType, std::string listenUri, MessageVersion version)
     : contractType_(&contractType), listenUri_(std::move(listenUri)), version_(version), endpoint_(listenUri_, *this) {}
 
-const MethodInfo& ChannelDispatcher::FindOperation(std::string_view operationName, std::size_t argumentCount) const {
-  std::vector<const Type*> contracts{contractType_};
-  for (const Type* inherited : contractType_->GetInterfaces()) contracts.push_back(inherited);
-  for (const Type* contract : contracts) {
-    for (const MethodInfo* method : contract->GetMethods()) {
-      if (method->Name() == operationName && method->CanInvoke() && method->GetParameters().size() == argumentCount) {
-        return *method;
+const MethodInfo* ChannelDispatcher::FindOperationOrNull(std::string_view operationName,
+                                                        std::size_t argumentCount) const {
+  std::call_once(operationsIndexed_, [this] {
+    std::vector<const Type*> contracts{contractType_};
+    for (const Type* inherited : contractType_->GetInterfaces()) contracts.push_back(inherited);
+    for (const Type* contract : contracts) {
+      for (const MethodInfo* method : contract->GetMethods()) {
+        if (method->CanInvoke()) operationsByName_[method->Name()].push_back(method);
       }
     }
+  });
+  const auto found = operationsByName_.find(operationName);
+  if (found == operationsByName_.end()) return nullptr;
+  for (const MethodInfo* method : found->second) {
+    if (method->GetParameters().size() == argumentCount) return method;
   }
+  return nullptr;
+}
+
+bool ChannelDispatcher::HasOperation(std::string_view operationName, std::size_t argumentCount) const {
+  return FindOperationOrNull(operationName, argumentCount) != nullptr;
+}
+
+const MethodInfo& ChannelDispatcher::FindOperation(std::string_view operationName, std::size_t argumentCount) const {
+  if (const MethodInfo* method = FindOperationOrNull(operationName, argumentCount)) return *method;
   throw ArgumentException("The contract '" + contractType_->FullName() + "' has no operation '" +
                               std::string(operationName) + "' taking " + std::to_string(argumentCount) + " argument(s).",
                           "operationName");

@@ -29,6 +29,7 @@
 
 #include "valdra/ToolkitExport.h"
 
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,6 +43,7 @@
 #include "valdra/platform/servicemodel/OperationDescription.h"
 #include "valdra/platform/servicemodel/channels/Message.h"
 #include "valdra/platform/servicemodel/channels/MessageVersion.h"
+#include "valdra/platform/servicemodel/internal/TextKeyed.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -129,8 +131,14 @@ class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
   // goes back in place of the reply.
   Channels::Message HandleException(const Exception& error) const;
 
+  // HasOperation: whether Dispatch finds an operation of that name taking
+  // that many arguments. O(overloads of the name).
+  bool HasOperation(std::string_view operationName, std::size_t argumentCount) const;
+
  private:
   const Reflection::MethodInfo& FindOperation(std::string_view operationName, std::size_t argumentCount) const;
+  // The operation Dispatch takes, or null. O(overloads of the name).
+  const Reflection::MethodInfo* FindOperationOrNull(std::string_view operationName, std::size_t argumentCount) const;
   Channels::Message Reply(const Reflection::MethodInfo& operation, const Reflection::Object& result) const;
   Channels::Message Invoke(const OperationDescription& operation, const Channels::Message& request) const;
   Channels::Message FallbackFault(const Exception& error) const;
@@ -142,6 +150,11 @@ class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
   ServiceModel::EndpointDispatcher endpoint_;
   std::vector<IErrorHandler*> errorHandlers_;
   Reflection::Object instance_;
+  // The invocable methods of the contract and the interfaces it inherits
+  // by name, in the order they are searched; made on the first dispatch
+  // (a contract may be declared late), once for all threads.
+  mutable std::once_flag operationsIndexed_;
+  mutable internal::TextKeyed<std::vector<const Reflection::MethodInfo*>> operationsByName_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -66,10 +66,11 @@ ContractDescription::ContractDescription(const Type& contractType)
     const std::string name = ContractName(*contract);
     const std::string ns = ContractNamespace(*contract);
     for (const MethodInfo* method : contract->GetMethods()) {
-      if (!method->CanInvoke() || FindOperation(method->Name()) != nullptr) continue;
+      if (!method->CanInvoke() || !byName_.try_emplace(method->Name(), operations_.size()).second) continue;
       // As .NET joins them: a '/' between namespace and name unless the
       // namespace ends with one.
       const std::string actionBase = ns + (ns.ends_with('/') ? "" : "/") + name + "/" + method->Name();
+      byAction_.try_emplace(actionBase, operations_.size());
       operations_.emplace_back(method->Name(), ns, actionBase, actionBase + "Response", *method, PartsOf(*method),
                                FaultsOf(*method, actionBase));
     }
@@ -88,17 +89,14 @@ const ContractDescription& ContractDescription::GetContract(const Type& contract
 }
 
 const OperationDescription* ContractDescription::FindOperation(std::string_view name) const noexcept {
-  for (const OperationDescription& operation : operations_) {
-    if (operation.Name() == name) return &operation;
-  }
-  return nullptr;
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : &operations_[found->second];
 }
 
 const OperationDescription* ContractDescription::FindOperationByAction(std::string_view action) const noexcept {
-  for (const OperationDescription& operation : operations_) {
-    if (operation.Action() == action) return &operation;
-  }
-  return nullptr;
+  // The first operation with that action, as a search in order finds it.
+  const auto found = byAction_.find(action);
+  return found == byAction_.end() ? nullptr : &operations_[found->second];
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

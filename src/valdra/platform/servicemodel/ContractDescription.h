@@ -25,6 +25,7 @@
 
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/OperationDescription.h"
+#include "valdra/platform/servicemodel/internal/TextKeyed.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -42,10 +43,10 @@ class VALDRA_TOOLKIT_EXPORT ContractDescription {
   const std::string& Namespace() const noexcept { return namespace_; }
   const std::vector<OperationDescription>& Operations() const noexcept { return operations_; }
 
-  // FindOperation: the operation of that name, or null. O(operations).
+  // FindOperation: the operation of that name, or null. O(1) on average.
   const OperationDescription* FindOperation(std::string_view name) const noexcept;
   // FindOperationByAction: the operation whose request action is `action`,
-  // or null. O(operations).
+  // or null. O(1) on average.
   const OperationDescription* FindOperationByAction(std::string_view action) const noexcept;
 
   // ContractName, ContractNamespace: the name and namespace an interface
@@ -60,6 +61,9 @@ class VALDRA_TOOLKIT_EXPORT ContractDescription {
   std::string name_;
   std::string namespace_;
   std::vector<OperationDescription> operations_;
+  // Positions in operations_ by name and by request action.
+  internal::TextKeyed<std::size_t> byName_;
+  internal::TextKeyed<std::size_t> byAction_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -25,22 +25,6 @@ using Reflection::Type;
 
 namespace {
 
-bool HasOperation(const Reflection::Type& contract, std::string_view operationName, std::size_t argumentCount) {
-  std::vector<const Reflection::Type*> contracts{&contract};
-  for (const Reflection::Type* inherited : contract.GetInterfaces()) contracts.push_back(inherited);
-  for (const Reflection::Type* each : contracts) {
-    for (const Reflection::MethodInfo* method : each->GetMethods()) {
-      // As ChannelDispatcher::Dispatch finds it: a method known by name only
-      // cannot be invoked, so it must not take the call from a later
-      // contract that can.
-      if (method->Name() == operationName && method->CanInvoke() && method->GetParameters().size() == argumentCount) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 bool PublishesMetadata(const ServiceDescription& description, const ServiceEndpoint& endpoint) {
   for (const auto& behavior : description.Behaviors()) {
     const auto* metadata = dynamic_cast<const ServiceMetadataBehavior*>(behavior.get());
@@ -172,6 +156,7 @@ void ServiceHostBase::Open() {
       auto dispatcher = std::make_shared<ChannelDispatcher>(endpoint->ContractType(), endpoint->Address(),
                                                             endpoint->Version());
       dispatcher->SetInstance(instance);
+      dispatcherOf_[endpoint.get()] = dispatcher.get();
       channelDispatchers_.push_back(std::move(dispatcher));
     }
     for (const auto& behavior : behaviors) behavior->ApplyDispatchBehavior(description_, *this);
@@ -207,7 +192,12 @@ Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,
     throw InvalidOperationException("The host of '" + description_.ServiceType().FullName() + "' is not open.");
   }
   for (const auto& dispatcher : channelDispatchers_) {
-    if (HasOperation(dispatcher->ContractType(), operationName, arguments.size())) return dispatcher->Dispatch(operationName, arguments);
+    // As ChannelDispatcher::Dispatch finds it: a method known by name only
+    // cannot be invoked, so it does not take the call from a later contract
+    // that can.
+    if (dispatcher->HasOperation(operationName, arguments.size())) {
+      return dispatcher->Dispatch(operationName, arguments);
+    }
   }
   throw ArgumentException("No contract of the host of '" + description_.ServiceType().FullName() +
                               "' has an operation '" + std::string(operationName) + "' taking " +
@@ -220,10 +210,8 @@ Channels::Message ServiceHostBase::DispatchMessage(const ServiceEndpoint& endpoi
   if (state_.load() != CommunicationState::Opened) {
     throw InvalidOperationException("The host of '" + description_.ServiceType().FullName() + "' is not open.");
   }
-  const auto& endpoints = description_.Endpoints();
-  for (std::size_t i = 0; i < endpoints.size() && i < channelDispatchers_.size(); ++i) {
-    if (endpoints[i].get() == &endpoint) return channelDispatchers_[i]->DispatchMessage(request);
-  }
+  const auto found = dispatcherOf_.find(&endpoint);
+  if (found != dispatcherOf_.end()) return found->second->DispatchMessage(request);
   throw ArgumentException("The endpoint at '" + endpoint.Address() + "' is not an endpoint of the host of '" +
                               description_.ServiceType().FullName() + "'.",
                           "endpoint");

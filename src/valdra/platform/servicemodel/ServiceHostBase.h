@@ -49,6 +49,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "valdra/platform/reflection/Object.h"
@@ -144,6 +145,8 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
   ServiceDescription description_;
   std::atomic<CommunicationState> state_{CommunicationState::Created};
   std::vector<std::shared_ptr<ChannelDispatcher>> channelDispatchers_;
+  // The dispatcher of each endpoint, for the listeners' calls.
+  std::unordered_map<const ServiceEndpoint*, const ChannelDispatcher*> dispatcherOf_;
   std::size_t transportThreads_ = 0;
   std::shared_ptr<Channels::ITransportEventSink> transportEvents_;
   std::vector<std::unique_ptr<Channels::HttpListener>> listeners_;

@@ -398,6 +398,8 @@ struct VALDRA_TOOLKIT_EXPORT ObjectAccess {
   }
 
   static const std::shared_ptr<void>& Owner(const Object& object) noexcept { return object.owner_; }
+  // TakeOwner: moves the owner out of `object`, which then owns nothing.
+  static std::shared_ptr<void> TakeOwner(Object& object) noexcept { return std::move(object.owner_); }
   // IsInline: the object is a small value kept inside the handle itself, so
   // its address is good only as long as that handle.
   static bool IsInline(const Object& object) noexcept { return object.IsInline(); }
@@ -758,6 +760,11 @@ struct VALDRA_TOOLKIT_EXPORT TypeAccess {
   }
 
   static void AddBase(Type& type, const Type& base, void* (*upcast)(void*));
+
+  // Changed: a declaration changed `type`: the member views of it and of
+  // every type derived from it are stale (those of other types are not).
+  // Under the registry lock.
+  static void Changed(const Type& type);
 
   static void AddAttribute(MemberInfo& member, Object attribute) { member.attributes_.push_back(std::move(attribute)); }
 

@@ -1,5 +1,6 @@
 #include "valdra/platform/reflection/internal/TypeRegistry.h"
 
+#include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/reflection/internal/PlatformExceptionTypes.h"
 #include "valdra/platform/reflection/internal/TypeNames.h"
@@ -31,7 +32,7 @@ Type& TypeRegistry::Obtain(const std::type_info& typeInfo, void (*build)(Type&))
   if (!type.traitsKnown_) {
     build(type);
     // A descriptor made from typeid earlier may have cached member views.
-    Changed();
+    TypeAccess::Changed(type);
   }
   return type;
 }

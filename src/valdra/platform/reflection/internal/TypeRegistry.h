@@ -55,8 +55,10 @@ class VALDRA_TOOLKIT_EXPORT TypeRegistry {
   // unit and must take effect once.
   bool BeginDeclaration(const std::type_info& typeInfo, const char* file, int line);
 
-  // Changed: a declaration changed some descriptor, so cached member views
-  // are stale.
+  // Changed: something changed descriptors in a way that no single type
+  // says, so every cached member view is stale. A declaration of one type
+  // calls TypeAccess::Changed(type) instead, which leaves the views of
+  // unrelated types alone.
   void Changed() noexcept { generation_.fetch_add(1, std::memory_order_acq_rel); }
   std::uint64_t Generation() const noexcept { return generation_.load(std::memory_order_acquire); }
 

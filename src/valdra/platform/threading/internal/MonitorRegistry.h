@@ -20,6 +20,13 @@
 // While a stripe's map is not empty its word carries a flag that sends every
 // entry and exit of that stripe through the mutex, so the slot and the map
 // never disagree about an object and no wake-up is lost.
+//
+// Threads that wait for the object in the slot do not go to the map: they
+// mark the word and sleep on the stripe's wake counter (a futex on Linux),
+// and the exit that sees the mark wakes one of them, as a mutex hands over.
+// A woken thread takes the slot with the mark set, so that its own exit
+// wakes the next; the others sleep on. The holder's exit and its next entry
+// stay single compare-and-swaps while nobody waits.
 #pragma once
 
 #include <array>
@@ -37,7 +44,7 @@ class MonitorRegistry {
   // Instance: the process's registry. It is never destroyed, so that locks
   // taken by the destructors of other static objects stay valid.
   static MonitorRegistry& Instance() {
-    static MonitorRegistry* const instance = new MonitorRegistry();
+    static MonitorRegistry* const instance = Create();
     return *instance;
   }
 
@@ -55,6 +62,8 @@ class MonitorRegistry {
 
  private:
   MonitorRegistry() = default;
+  // Out of line, so that the callers of Instance stay small.
+  [[gnu::noinline]] static MonitorRegistry* Create();
 
   struct Node {
     bool held = false;  // held through the map (not the fast slot)
@@ -66,24 +75,32 @@ class MonitorRegistry {
   };
 
   struct alignas(64) Stripe {
-    // The fast slot: 0, or Encode(obj) | kHeld, plus kSlow while `nodes` is
-    // not empty. Changed without the mutex only from 0 to a held object and
-    // back, and only while kSlow is clear.
+    // The fast slot: 0, or Encode(obj) | kHeld, plus kWait while a thread
+    // may sleep for that object, plus kSlow while `nodes` is not empty.
+    // Changed without the mutex only from 0 to a held object and back, and
+    // by adding kWait, and only while kSlow is clear.
     std::atomic<std::uint64_t> word{0};
     mutable std::mutex mutex;
     // Nodes do not move, so a waiter may keep a reference to its node.
     std::unordered_map<const void*, Node> nodes;
+    // Bumped by every exit that found kWait, before it wakes a sleeper.
+    std::atomic<std::uint32_t> wakes{0};
+    // The threads asleep on `wakes` (for WaiterCount).
+    std::atomic<std::uint32_t> sleepers{0};
   };
 
   static constexpr std::uint64_t kHeld = 1;
   static constexpr std::uint64_t kSlow = 2;
+  // Somebody may sleep on the slot's object: its exit must wake one.
+  static constexpr std::uint64_t kWait = 4;
+  static constexpr std::uint64_t kFlags = kHeld | kSlow | kWait;
   static constexpr std::size_t kStripeCount = 256;
 
   // The address in the slot's encoding, or 0 where it does not fit (its top
-  // two bits set); such objects always go through the map.
+  // three bits set); such objects always go through the map.
   static std::uint64_t Encode(const void* obj) noexcept {
     const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(obj));
-    return (bits >> 62) != 0 ? 0 : bits << 2;
+    return (bits >> 61) != 0 ? 0 : bits << 3;
   }
 
   Stripe& StripeFor(const void* obj) const noexcept {
@@ -96,8 +113,19 @@ class MonitorRegistry {
   }
   // The entry that the fast slot could not take; true when it took the slot
   // after all, false when it holds `obj` through the map.
+  // Enter and Exit beyond their common cases.
+  [[gnu::noinline]] void EnterGeneral(const void* obj);
+  [[gnu::noinline]] void ExitGeneral(const void* obj);
   bool EnterSlow(Stripe& stripe, const void* obj);
+  // The entry that found the slot taken: waits while the slot holds the
+  // same object; true once it took the slot, false when the map must
+  // decide (another object in the slot, or kSlow).
+  static bool EnterContended(Stripe& stripe, std::uint64_t code);
   void ExitSlow(Stripe& stripe, const void* obj, bool viaSlot);
+  // Sleeps until an exit wakes the slot's sleepers after `seen` was read.
+  static void Sleep(Stripe& stripe, std::uint32_t seen) noexcept;
+  // Wakes one sleeper of the stripe's slot.
+  static void WakeOne(Stripe& stripe) noexcept;
 
   mutable std::array<Stripe, kStripeCount> stripes_;
 };
