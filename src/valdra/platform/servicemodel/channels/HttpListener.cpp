@@ -1,6 +1,9 @@
 #include "valdra/platform/servicemodel/channels/HttpListener.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
+#include "valdra/platform/servicemodel/channels/internal/DescriptorReserve.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpConnection.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
 #include "valdra/platform/servicemodel/channels/internal/TlsContextFactory.h"
@@ -25,26 +29,40 @@ using tcp = net::ip::tcp;
 using internal::HttpConnection;
 using internal::HttpListenerState;
 
+// Shared with the pool's threads: a thread that Close leaves inside a
+// handler past its timeout keeps everything it may still touch alive.
 struct HttpListener::Impl {
   Impl(internal::HttpUrl url, const Binding& binding, RequestHandler handler, std::size_t threads)
       : url(std::move(url)),
         threadCount(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
-        state(std::make_shared<HttpListenerState>(binding, std::move(handler))) {}
+        state(std::make_shared<HttpListenerState>(binding, std::move(handler))),
+        maxConnections(binding.MaxConnections()) {}
 
   void Accept();
   void OnAccept(beast::error_code error, tcp::socket socket);
-  void Reject(tcp::socket socket);
+  bool RefuseWithReserve();
+  void Reject(tcp::socket socket, const std::string& why);
+  void CloseConnections(std::chrono::milliseconds timeout);
+  void StopThreads();
 
   internal::HttpUrl url;
   std::size_t threadCount;
   std::shared_ptr<HttpListenerState> state;
   std::shared_ptr<net::ssl::context> tls;
+  // MaxConnections, lowered at Open to fit the descriptor limit.
+  std::size_t maxConnections;
   // Declared after the state that connections unregister from, so that the
   // connections still held by pending handlers go first.
   std::unique_ptr<net::io_context> io;
+  // The acceptor, its retry timer and the reserve descriptor are used on
+  // the acceptor's strand only.
   std::unique_ptr<tcp::acceptor> acceptor;
   std::unique_ptr<net::steady_timer> retry;
+  std::unique_ptr<internal::DescriptorReserve> reserve;
   std::vector<std::thread> threads;
+  std::mutex runMutex;
+  std::condition_variable runEnded;
+  std::vector<bool> ended;  // per thread: its run() returned
   std::atomic<std::uint16_t> port{0};
   bool opened = false;
   bool closed = false;
@@ -58,12 +76,18 @@ void HttpListener::Impl::Accept() {
 void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
   if (state->closing || !acceptor->is_open()) return;
   if (error) {
-    // Out of descriptors or memory: wait a little rather than spin.
+    const bool outOfDescriptors = error == net::error::no_descriptors ||
+                                  error == boost::system::errc::too_many_files_open_in_system;
+    if (outOfDescriptors && RefuseWithReserve()) return Accept();
+    // Out of descriptors (no reserve left) or memory: wait a little rather
+    // than spin.
     Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName, "Accepting a connection failed: " + error.message(),
                                 Log::LogLevel::Warning);
     retry->expires_after(std::chrono::milliseconds(50));
     retry->async_wait([this](beast::error_code waitError) {
-      if (!waitError && !state->closing) Accept();
+      if (waitError || state->closing) return;
+      reserve->Hold();
+      Accept();
     });
     return;
   }
@@ -76,8 +100,8 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
     std::lock_guard lock(state->mutex);
     open = state->connections.size();
   }
-  if (open >= state->binding.MaxConnections()) {
-    Reject(std::move(socket));
+  if (open >= maxConnections) {
+    Reject(std::move(socket), std::to_string(maxConnections) + " connections are open");
   } else if (tls) {
     std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), state, *tls)->Start();
   } else {
@@ -86,13 +110,27 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
   Accept();
 }
 
-void HttpListener::Impl::Reject(tcp::socket socket) {
+// RefuseWithReserve: out of descriptors, gives up the reserve one to accept
+// the connection that waits and refuse it; false when no reserve was held.
+bool HttpListener::Impl::RefuseWithReserve() {
+  if (!reserve->Release()) return false;
+  tcp::socket waiting(net::make_strand(*io));
+  beast::error_code error;
+  acceptor->accept(waiting, error);  // the acceptor does not block
+  // Taken back once the refused connection is closed, at the latest on the
+  // next failure's retry.
+  reserve->Hold();
+  if (error) return false;
+  Reject(std::move(waiting), "the process has no descriptor free");
+  return true;
+}
+
+void HttpListener::Impl::Reject(tcp::socket socket, const std::string& why) {
   beast::error_code ignored;
   const auto peer = socket.remote_endpoint(ignored);
   Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName,
                               "Connection from " + peer.address().to_string(ignored) + ":" +
-                                  std::to_string(peer.port()) + " refused: " +
-                                  std::to_string(state->binding.MaxConnections()) + " connections are open",
+                                  std::to_string(peer.port()) + " refused: " + why,
                               Log::LogLevel::Warning);
   if (tls) return;  // a plain reply means nothing to a TLS client
   auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
@@ -114,7 +152,7 @@ HttpListener::HttpListener(const std::string& address, const Binding& binding, R
                                 std::string(binding.Scheme()) + " of the binding " + binding.Name() + ".",
                             "address");
   }
-  impl_ = std::make_unique<Impl>(std::move(url), binding, std::move(handler), threadCount);
+  impl_ = std::make_shared<Impl>(std::move(url), binding, std::move(handler), threadCount);
 }
 
 HttpListener::~HttpListener() { Close(); }
@@ -129,7 +167,7 @@ void HttpListener::Open() {
                                                          security.ClientCertificateAuthorityFile);
   }
   auto io = std::make_unique<net::io_context>(static_cast<int>(impl.threadCount));
-  auto acceptor = std::make_unique<tcp::acceptor>(*io);
+  auto acceptor = std::make_unique<tcp::acceptor>(net::make_strand(*io));
   const std::string where = impl.url.ToString();
   try {
     tcp::resolver resolver(*io);
@@ -141,17 +179,40 @@ void HttpListener::Open() {
     acceptor->set_option(net::socket_base::reuse_address(true));
     acceptor->bind(endpoint);
     acceptor->listen(net::socket_base::max_listen_connections);
+    acceptor->non_blocking(true);  // for RefuseWithReserve's accept
     impl.port = acceptor->local_endpoint().port();
   } catch (const boost::system::system_error& error) {
     throw CommunicationException("Cannot listen at '" + where + "': " + error.code().message() + ".");
   }
   impl.io = std::move(io);
   impl.acceptor = std::move(acceptor);
-  impl.retry = std::make_unique<net::steady_timer>(*impl.io);
+  impl.retry = std::make_unique<net::steady_timer>(impl.acceptor->get_executor());
+  impl.reserve = std::make_unique<internal::DescriptorReserve>();
+  const auto fit = internal::DescriptorReserve::FitConnectionLimit(impl.maxConnections);
+  if (fit.connections < impl.maxConnections) {
+    impl.maxConnections = fit.connections;
+    Log::ValdraLogger::WriteLog(
+        HttpListenerState::LoggerName,
+        "Listening at '" + impl.url.WithPort(impl.port).ToString() + "' with at most " +
+            std::to_string(fit.connections) + " connections rather than MaxConnections " +
+            std::to_string(impl.state->binding.MaxConnections()) + ": the process may open " +
+            std::to_string(fit.softLimit) + " descriptors (RLIMIT_NOFILE), " + std::to_string(fit.open) +
+            " are open and " + std::to_string(internal::DescriptorReserve::KeptForProcess) +
+            " are kept for the rest of the process",
+        Log::LogLevel::Warning);
+  }
   net::dispatch(impl.acceptor->get_executor(), [&impl] { impl.Accept(); });
   impl.threads.reserve(impl.threadCount);
+  impl.ended.assign(impl.threadCount, false);
   for (std::size_t i = 0; i < impl.threadCount; ++i) {
-    impl.threads.emplace_back([&impl] { impl.io->run(); });
+    impl.threads.emplace_back([self = impl_, i] {
+      self->io->run();
+      {
+        std::lock_guard lock(self->runMutex);
+        self->ended[i] = true;
+      }
+      self->runEnded.notify_all();
+    });
   }
 }
 
@@ -161,38 +222,94 @@ void HttpListener::Close(std::chrono::milliseconds timeout) noexcept {
   Impl& impl = *impl_;
   if (!impl.io || impl.closed) return;
   impl.closed = true;
-  HttpListenerState& state = *impl.state;
-  state.closing = true;
-  // The acceptor's handlers run on the io threads: close it there.
+  impl.state->closing = true;
+  // The acceptor's handlers run on its strand: close it there.
   std::promise<void> acceptorClosed;
   net::post(impl.acceptor->get_executor(), [&impl, &acceptorClosed] {
     beast::error_code ignored;
     impl.acceptor->close(ignored);
     impl.retry->cancel();
+    impl.reserve->Release();
     acceptorClosed.set_value();
   });
   acceptorClosed.get_future().wait();
-  {
+  impl.CloseConnections(timeout);
+  impl.StopThreads();
+}
+
+// CloseConnections: closes idle connections at once, lets the others finish
+// for up to `timeout`, then closes what is left; a call still in its handler
+// is abandoned to its thread, and logged.
+void HttpListener::Impl::CloseConnections(std::chrono::milliseconds timeout) {
+  const auto alive = [this] {
     std::vector<std::shared_ptr<internal::HttpConnectionBase>> open;
-    {
-      std::lock_guard lock(state.mutex);
-      for (auto* connection : state.connections) {
-        if (auto alive = connection->weak_from_this().lock()) open.push_back(std::move(alive));
-      }
+    std::lock_guard lock(state->mutex);
+    for (auto* connection : state->connections) {
+      if (auto held = connection->weak_from_this().lock()) open.push_back(std::move(held));
     }
-    for (auto& connection : open) connection->StopIfIdle();
+    return open;
+  };
+  for (auto& connection : alive()) connection->StopIfIdle();
+  {
+    std::unique_lock lock(state->mutex);
+    if (state->drained.wait_for(lock, timeout, [this] { return state->connections.empty(); })) return;
+  }
+  std::vector<std::string> abandoned;
+  std::size_t others = 0;
+  for (auto& connection : alive()) {
+    if (auto call = connection->Abort()) {
+      abandoned.push_back(std::move(*call));
+    } else {
+      ++others;
+    }
   }
   {
-    std::unique_lock lock(state.mutex);
-    state.drained.wait_for(lock, timeout, [&state] { return state.connections.empty(); });
+    // The others close on their strands within a moment; bounded all the same.
+    std::unique_lock lock(state->mutex);
+    state->drained.wait_for(lock, std::chrono::seconds(1),
+                            [&] { return state->connections.size() <= abandoned.size(); });
   }
-  impl.io->stop();
-  for (auto& thread : impl.threads) thread.join();
-  impl.threads.clear();
+  std::string record = "Close of '" + url.WithPort(port).ToString() + "' gave up after " +
+                       std::to_string(timeout.count()) + " ms: " + std::to_string(others) +
+                       " connection(s) closed unfinished";
+  if (!abandoned.empty()) {
+    record += "; " + std::to_string(abandoned.size()) + " call(s) abandoned to their threads, which finish them " +
+              "unattended:";
+    for (const auto& call : abandoned) record += " [" + call + "]";
+  }
+  Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName, record, Log::LogLevel::Warning);
+}
+
+// StopThreads: stops the pool and joins its threads, except one still
+// inside a handler: it is detached, keeping this alive until it returns.
+void HttpListener::Impl::StopThreads() {
+  io->stop();
+  {
+    std::unique_lock lock(runMutex);
+    runEnded.wait_for(lock, std::chrono::seconds(1), [this] {
+      return std::all_of(ended.begin(), ended.end(), [](bool done) { return done; });
+    });
+  }
+  bool allJoined = true;
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    bool done;
+    {
+      std::lock_guard lock(runMutex);
+      done = ended[i];
+    }
+    if (done) {
+      threads[i].join();
+    } else {
+      threads[i].detach();
+      allJoined = false;
+    }
+  }
+  threads.clear();
+  if (!allJoined) return;  // the last thread out frees the context
   // Pending handlers, and the connections they hold, go with the context.
-  impl.retry.reset();
-  impl.acceptor.reset();
-  impl.io.reset();
+  retry.reset();
+  acceptor.reset();
+  io.reset();
 }
 
 std::uint16_t HttpListener::Port() const noexcept { return impl_->port; }

@@ -89,7 +89,7 @@ class VALDRA_TOOLKIT_EXPORT HttpListener {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels
