@@ -117,11 +117,12 @@ bool HttpListener::Impl::RefuseWithReserve() {
   tcp::socket waiting(net::make_strand(*io));
   beast::error_code error;
   acceptor->accept(waiting, error);  // the acceptor does not block
-  // Taken back once the refused connection is closed, at the latest on the
-  // next failure's retry.
-  reserve->Hold();
-  if (error) return false;
+  if (error) {
+    reserve->Hold();
+    return false;
+  }
   Reject(std::move(waiting), "the process has no descriptor free");
+  reserve->Hold();  // over TLS the refused socket is closed already
   return true;
 }
 
@@ -137,9 +138,14 @@ void HttpListener::Impl::Reject(tcp::socket socket, const std::string& why) {
   auto reply = std::make_shared<internal::HttpExchange::Response>(
       internal::HttpExchange::ToResponse(internal::HttpExchange::PlainResponse(503), 11, false));
   stream->expires_after(std::chrono::seconds(2));
-  beast::http::async_write(*stream, *reply, [stream, reply](beast::error_code, std::size_t) {
+  beast::http::async_write(*stream, *reply, [this, stream, reply](beast::error_code, std::size_t) {
     beast::error_code ignore;
     stream->socket().shutdown(tcp::socket::shutdown_both, ignore);
+    stream->socket().close(ignore);
+    // The descriptor just freed becomes the reserve again, if it was given up.
+    net::post(acceptor->get_executor(), [this] {
+      if (!state->closing) reserve->Hold();
+    });
   });
 }
 
