@@ -86,6 +86,9 @@ TEST_F(ListenerCloseTest, CloseReturnsAfterItsTimeoutWhileAHandlerHangsAndLogsTh
   RawHttpConnection stalled(listener->Port());  // a request begun, never finished
   stalled.Send("POST /shop HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nab");
   ASSERT_TRUE(gate->WaitEntered(1));
+  for (int i = 0; i < 200 && listener->ConnectionCount() < 2; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(listener->ConnectionCount(), 2u);
+  std::this_thread::sleep_for(50ms);  // the stalled request's bytes are read
 
   const auto started = std::chrono::steady_clock::now();
   auto closing = std::async(std::launch::async, [&] { listener->Close(); });  // the binding's CloseTimeout

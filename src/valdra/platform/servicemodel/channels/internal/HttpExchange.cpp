@@ -2,21 +2,13 @@
 
 #include <boost/asio/error.hpp>
 #include <boost/beast/core/error.hpp>
-#include <boost/beast/core/string.hpp>
 #include <boost/range/iterator_range.hpp>
+
+#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 
 namespace http = boost::beast::http;
-
-namespace {
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view expected) {
-  return boost::beast::iequals(boost::beast::string_view(text.data(), text.size()),
-                               boost::beast::string_view(expected.data(), expected.size()));
-}
-
-}  // namespace
 
 void HttpExchange::Limit(Parser& parser, const Binding& binding) {
   const std::size_t header = binding.MaxRequestHeaderSize();
@@ -78,7 +70,7 @@ std::optional<std::string> HttpExchange::HeaderRefusal(const Parser& parser) {
       // Empty list elements are allowed and mean nothing (RFC 9110 5.6.1).
       if (!coding.empty()) {
         ++codings;
-        if (!EqualsIgnoringCase(coding, "chunked")) chunkedAlone = false;
+        if (!MediaType::EqualsIgnoringCase(coding, "chunked")) chunkedAlone = false;
       }
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
@@ -111,8 +103,8 @@ HttpListenerRequest HttpExchange::ToRequest(http::request<http::string_body>&& r
   bool absolute = false;
   const auto separator = target.find("://");
   if (separator != std::string_view::npos && target.front() != '/' &&
-      (EqualsIgnoringCase(target.substr(0, separator), "http") ||
-       EqualsIgnoringCase(target.substr(0, separator), "https"))) {
+      (MediaType::EqualsIgnoringCase(target.substr(0, separator), "http") ||
+       MediaType::EqualsIgnoringCase(target.substr(0, separator), "https"))) {
     absolute = true;
     target.remove_prefix(separator + 3);
     const auto pathStart = target.find_first_of("/?");
