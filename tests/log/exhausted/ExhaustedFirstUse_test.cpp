@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <log4cxx/logger.h>
 
 #include <chrono>
 #include <filesystem>
@@ -77,6 +78,13 @@ TEST(ExhaustedFirstUse, TheHostConfigurationIsReportedAndAppliedOnceDescriptorsA
   const int reportFd = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(reportFd, STDERR_FILENO);
   ::close(reportFd);
+  // UndefinedBehaviorSanitizer checks a type's vptr through a pipe the
+  // first time it meets it, which needs two free descriptors: meet the
+  // back end's logger types here, before none is free (this does not
+  // configure anything).
+  (void)log4cxx::Logger::getRootLogger();
+  (void)log4cxx::Logger::isInfoEnabledFor(log4cxx::Logger::getLogger("LogTests.Warm"));
+  (void)log4cxx::Level::getInfo();
   {
     const Exhausted exhausted;
     ValdraLogger::WriteLog("LogTests.Exhausted", "while exhausted");  // the first use

@@ -28,16 +28,15 @@ using HttpTests::RawHttpConnection;
 constexpr rlim_t ChildDescriptors = 64;
 
 // ListenerChild: ListenerProcess with RLIMIT_NOFILE lowered before exec; its
-// standard output is read line by line, and closing its standard input ends
-// it (killed if it does not end within 5 s).
+// standard output is read line by line, lines are sent to its standard
+// input, and closing that ends it (killed if it does not end within 5 s).
 class ListenerChild {
  public:
-  explicit ListenerChild(bool exhaust) {
+  explicit ListenerChild(const char* maxConnections = nullptr) {
     int input[2];
     int output[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
-    const char* const argv[] = {VALDRA_LISTENER_PROCESS, VALDRA_LISTENER_PROCESS_LOG, exhaust ? "--exhaust" : nullptr,
-                                nullptr};
+    const char* const argv[] = {VALDRA_LISTENER_PROCESS, VALDRA_LISTENER_PROCESS_LOG, maxConnections, nullptr};
     pid_ = ::fork();
     if (pid_ == 0) {
       // Only async-signal-safe calls between fork and exec.
@@ -92,6 +91,11 @@ class ListenerChild {
   }
   const std::string& Output() const { return output_; }
 
+  void Send(const std::string& line) {
+    const std::string text = line + "\n";
+    if (toChild_ >= 0) (void)!::write(toChild_, text.data(), text.size());
+  }
+
   std::uint16_t Port() {
     const auto line = ReadLineWith("port ");
     return line ? static_cast<std::uint16_t>(std::stoi(line->substr(line->find("port ") + 5))) : 0;
@@ -113,7 +117,7 @@ unsigned Answer(RawHttpConnection& client) {
 }
 
 TEST(DescriptorLimit, TheConnectionLimitIsLoweredToFitRlimitNofileAndSaidSoInTheLog) {
-  ListenerChild child(false);
+  ListenerChild child;
   const std::uint16_t port = child.Port();
   ASSERT_NE(port, 0) << child.Output();
   const std::regex said("at most ([0-9]+) connections rather than MaxConnections 1024: the process may open 64 "
@@ -142,9 +146,22 @@ TEST(DescriptorLimit, TheConnectionLimitIsLoweredToFitRlimitNofileAndSaidSoInThe
 }
 
 TEST(DescriptorLimit, WithNoDescriptorLeftTheReserveOneStillRefusesEachCaller) {
-  ListenerChild child(true);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' vptr check reads memory through a pipe, which a process
+  // without a free descriptor cannot open: it reports a false error and
+  // ends the listener process, at whichever type it meets first.
+  GTEST_SKIP() << "a process out of descriptors cannot run under the sanitizers";
+#endif
+  ListenerChild child("1");
   const std::uint16_t port = child.Port();
   ASSERT_NE(port, 0) << child.Output();
+  // One connection served, so that one more is refused by MaxConnections
+  // whenever a descriptor is free again.
+  RawHttpConnection served(port);
+  ASSERT_EQ(Answer(served), 200u);
+  RawHttpConnection over(port);
+  ASSERT_EQ(Answer(over), 503u);
+  child.Send("exhaust");
   ASSERT_TRUE(child.ReadLineWith("exhausted")) << child.Output();
   // Each caller is answered: refused, or served when a refusal has just
   // freed a descriptor.
@@ -157,6 +174,7 @@ TEST(DescriptorLimit, WithNoDescriptorLeftTheReserveOneStillRefusesEachCaller) {
   }
   EXPECT_GT(refused, 0u);
   EXPECT_TRUE(child.ReadLineWith("refused: the process has no descriptor free")) << child.Output();
+  served.Close();
 }
 
 }  // namespace

@@ -2,18 +2,18 @@
 // that start it under a low descriptor limit (RLIMIT_NOFILE, set by the
 // test before exec).
 //
-//   ListenerProcess LOG_CONFIG [--exhaust]
+//   ListenerProcess LOG_CONFIG [MAX_CONNECTIONS]
 //
 // Configures the log from LOG_CONFIG (records on standard output), serves
-// an echo at http://127.0.0.1:0/shop and prints "port N". With --exhaust it
-// then opens /dev/null until no descriptor is left, as another part of the
-// process might, and prints "exhausted". It closes the listener and exits
-// when standard input closes.
+// an echo at http://127.0.0.1:0/shop and prints "port N". On the line
+// "exhaust" on standard input it opens /dev/null until no descriptor is
+// left, as another part of the process might, and prints "exhausted". It
+// closes the listener and exits when standard input closes.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
+#include <string>
 #include <iostream>
 #include <vector>
 
@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   Log::ValdraLogger::SetConfigFile(argv[1]);
   BasicHttpBinding binding;
   binding.SetReceiveTimeout(std::chrono::seconds(60));
+  if (argc > 2) binding.SetMaxConnections(std::stoul(argv[2]));
   HttpListener listener(
       "http://127.0.0.1:0/shop", binding,
       [](const HttpListenerRequest& request) { HttpListenerResponse reply;
@@ -38,12 +39,10 @@ int main(int argc, char** argv) {
   listener.Open();
   std::cout << "port " << listener.Port() << std::endl;
   std::vector<int> taken;
-  if (argc > 2 && std::strcmp(argv[2], "--exhaust") == 0) {
+  for (std::string command; std::getline(std::cin, command);) {
+    if (command != "exhaust") continue;
     for (int fd; taken.size() < 100000 && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
     std::cout << "exhausted" << std::endl;
-  }
-  char byte;
-  while (::read(STDIN_FILENO, &byte, 1) > 0) {
   }
   for (const int fd : taken) ::close(fd);
   listener.Close(std::chrono::seconds(2));

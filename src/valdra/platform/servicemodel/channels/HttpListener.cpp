@@ -1,6 +1,7 @@
 #include "valdra/platform/servicemodel/channels/HttpListener.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -76,8 +77,9 @@ void HttpListener::Impl::Accept() {
 void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
   if (state->closing || !acceptor->is_open()) return;
   if (error) {
-    const bool outOfDescriptors = error == net::error::no_descriptors ||
-                                  error == boost::system::errc::too_many_files_open_in_system;
+    // Compared by value: no descriptor is free for anything more here.
+    const bool outOfDescriptors = error.category() == boost::system::system_category() &&
+                                  (error.value() == EMFILE || error.value() == ENFILE);
     if (outOfDescriptors && RefuseWithReserve()) return Accept();
     // Out of descriptors (no reserve left) or memory: wait a little rather
     // than spin.
