@@ -178,14 +178,17 @@ class HttpConnection : public HttpConnectionBase {
     const auto skip =
         HttpExchange::LeadingEmptyLine(std::string_view(static_cast<const char*>(data.data()), data.size()));
     if (!skip) {
-      stream_.async_read_some(buffer_.prepare(512), [self = Self()](boost::system::error_code error, std::size_t n) {
-        if (error) {
-          self->waitingForRequest_ = false;
-          return self->OnReadError(error);
-        }
-        self->buffer_.commit(n);
-        self->SkipEmptyLine();
-      });
+      // As much as Beast's own read would take: the header then parses from
+      // the buffer without another read.
+      stream_.async_read_some(buffer_.prepare(boost::beast::read_size(buffer_, 65536)),
+                              [self = Self()](boost::system::error_code error, std::size_t n) {
+                                if (error) {
+                                  self->waitingForRequest_ = false;
+                                  return self->OnReadError(error);
+                                }
+                                self->buffer_.commit(n);
+                                self->SkipEmptyLine();
+                              });
       return;
     }
     buffer_.consume(*skip);
