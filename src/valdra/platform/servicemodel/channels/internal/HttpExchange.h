@@ -38,8 +38,9 @@ class HttpExchange {
   //     body would be read as the next request), one together with a
   //     Content-Length (Beast takes the length), or one in HTTP/1.0;
   //   - an HTTP/1.1 request without Host, or any request with two.
-  // Beast itself refuses Content-Length before Transfer-Encoding and two
-  // Transfer-Encoding fields that each say chunked (a read error: 400).
+  // Beast itself refuses a Transfer-Encoding after a Content-Length, a
+  // Content-Length after "chunked", and "chunked" in two fields (a read
+  // error: 400).
   static std::optional<std::string> HeaderRefusal(const Parser& parser);
   // LeadingEmptyLine: the length of the one empty line (CRLF) that may come
   // before a request line and is skipped (RFC 9112 2.2): 2 when `bytes`
