@@ -27,6 +27,12 @@ using HttpTests::RawHttpConnection;
 
 constexpr rlim_t ChildDescriptors = 64;
 
+#if defined(__has_feature)
+#define UNDER_CLANG_SANITIZER (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer))
+#else
+#define UNDER_CLANG_SANITIZER 0
+#endif
+
 // ListenerChild: ListenerProcess with RLIMIT_NOFILE lowered before exec; its
 // standard output is read line by line, lines are sent to its standard
 // input, and closing that ends it (killed if it does not end within 5 s).
@@ -146,7 +152,7 @@ TEST(DescriptorLimit, TheConnectionLimitIsLoweredToFitRlimitNofileAndSaidSoInThe
 }
 
 TEST(DescriptorLimit, WithNoDescriptorLeftTheReserveOneStillRefusesEachCaller) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || UNDER_CLANG_SANITIZER
   // The sanitizers' vptr check reads memory through a pipe, which a process
   // without a free descriptor cannot open: it reports a false error and
   // ends the listener process, at whichever type it meets first.

@@ -43,8 +43,8 @@ struct HttpListener::Impl {
   void OnAccept(beast::error_code error, tcp::socket socket);
   bool RefuseWithReserve();
   void Reject(tcp::socket socket, const std::string& why);
-  void CloseConnections(std::chrono::milliseconds timeout);
-  void StopThreads();
+  std::size_t CloseConnections(std::chrono::milliseconds timeout);
+  void StopThreads(std::size_t inHandlers);
 
   internal::HttpUrl url;
   std::size_t threadCount;
@@ -241,14 +241,13 @@ void HttpListener::Close(std::chrono::milliseconds timeout) noexcept {
     acceptorClosed.set_value();
   });
   acceptorClosed.get_future().wait();
-  impl.CloseConnections(timeout);
-  impl.StopThreads();
+  impl.StopThreads(impl.CloseConnections(timeout));
 }
 
 // CloseConnections: closes idle connections at once, lets the others finish
 // for up to `timeout`, then closes what is left; a call still in its handler
-// is abandoned to its thread, and logged.
-void HttpListener::Impl::CloseConnections(std::chrono::milliseconds timeout) {
+// is abandoned to its thread, and logged. Returns how many were abandoned.
+std::size_t HttpListener::Impl::CloseConnections(std::chrono::milliseconds timeout) {
   const auto alive = [this] {
     std::vector<std::shared_ptr<internal::HttpConnectionBase>> open;
     std::lock_guard lock(state->mutex);
@@ -260,7 +259,7 @@ void HttpListener::Impl::CloseConnections(std::chrono::milliseconds timeout) {
   for (auto& connection : alive()) connection->StopIfIdle();
   {
     std::unique_lock lock(state->mutex);
-    if (state->drained.wait_for(lock, timeout, [this] { return state->connections.empty(); })) return;
+    if (state->drained.wait_for(lock, timeout, [this] { return state->connections.empty(); })) return 0;
   }
   std::vector<std::string> abandoned;
   std::size_t others = 0;
@@ -286,16 +285,19 @@ void HttpListener::Impl::CloseConnections(std::chrono::milliseconds timeout) {
     for (const auto& call : abandoned) record += " [" + call + "]";
   }
   Log::ValdraLogger::WriteLog(HttpListenerState::LoggerName, record, Log::LogLevel::Warning);
+  return abandoned.size();
 }
 
-// StopThreads: stops the pool and joins its threads, except one still
-// inside a handler: it is detached, keeping this alive until it returns.
-void HttpListener::Impl::StopThreads() {
+// StopThreads: stops the pool and joins its threads, except those still
+// inside a handler (`inHandlers` of them are known to be): they are
+// detached, keeping this alive until they return.
+void HttpListener::Impl::StopThreads(std::size_t inHandlers) {
   io->stop();
   {
+    // The others return from run() at once; bounded all the same.
     std::unique_lock lock(runMutex);
-    runEnded.wait_for(lock, std::chrono::seconds(1), [this] {
-      return std::all_of(ended.begin(), ended.end(), [](bool done) { return done; });
+    runEnded.wait_for(lock, std::chrono::seconds(1), [&] {
+      return static_cast<std::size_t>(std::count(ended.begin(), ended.end(), true)) + inHandlers >= ended.size();
     });
   }
   bool allJoined = true;
