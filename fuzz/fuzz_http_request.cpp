@@ -1,7 +1,8 @@
 // Drives the request path of an HTTP endpoint from raw bytes to the reply:
 // Beast's parser with the binding's limits (as the listener sets it up),
-// the listener's answers to read errors, the SOAP handler and the host's
-// message dispatch of a real service, and the reply's serialisation.
+// the listener's answers to read errors and its request rules, the SOAP
+// handler and the host's message dispatch of a real service, and the
+// reply's serialisation.
 //
 // The first byte picks the binding (even: BasicHttpBinding, odd: the SOAP
 // 1.2 binding); the rest is what a client sent on one connection, possibly
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   for (int request = 0; request < 8 && !rest.empty(); ++request) {
+    if (const auto skip = HttpExchange::LeadingEmptyLine(rest)) rest.remove_prefix(*skip);
     HttpExchange::Parser parser;
     HttpExchange::Limit(parser, endpoint.binding);
     parser.eager(true);
@@ -110,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       return 0;  // the connection closes
     }
+    // The listener checks this on the header, before the body; the outcome
+    // is the same: 400, and the connection closes.
+    if (HttpExchange::HeaderRefusal(parser)) return 0;
     auto beastRequest = parser.release();
     const bool keepAlive = beastRequest.keep_alive();
     HttpListenerResponse reply = (*endpoint.handler)(HttpExchange::ToRequest(std::move(beastRequest)));

@@ -61,12 +61,14 @@ void Write(const log4cxx::LoggerPtr& logger, std::string_view logMsg, const std:
 void WriteNamed(std::string_view logger, std::string_view logMsg, const std::exception* ex, LogLevel level,
                 const SourceLocation& caller) {
   if (BackEndConfiguration::IsShutDown()) return;
+  BackEndConfiguration::RetryIfDue();
   Write(LoggerCache::ForName(logger), logMsg, ex, level, caller);
 }
 
 void WriteForCaller(std::string_view defaultLogger, std::string_view logMsg, const std::exception* ex, LogLevel level,
                     const SourceLocation& caller) {
   if (BackEndConfiguration::IsShutDown()) return;
+  BackEndConfiguration::RetryIfDue();
   Write(LoggerCache::ForCaller(caller, defaultLogger), logMsg, ex, level, caller);
 }
 

@@ -45,7 +45,10 @@
 // /opt/shop/bin/shopd.config), a log4cxx XML configuration. If that file
 // exists it is watched: a change is applied within ConfigWatchDelay. If it
 // does not exist at first use, log4cxx's own default configuration applies
-// and the file is not looked for again. While the file is watched, the back
+// and the file is not looked for again. If it exists but cannot be opened
+// for want of descriptors, that is reported on standard error and the file
+// is tried again at later records, at most once per ConfigWatchDelay, until
+// it applies. While the file is watched, the back
 // end is shut down at normal exit, which flushes the appenders (log4cxx 1.0
 // otherwise hangs at exit once it watches a file); records written after
 // that, from static destructors, are dropped. SetConfigFile configures from

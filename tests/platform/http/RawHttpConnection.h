@@ -83,6 +83,28 @@ class RawHttpConnection {
     return done && closed;
   }
 
+  // ReadUntilClosed: every byte that comes until the peer closes (then
+  // `closed` is set) or `limit` passes.
+  std::string ReadUntilClosed(bool& closed, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::string received(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+    buffer_.consume(buffer_.size());
+    std::array<char, 4096> chunk{};
+    closed = false;
+    std::function<void()> readMore = [&] {
+      socket_.async_read_some(net::buffer(chunk), [&](boost::system::error_code error, std::size_t n) {
+        received.append(chunk.data(), n);
+        if (error) {
+          closed = error == net::error::eof || error == net::error::connection_reset;
+          return;
+        }
+        readMore();
+      });
+    };
+    readMore();
+    Run(limit);
+    return received;
+  }
+
   // Available: bytes that came and are not read yet.
   std::size_t Available() {
     boost::system::error_code ignored;

@@ -1,6 +1,10 @@
 #include "valdra/platform/servicemodel/channels/HttpListener.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
+#include "valdra/platform/servicemodel/channels/internal/DescriptorReserve.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpConnection.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
 #include "valdra/platform/servicemodel/channels/internal/TlsContextFactory.h"
@@ -24,26 +29,40 @@ using tcp = net::ip::tcp;
 using internal::HttpConnection;
 using internal::HttpListenerState;
 
+// Shared with the pool's threads: a thread that Close leaves inside a
+// handler past its timeout keeps everything it may still touch alive.
 struct HttpListener::Impl {
   Impl(internal::HttpUrl url, const Binding& binding, RequestHandler handler, std::size_t threads)
       : url(std::move(url)),
         threadCount(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
-        state(std::make_shared<HttpListenerState>(binding, std::move(handler))) {}
+        state(std::make_shared<HttpListenerState>(binding, std::move(handler))),
+        maxConnections(binding.MaxConnections()) {}
 
   void Accept();
   void OnAccept(beast::error_code error, tcp::socket socket);
-  void Reject(tcp::socket socket);
+  bool RefuseWithReserve();
+  void Reject(tcp::socket socket, const std::string& why);
+  std::size_t CloseConnections(std::chrono::milliseconds timeout);
+  void StopThreads(std::size_t inHandlers);
 
   internal::HttpUrl url;
   std::size_t threadCount;
   std::shared_ptr<HttpListenerState> state;
   std::shared_ptr<net::ssl::context> tls;
+  // MaxConnections, lowered at Open to fit the descriptor limit.
+  std::size_t maxConnections;
   // Declared after the state that connections unregister from, so that the
   // connections still held by pending handlers go first.
   std::unique_ptr<net::io_context> io;
+  // The acceptor, its retry timer and the reserve descriptor are used on
+  // the acceptor's strand only.
   std::unique_ptr<tcp::acceptor> acceptor;
   std::unique_ptr<net::steady_timer> retry;
+  std::unique_ptr<internal::DescriptorReserve> reserve;
   std::vector<std::thread> threads;
+  std::mutex runMutex;
+  std::condition_variable runEnded;
+  std::vector<bool> ended;  // per thread: its run() returned
   std::atomic<std::uint16_t> port{0};
   bool opened = false;
   bool closed = false;
@@ -57,11 +76,18 @@ void HttpListener::Impl::Accept() {
 void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
   if (state->closing || !acceptor->is_open()) return;
   if (error) {
-    // Out of descriptors or memory: wait a little rather than spin.
+    // Compared by value: no descriptor is free for anything more here.
+    const bool outOfDescriptors = error.category() == boost::system::system_category() &&
+                                  (error.value() == EMFILE || error.value() == ENFILE);
+    if (outOfDescriptors && RefuseWithReserve()) return Accept();
+    // Out of descriptors (no reserve left) or memory: wait a little rather
+    // than spin.
     state->events.Report(TransportEventLevel::Warning, "Accepting a connection failed: " + error.message());
     retry->expires_after(std::chrono::milliseconds(50));
     retry->async_wait([this](beast::error_code waitError) {
-      if (!waitError && !state->closing) Accept();
+      if (waitError || state->closing) return;
+      reserve->Hold();
+      Accept();
     });
     return;
   }
@@ -74,8 +100,8 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
     std::lock_guard lock(state->mutex);
     open = state->connections.size();
   }
-  if (open >= state->binding.MaxConnections()) {
-    Reject(std::move(socket));
+  if (open >= maxConnections) {
+    Reject(std::move(socket), std::to_string(maxConnections) + " connections are open");
   } else if (tls) {
     std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), state, *tls)->Start();
   } else {
@@ -84,21 +110,40 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
   Accept();
 }
 
-void HttpListener::Impl::Reject(tcp::socket socket) {
+// RefuseWithReserve: out of descriptors, gives up the reserve one to accept
+// the connection that waits and refuse it; false when no reserve was held.
+bool HttpListener::Impl::RefuseWithReserve() {
+  if (!reserve->Release()) return false;
+  tcp::socket waiting(net::make_strand(*io));
+  beast::error_code error;
+  acceptor->accept(waiting, error);  // the acceptor does not block
+  if (error) {
+    reserve->Hold();
+    return false;
+  }
+  Reject(std::move(waiting), "the process has no descriptor free");
+  reserve->Hold();  // over TLS the refused socket is closed already
+  return true;
+}
+
+void HttpListener::Impl::Reject(tcp::socket socket, const std::string& why) {
   beast::error_code ignored;
   const auto peer = socket.remote_endpoint(ignored);
   state->events.Report(TransportEventLevel::Warning, "Connection from " + peer.address().to_string(ignored) + ":" +
-                                                       std::to_string(peer.port()) + " refused: " +
-                                                       std::to_string(state->binding.MaxConnections()) +
-                                                       " connections are open");
+                                                       std::to_string(peer.port()) + " refused: " + why);
   if (tls) return;  // a plain reply means nothing to a TLS client
   auto stream = std::make_shared<beast::tcp_stream>(std::move(socket));
   auto reply = std::make_shared<internal::HttpExchange::Response>(
       internal::HttpExchange::ToResponse(internal::HttpExchange::PlainResponse(503), 11, false));
   stream->expires_after(std::chrono::seconds(2));
-  beast::http::async_write(*stream, *reply, [stream, reply](beast::error_code, std::size_t) {
+  beast::http::async_write(*stream, *reply, [this, stream, reply](beast::error_code, std::size_t) {
     beast::error_code ignore;
     stream->socket().shutdown(tcp::socket::shutdown_both, ignore);
+    stream->socket().close(ignore);
+    // The descriptor just freed becomes the reserve again, if it was given up.
+    net::post(acceptor->get_executor(), [this] {
+      if (!state->closing) reserve->Hold();
+    });
   });
 }
 
@@ -111,7 +156,7 @@ HttpListener::HttpListener(const std::string& address, const Binding& binding, R
                                 std::string(binding.Scheme()) + " of the binding " + binding.Name() + ".",
                             "address");
   }
-  impl_ = std::make_unique<Impl>(std::move(url), binding, std::move(handler), threadCount);
+  impl_ = std::make_shared<Impl>(std::move(url), binding, std::move(handler), threadCount);
 }
 
 HttpListener::~HttpListener() { Close(); }
@@ -126,7 +171,7 @@ void HttpListener::Open() {
                                                          security.ClientCertificateAuthorityFile);
   }
   auto io = std::make_unique<net::io_context>(static_cast<int>(impl.threadCount));
-  auto acceptor = std::make_unique<tcp::acceptor>(*io);
+  auto acceptor = std::make_unique<tcp::acceptor>(net::make_strand(*io));
   const std::string where = impl.url.ToString();
   try {
     tcp::resolver resolver(*io);
@@ -138,17 +183,39 @@ void HttpListener::Open() {
     acceptor->set_option(net::socket_base::reuse_address(true));
     acceptor->bind(endpoint);
     acceptor->listen(net::socket_base::max_listen_connections);
+    acceptor->non_blocking(true);  // for RefuseWithReserve's accept
     impl.port = acceptor->local_endpoint().port();
   } catch (const boost::system::system_error& error) {
     throw CommunicationException("Cannot listen at '" + where + "': " + error.code().message() + ".");
   }
   impl.io = std::move(io);
   impl.acceptor = std::move(acceptor);
-  impl.retry = std::make_unique<net::steady_timer>(*impl.io);
+  impl.retry = std::make_unique<net::steady_timer>(impl.acceptor->get_executor());
+  impl.reserve = std::make_unique<internal::DescriptorReserve>();
+  const auto fit = internal::DescriptorReserve::FitConnectionLimit(impl.maxConnections);
+  if (fit.connections < impl.maxConnections) {
+    impl.maxConnections = fit.connections;
+    impl.state->events.Report(
+        TransportEventLevel::Warning,
+        "Listening at '" + impl.url.WithPort(impl.port).ToString() + "' with at most " +
+            std::to_string(fit.connections) + " connections rather than MaxConnections " +
+            std::to_string(impl.state->binding.MaxConnections()) + ": the process may open " +
+            std::to_string(fit.softLimit) + " descriptors (RLIMIT_NOFILE), " + std::to_string(fit.open) +
+            " are open and " + std::to_string(internal::DescriptorReserve::KeptForProcess) +
+            " are kept for the rest of the process");
+  }
   net::dispatch(impl.acceptor->get_executor(), [&impl] { impl.Accept(); });
   impl.threads.reserve(impl.threadCount);
+  impl.ended.assign(impl.threadCount, false);
   for (std::size_t i = 0; i < impl.threadCount; ++i) {
-    impl.threads.emplace_back([&impl] { impl.io->run(); });
+    impl.threads.emplace_back([self = impl_, i] {
+      self->io->run();
+      {
+        std::lock_guard lock(self->runMutex);
+        self->ended[i] = true;
+      }
+      self->runEnded.notify_all();
+    });
   }
 }
 
@@ -158,38 +225,96 @@ void HttpListener::Close(std::chrono::milliseconds timeout) noexcept {
   Impl& impl = *impl_;
   if (!impl.io || impl.closed) return;
   impl.closed = true;
-  HttpListenerState& state = *impl.state;
-  state.closing = true;
-  // The acceptor's handlers run on the io threads: close it there.
+  impl.state->closing = true;
+  // The acceptor's handlers run on its strand: close it there.
   std::promise<void> acceptorClosed;
   net::post(impl.acceptor->get_executor(), [&impl, &acceptorClosed] {
     beast::error_code ignored;
     impl.acceptor->close(ignored);
     impl.retry->cancel();
+    impl.reserve->Release();
     acceptorClosed.set_value();
   });
   acceptorClosed.get_future().wait();
-  {
+  impl.StopThreads(impl.CloseConnections(timeout));
+}
+
+// CloseConnections: closes idle connections at once, lets the others finish
+// for up to `timeout`, then closes what is left; a call still in its handler
+// is abandoned to its thread, and logged. Returns how many were abandoned.
+std::size_t HttpListener::Impl::CloseConnections(std::chrono::milliseconds timeout) {
+  const auto alive = [this] {
     std::vector<std::shared_ptr<internal::HttpConnectionBase>> open;
-    {
-      std::lock_guard lock(state.mutex);
-      for (auto* connection : state.connections) {
-        if (auto alive = connection->weak_from_this().lock()) open.push_back(std::move(alive));
-      }
+    std::lock_guard lock(state->mutex);
+    for (auto* connection : state->connections) {
+      if (auto held = connection->weak_from_this().lock()) open.push_back(std::move(held));
     }
-    for (auto& connection : open) connection->StopIfIdle();
+    return open;
+  };
+  for (auto& connection : alive()) connection->StopIfIdle();
+  {
+    std::unique_lock lock(state->mutex);
+    if (state->drained.wait_for(lock, timeout, [this] { return state->connections.empty(); })) return 0;
+  }
+  std::vector<std::string> abandoned;
+  std::size_t others = 0;
+  for (auto& connection : alive()) {
+    if (auto call = connection->Abort()) {
+      abandoned.push_back(std::move(*call));
+    } else {
+      ++others;
+    }
   }
   {
-    std::unique_lock lock(state.mutex);
-    state.drained.wait_for(lock, timeout, [&state] { return state.connections.empty(); });
+    // The others close on their strands within a moment; bounded all the same.
+    std::unique_lock lock(state->mutex);
+    state->drained.wait_for(lock, std::chrono::seconds(1),
+                            [&] { return state->connections.size() <= abandoned.size(); });
   }
-  impl.io->stop();
-  for (auto& thread : impl.threads) thread.join();
-  impl.threads.clear();
+  std::string record = "Close of '" + url.WithPort(port).ToString() + "' gave up after " +
+                       std::to_string(timeout.count()) + " ms: " + std::to_string(others) +
+                       " connection(s) closed unfinished";
+  if (!abandoned.empty()) {
+    record += "; " + std::to_string(abandoned.size()) + " call(s) abandoned to their threads, which finish them " +
+              "unattended:";
+    for (const auto& call : abandoned) record += " [" + call + "]";
+  }
+  state->events.Report(TransportEventLevel::Warning, record);
+  return abandoned.size();
+}
+
+// StopThreads: stops the pool and joins its threads, except those still
+// inside a handler (`inHandlers` of them are known to be): they are
+// detached, keeping this alive until they return.
+void HttpListener::Impl::StopThreads(std::size_t inHandlers) {
+  io->stop();
+  {
+    // The others return from run() at once; bounded all the same.
+    std::unique_lock lock(runMutex);
+    runEnded.wait_for(lock, std::chrono::seconds(1), [&] {
+      return static_cast<std::size_t>(std::count(ended.begin(), ended.end(), true)) + inHandlers >= ended.size();
+    });
+  }
+  bool allJoined = true;
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    bool done;
+    {
+      std::lock_guard lock(runMutex);
+      done = ended[i];
+    }
+    if (done) {
+      threads[i].join();
+    } else {
+      threads[i].detach();
+      allJoined = false;
+    }
+  }
+  threads.clear();
+  if (!allJoined) return;  // the last thread out frees the context
   // Pending handlers, and the connections they hold, go with the context.
-  impl.retry.reset();
-  impl.acceptor.reset();
-  impl.io.reset();
+  retry.reset();
+  acceptor.reset();
+  io.reset();
 }
 
 std::uint16_t HttpListener::Port() const noexcept { return impl_->port; }

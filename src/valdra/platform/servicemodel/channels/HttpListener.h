@@ -11,17 +11,24 @@
 // What the listener answers itself, closing the connection after it (the
 // handler never sees such a request):
 //   400  a request it cannot parse: a malformed request line or header, a
-//        bad Content-Length, a chunked body whose sizes lie;
+//        bad Content-Length, a chunked body whose sizes lie; and, before
+//        any body is read, a Transfer-Encoding other than a single
+//        "chunked" (or one with a Content-Length, or in HTTP/1.0), an
+//        HTTP/1.1 request without Host, any request with two;
 //   408  a request begun but not received whole within ReceiveTimeout
 //        (a request not begun is closed without a reply);
 //   413  a body over MaxReceivedMessageSize: refused as soon as its
 //        Content-Length (or the chunks so far) show it, the rest unread;
 //   431  a request line and headers over MaxRequestHeaderSize;
-//   503  a connection over MaxConnections (plain HTTP only; over HTTPS it
-//        is closed);
+//   503  a connection over MaxConnections, which Open lowers to fit the
+//        process's descriptor limit (RLIMIT_NOFILE, logged), or one that
+//        comes when the process has no descriptor left (a reserve one is
+//        given up to answer it); plain HTTP only: over HTTPS it is closed;
 //   500  a handler that throws (logged at Error).
 // `Expect: 100-continue` is answered with 100 before the body is read (the
-// .NET client asks for it on every POST). Connections are kept alive as
+// .NET client asks for it on every POST). An absolute-form target
+// ("http://host/shop") is served by its path; one CRLF before a request
+// line is skipped; a reply to HEAD is sent without its body. Connections are kept alive as
 // HTTP/1.1 asks; HTTP/1.0 closes after each reply unless it asks to keep
 // alive. Failures of a connection are reported at Warning to the event sink
 // (SetEventSink; ServiceHostBase gives it one that logs them to the logger
@@ -30,7 +37,8 @@
 //
 // With an https:// address (and a binding in Transport security mode) the
 // listener speaks TLS 1.2 or 1.3 with the binding's certificate and key;
-// see HttpTransportSecurity. A handshake must finish within ReceiveTimeout.
+// see HttpTransportSecurity. A handshake must finish within OpenTimeout
+// (and ReceiveTimeout, when shorter).
 //
 // Threads: the handler runs on the listener's pool, one request per
 // connection at a time, any number of connections at once; it must be safe
@@ -74,11 +82,14 @@ class VALDRA_TOOLKIT_EXPORT HttpListener {
   // TLS file cannot be used (the file named); InvalidOperationException
   // when opened before. Nothing is left running when it throws.
   void Open();
-  // Close: stops accepting, closes idle connections, lets requests in
-  // flight be answered for up to `timeout` (default: the binding's
-  // CloseTimeout), then closes every connection and joins the threads. A
-  // handler still running past the timeout is waited for: its thread
-  // cannot be stopped. Does nothing when not open.
+  // Close: stops accepting, closes idle connections (no byte of a request
+  // yet, or still in the TLS handshake), lets requests in flight be
+  // answered for up to `timeout` (default: the binding's CloseTimeout),
+  // then closes every connection, joins the threads and returns. A handler
+  // still running past the timeout cannot be stopped: its connection is
+  // shut down, its thread is detached to finish it unattended (keeping the
+  // listener's own state alive until then), and the call is logged at Warn.
+  // What such a handler uses must outlive it. Does nothing when not open.
   void Close() noexcept;
   void Close(std::chrono::milliseconds timeout) noexcept;
 
@@ -96,7 +107,7 @@ class VALDRA_TOOLKIT_EXPORT HttpListener {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -4,13 +4,20 @@
 // It reads one request at a time, header first (to answer 100-continue and
 // refuse a too large Content-Length before any body is read), answers it
 // through the handler, and reads the next while the connection is kept
-// alive. Every read of a request, and the TLS handshake, is bounded by the
-// binding's ReceiveTimeout; every write by its SendTimeout. All steps run
-// on the connection's strand.
+// alive. Every read of a request is bounded by the binding's
+// ReceiveTimeout, the TLS handshake by OpenTimeout (and ReceiveTimeout,
+// when shorter); every write by its SendTimeout. All steps run on the
+// connection's strand, except Abort's shutdown of a connection whose
+// handler runs.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -42,7 +49,8 @@ class HttpConnection : public HttpConnectionBase {
         readTimer_(stream_.get_executor()),
         // Room for a whole header and one read of body beyond it: a
         // connection's memory is bounded whatever the peer sends.
-        buffer_(state_->binding.MaxRequestHeaderSize() + 65536) {
+        buffer_(state_->binding.MaxRequestHeaderSize() + 65536),
+        descriptor_(boost::beast::get_lowest_layer(stream_).socket().native_handle()) {
     boost::system::error_code ignored;
     const auto peer = boost::beast::get_lowest_layer(stream_).socket().remote_endpoint(ignored);
     remote_ = peer.address().to_string(ignored) + ":" + std::to_string(peer.port());
@@ -64,11 +72,29 @@ class HttpConnection : public HttpConnectionBase {
 
   void StopIfIdle() override {
     boost::asio::dispatch(stream_.get_executor(), [self = Self()] {
-      if (self->waitingForRequest_ && (!self->parser_ || !self->parser_->got_some())) {
+      if (self->handshaking_ || (self->waitingForRequest_ && (!self->parser_ || !self->parser_->got_some()))) {
         boost::system::error_code ignored;
         boost::beast::get_lowest_layer(self->stream_).socket().close(ignored);
       }
     });
+  }
+
+  std::optional<std::string> Abort() override {
+    boost::asio::dispatch(stream_.get_executor(), [self = Self()] {
+      boost::system::error_code ignored;
+      boost::beast::get_lowest_layer(self->stream_).socket().close(ignored);
+    });
+    // While the handler runs nothing closes the socket (that happens on the
+    // strand the handler holds), so its descriptor is still this
+    // connection's: shutting it down wakes the peer, and the reply written
+    // after the handler fails.
+    std::lock_guard lock(callMutex_);
+    if (call_.empty()) return std::nullopt;
+    ::shutdown(descriptor_, SHUT_RDWR);
+    const auto running = std::chrono::duration<double>(std::chrono::steady_clock::now() - callSince_).count();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", running);
+    return call_ + " from " + remote_ + ", in its handler for " + seconds + " s";
   }
 
  private:
@@ -82,7 +108,11 @@ class HttpConnection : public HttpConnectionBase {
 
   void Begin() {
     if constexpr (IsTls) {
-      boost::beast::get_lowest_layer(stream_).expires_after(state_->binding.ReceiveTimeout());
+      handshaking_ = true;
+      // The connection waits for its first request from the moment it is
+      // accepted, so ReceiveTimeout bounds the handshake too.
+      boost::beast::get_lowest_layer(stream_).expires_after(
+          std::min(state_->binding.OpenTimeout(), state_->binding.ReceiveTimeout()));
       stream_.async_handshake(boost::asio::ssl::stream_base::server,
                               [self = Self()](boost::system::error_code error) { self->OnHandshake(error); });
     } else {
@@ -92,7 +122,9 @@ class HttpConnection : public HttpConnectionBase {
 
   void OnHandshake(boost::system::error_code error) {
     if constexpr (IsTls) {
+      handshaking_ = false;
       if (error) {
+        if (state_->closing) return;  // closed as idle by Close
         std::string reason = error == boost::beast::error::timeout ? "the TLS handshake timed out" : error.message();
         const long verify = SSL_get_verify_result(stream_.native_handle());
         if (verify != X509_V_OK) reason += std::string(" (") + X509_verify_cert_error_string(verify) + ")";
@@ -134,6 +166,30 @@ class HttpConnection : public HttpConnectionBase {
       boost::system::error_code ignored;
       boost::beast::get_lowest_layer(self->stream_).socket().cancel(ignored);
     });
+    SkipEmptyLine();
+  }
+
+  // SkipEmptyLine: drops the one CRLF a client may send before the request
+  // line (after a body, as some do), reading the bytes that decide first.
+  void SkipEmptyLine() {
+    const auto data = buffer_.data();
+    const auto skip =
+        HttpExchange::LeadingEmptyLine(std::string_view(static_cast<const char*>(data.data()), data.size()));
+    if (!skip) {
+      // As much as Beast's own read would take: the header then parses from
+      // the buffer without another read.
+      stream_.async_read_some(buffer_.prepare(boost::beast::read_size(buffer_, 65536)),
+                              [self = Self()](boost::system::error_code error, std::size_t n) {
+                                if (error) {
+                                  self->waitingForRequest_ = false;
+                                  return self->OnReadError(error);
+                                }
+                                self->buffer_.commit(n);
+                                self->SkipEmptyLine();
+                              });
+      return;
+    }
+    buffer_.consume(*skip);
     boost::beast::http::async_read_header(
         stream_, buffer_, *parser_,
         [self = Self()](boost::system::error_code error, std::size_t) { self->OnHeader(error); });
@@ -142,6 +198,12 @@ class HttpConnection : public HttpConnectionBase {
   void OnHeader(boost::system::error_code error) {
     waitingForRequest_ = false;
     if (error) return OnReadError(error);
+    if (auto refusal = HttpExchange::HeaderRefusal(*parser_)) {
+      readTimer_.cancel();
+      Warn("request refused with 400: " + *refusal);
+      lingerOnClose_ = true;
+      return Write(HttpExchange::PlainResponse(400), 11, false);
+    }
     if (HttpExchange::ExpectsContinue(*parser_)) {
       auto interim = std::make_shared<boost::beast::http::response<boost::beast::http::empty_body>>(
           boost::beast::http::status::continue_, parser_->get().version());
@@ -200,9 +262,15 @@ class HttpConnection : public HttpConnectionBase {
     parser_.reset();
     const unsigned version = request.version();
     const bool askedKeepAlive = request.keep_alive();
+    const bool head = HttpExchange::IsHead(request);
     HttpListenerRequest call = HttpExchange::ToRequest(std::move(request));
     call.RemoteAddress = remote_;
     call.ClientCertificateSubject = subject_;
+    {
+      std::lock_guard lock(callMutex_);
+      call_ = call.Method + " " + call.Path;
+      callSince_ = std::chrono::steady_clock::now();
+    }
     HttpListenerResponse reply;
     try {
       reply = state_->handler(call);
@@ -211,23 +279,42 @@ class HttpConnection : public HttpConnectionBase {
                             &failure);
       reply = HttpExchange::PlainResponse(500);
     }
+    {
+      std::lock_guard lock(callMutex_);
+      call_.clear();
+    }
     // Closing may have begun while the handler ran: this reply is the last.
-    Write(std::move(reply), version, askedKeepAlive && !state_->closing);
+    Write(std::move(reply), version, askedKeepAlive && !state_->closing, head);
   }
 
-  void Write(HttpListenerResponse&& reply, unsigned version, bool keepAlive) {
+  // Write: the reply; to a HEAD its header alone (RFC 9110 9.3.2).
+  void Write(HttpListenerResponse&& reply, unsigned version, bool keepAlive, bool headerOnly = false) {
     auto response = std::make_shared<HttpExchange::Response>(
         HttpExchange::ToResponse(std::move(reply), version, keepAlive));
     boost::beast::get_lowest_layer(stream_).expires_after(state_->binding.SendTimeout());
+    if (headerOnly) {
+      auto serializer = std::make_shared<boost::beast::http::response_serializer<boost::beast::http::string_body>>(
+          *response);
+      boost::beast::http::async_write_header(
+          stream_, *serializer,
+          [self = Self(), response, serializer](boost::system::error_code error, std::size_t) {
+            self->OnWritten(error, response->keep_alive());
+          });
+      return;
+    }
     boost::beast::http::async_write(stream_, *response,
                                     [self = Self(), response](boost::system::error_code error, std::size_t) {
-                                      if (error) {
-                                        if (error == boost::beast::error::timeout) self->Warn("the reply timed out");
-                                        return self->Shutdown();
-                                      }
-                                      if (response->keep_alive()) return self->ReadHeader();
-                                      self->Shutdown();
+                                      self->OnWritten(error, response->keep_alive());
                                     });
+  }
+
+  void OnWritten(boost::system::error_code error, bool keepAlive) {
+    if (error) {
+      if (error == boost::beast::error::timeout) Warn("the reply timed out");
+      return Shutdown();
+    }
+    if (keepAlive) return ReadHeader();
+    Shutdown();
   }
 
   void Shutdown() {
@@ -276,8 +363,15 @@ class HttpConnection : public HttpConnectionBase {
   boost::asio::steady_timer readTimer_;
   boost::beast::flat_buffer buffer_;
   std::optional<HttpExchange::Parser> parser_;
+  const int descriptor_;
   std::string remote_;
   std::string subject_;
+  // The call in the handler now ("POST /shop"; empty when none), for Abort
+  // on the closing thread.
+  std::mutex callMutex_;
+  std::string call_;
+  std::chrono::steady_clock::time_point callSince_;
+  bool handshaking_ = false;
   bool waitingForRequest_ = false;
   bool timedOut_ = false;
   bool shutDown_ = false;

@@ -2,6 +2,9 @@
 
 #include <boost/asio/error.hpp>
 #include <boost/beast/core/error.hpp>
+#include <boost/range/iterator_range.hpp>
+
+#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 
@@ -39,14 +42,77 @@ std::optional<HttpListenerResponse> HttpExchange::ReadErrorResponse(const boost:
   return std::nullopt;
 }
 
+std::optional<std::string> HttpExchange::HeaderRefusal(const Parser& parser) {
+  const auto& header = parser.get();
+  const std::size_t hosts = header.count(http::field::host);
+  if (hosts > 1) return "the request has " + std::to_string(hosts) + " Host headers";
+  if (hosts == 0 && header.version() >= 11) return "the request has no Host header";
+  if (header.find(http::field::transfer_encoding) == header.end()) return std::nullopt;
+  if (header.version() < 11) return "an HTTP/1.0 request has a Transfer-Encoding";
+  if (header.find(http::field::content_length) != header.end()) {
+    return "the request has both Transfer-Encoding and Content-Length";
+  }
+  // Every Transfer-Encoding field together must name "chunked", once, and
+  // nothing else (no other coding, no parameter).
+  std::size_t codings = 0;
+  bool chunkedAlone = true;
+  std::string sent;
+  for (const auto& field : boost::make_iterator_range(header.equal_range(http::field::transfer_encoding))) {
+    const std::string_view value(field.value().data(), field.value().size());
+    if (!sent.empty()) sent += ", ";
+    sent += value;
+    std::string_view rest = value;
+    while (true) {
+      const auto comma = rest.find(',');
+      std::string_view coding = rest.substr(0, comma);
+      while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t')) coding.remove_prefix(1);
+      while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t')) coding.remove_suffix(1);
+      // Empty list elements are allowed and mean nothing (RFC 9110 5.6.1).
+      if (!coding.empty()) {
+        ++codings;
+        if (!MediaType::EqualsIgnoringCase(coding, "chunked")) chunkedAlone = false;
+      }
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+  if (codings == 1 && chunkedAlone) return std::nullopt;
+  // Quoted shortened, as the peer's text goes into a log record.
+  if (sent.size() > 64) sent = sent.substr(0, 64) + "...";
+  for (char& c : sent) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  }
+  return "the Transfer-Encoding '" + sent + "' is not chunked alone";
+}
+
+std::optional<std::size_t> HttpExchange::LeadingEmptyLine(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  if (bytes.front() != '\r') return 0;
+  if (bytes.size() == 1) return std::nullopt;
+  return bytes[1] == '\n' ? 2 : 0;
+}
+
 HttpListenerRequest HttpExchange::ToRequest(http::request<http::string_body>&& request) {
   HttpListenerRequest out;
   const auto method = request.method_string();
   out.Method.assign(method.data(), method.size());
   const auto rawTarget = request.target();
-  const std::string_view target(rawTarget.data(), rawTarget.size());
+  std::string_view target(rawTarget.data(), rawTarget.size());
+  // Absolute form: drop "scheme://authority"; the path starts after it
+  // ("/" when it has none).
+  bool absolute = false;
+  const auto separator = target.find("://");
+  if (separator != std::string_view::npos && target.front() != '/' &&
+      (MediaType::EqualsIgnoringCase(target.substr(0, separator), "http") ||
+       MediaType::EqualsIgnoringCase(target.substr(0, separator), "https"))) {
+    absolute = true;
+    target.remove_prefix(separator + 3);
+    const auto pathStart = target.find_first_of("/?");
+    target = pathStart == std::string_view::npos ? std::string_view() : target.substr(pathStart);
+  }
   const auto query = target.find('?');
   out.Path = std::string(target.substr(0, query));
+  if (absolute && out.Path.empty()) out.Path = "/";
   if (query != std::string_view::npos) out.Query = std::string(target.substr(query + 1));
   if (auto it = request.find(http::field::content_type); it != request.end()) {
     out.ContentType.assign(it->value().data(), it->value().size());
@@ -64,6 +130,10 @@ HttpExchange::Response HttpExchange::ToResponse(HttpListenerResponse&& reply, un
   response.keep_alive(keepAlive && !reply.CloseConnection);
   response.prepare_payload();
   return response;
+}
+
+bool HttpExchange::IsHead(const http::request<http::string_body>& request) {
+  return request.method() == http::verb::head;
 }
 
 bool HttpExchange::ExpectsContinue(const Parser& parser) {

@@ -1,11 +1,13 @@
 // HttpExchange: the steps of one HTTP exchange that do not depend on the
 // socket, shared by the listener's connections and the fuzz target: the
-// request parser with the binding's limits, the reply to a read error, and
-// the conversions between Beast's messages and the listener's.
+// request parser with the binding's limits, the reply to a read error, the
+// request rules checked on a parsed header, and the conversions between
+// Beast's messages and the listener's.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/beast/http.hpp>
 
@@ -29,15 +31,38 @@ class HttpExchange {
   // timeout before any byte, the listener closing).
   static std::optional<HttpListenerResponse> ReadErrorResponse(const boost::system::error_code& error,
                                                                bool gotSome);
+  // HeaderRefusal: why a request header Beast accepted must still be
+  // refused with 400 before any body is read (RFC 9112), or none:
+  //   - a Transfer-Encoding other than a single "chunked" (Beast frames
+  //     "identity", "gzip" or "chunked, chunked" as having no body, so the
+  //     body would be read as the next request), one together with a
+  //     Content-Length (Beast takes the length), or one in HTTP/1.0;
+  //   - an HTTP/1.1 request without Host, or any request with two.
+  // Beast itself refuses a Transfer-Encoding after a Content-Length, a
+  // Content-Length after "chunked", and "chunked" in two fields (a read
+  // error: 400).
+  static std::optional<std::string> HeaderRefusal(const Parser& parser);
+  // LeadingEmptyLine: the length of the one empty line (CRLF) that may come
+  // before a request line and is skipped (RFC 9112 2.2): 2 when `bytes`
+  // begin with it, 0 when they cannot, none when they are a lone CR and the
+  // next byte decides.
+  static std::optional<std::size_t> LeadingEmptyLine(std::string_view bytes);
+
   // PlainResponse: a text/plain reply of `status` with its reason phrase as
   // body, closing the connection.
   static HttpListenerResponse PlainResponse(int status);
 
-  // ToRequest: the listener's request made from Beast's.
+  // ToRequest: the listener's request made from Beast's. An absolute-form
+  // target ("http://host:port/shop?wsdl", as sent to a proxy) gives the
+  // path and query of its origin form ("/shop", "wsdl").
   static HttpListenerRequest ToRequest(boost::beast::http::request<boost::beast::http::string_body>&& request);
   // ToResponse: Beast's response to a request of HTTP `version`, kept alive
-  // when `keepAlive` and the reply does not ask to close.
+  // when `keepAlive` and the reply does not ask to close. The reply to a
+  // HEAD keeps its Content-Length; its writer sends the header alone
+  // (IsHead).
   static Response ToResponse(HttpListenerResponse&& reply, unsigned version, bool keepAlive);
+  // IsHead: the request is a HEAD, whose reply carries no body.
+  static bool IsHead(const boost::beast::http::request<boost::beast::http::string_body>& request);
   // ExpectsContinue: the request header asks for "100-continue".
   static bool ExpectsContinue(const Parser& parser);
 };

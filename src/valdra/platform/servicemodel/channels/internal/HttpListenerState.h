@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -23,7 +24,14 @@ class HttpConnectionBase : public std::enable_shared_from_this<HttpConnectionBas
   // StopIfIdle: on the connection's own executor: closes it when it waits
   // for a request of which no byte came yet; otherwise it closes after the
   // reply it is working on.
+  // A connection in its TLS handshake counts as idle.
   virtual void StopIfIdle() = 0;
+  // Abort: closes the connection now, whatever it does (Close's timeout
+  // has passed). A connection whose handler runs cannot be reached on its
+  // executor until the handler returns; its socket is shut down at once,
+  // and the call is described ("POST /shop from 127.0.0.1:5000, in its
+  // handler for 12.5 s") for Close's log record.
+  virtual std::optional<std::string> Abort() = 0;
 };
 
 struct HttpListenerState {
