@@ -143,6 +143,7 @@ TEST_F(ListenerCloseTest, OpenTimeoutBoundsTheTlsHandshake) {
   binding.SetOpenTimeout(300ms);
   HttpListener listener("https://127.0.0.1:0/shop", binding,
                         [](const HttpListenerRequest&) { return HttpListenerResponse{}; }, 1);
+  listener.SetEventSink(Valdra::Common::Toolkit::Platform::ServiceModel::LoggingTransportEventSink::Instance());
   listener.Open();
   RawHttpConnection stalled(listener.Port());
   const auto started = std::chrono::steady_clock::now();
