@@ -12,12 +12,15 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/write.hpp>
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
 #include "valdra/platform/servicemodel/channels/internal/DescriptorReserve.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpConnection.h"
+#include "valdra/platform/servicemodel/channels/internal/HttpConnectionStart.h"
+#include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
 #include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
 #include "valdra/platform/servicemodel/channels/internal/TlsContextFactory.h"
 
@@ -26,7 +29,6 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 using tcp = net::ip::tcp;
-using internal::HttpConnection;
 using internal::HttpListenerState;
 
 // Shared with the pool's threads: a thread that Close leaves inside a
@@ -103,9 +105,9 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
   if (open >= maxConnections) {
     Reject(std::move(socket), std::to_string(maxConnections) + " connections are open");
   } else if (tls) {
-    std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(std::move(socket), state, *tls)->Start();
+    internal::StartTlsConnection(std::move(socket), state, *tls);
   } else {
-    std::make_shared<HttpConnection<beast::tcp_stream>>(std::move(socket), state)->Start();
+    internal::StartPlainConnection(std::move(socket), state);
   }
   Accept();
 }
