@@ -7,7 +7,9 @@
 //
 // BINDING: basic (BasicHttpBinding, SOAP 1.1), soap12 (a CustomBinding of
 // TextMessageEncodingBindingElement(Soap12WSAddressing10) and
-// HttpTransportBindingElement) or https (BasicHttpsBinding).
+// HttpTransportBindingElement), binary (a CustomBinding of
+// BinaryMessageEncodingBindingElement and HttpTransportBindingElement),
+// nethttp (NetHttpBinding, binary by default) or https (BasicHttpsBinding).
 // OPTIONS:
 //   --ca FILE             https: trust the server's chain only where it ends
 //                         in this CA (PEM) and names the URL's host
@@ -116,6 +118,19 @@ public static class DotnetShopClient
                 if (options.MaxStringContentLength > 0) encoding.ReaderQuotas.MaxStringContentLength = options.MaxStringContentLength;
                 return new CustomBinding(encoding, new HttpTransportBindingElement());
             }
+            case "binary":
+            {
+                // The custom binding of .NET Binary XML over HTTP.
+                var encoding = new BinaryMessageEncodingBindingElement();
+                if (options.MaxDepth > 0) encoding.ReaderQuotas.MaxDepth = options.MaxDepth;
+                return new CustomBinding(encoding, new HttpTransportBindingElement());
+            }
+            case "nethttp":
+            {
+                var binding = new NetHttpBinding();
+                if (options.MaxDepth > 0) binding.ReaderQuotas.MaxDepth = options.MaxDepth;
+                return binding;
+            }
             case "https":
             {
                 var binding = new BasicHttpsBinding();
@@ -159,17 +174,19 @@ public static class DotnetShopClient
         var options = Parse(args);
         if (options == null)
         {
-            Console.Error.WriteLine("usage: DotnetShopClient basic|soap12|https URL [--ca FILE] " +
+            Console.Error.WriteLine("usage: DotnetShopClient basic|soap12|binary|nethttp|https URL [--ca FILE] " +
                                     "[--certificate FILE --key FILE] [--max-depth N] [--max-string-content-length N] " +
                                     "get|fault|place|deep=N|too-deep|refused...");
             return 2;
         }
         var binding = MakeBinding(options);
         bool soap12 = binding.MessageVersion.Envelope == EnvelopeVersion.Soap12;
-        var encoder = binding.CreateBindingElements().Find<MessageEncodingBindingElement>() as TextMessageEncodingBindingElement;
+        var encoding = binding.CreateBindingElements().Find<MessageEncodingBindingElement>();
+        var quotas = (encoding as TextMessageEncodingBindingElement)?.ReaderQuotas ??
+                     (encoding as BinaryMessageEncodingBindingElement)?.ReaderQuotas;
         var transport = binding.CreateBindingElements().Find<TransportBindingElement>();
         Console.WriteLine("     " + binding.GetType().Name + ", " + binding.MessageVersion + ", MaxDepth " +
-                          encoder?.ReaderQuotas.MaxDepth + ", MaxReceivedMessageSize " + transport?.MaxReceivedMessageSize);
+                          quotas?.MaxDepth + ", MaxReceivedMessageSize " + transport?.MaxReceivedMessageSize);
         var factory = new ChannelFactory<Shop.IShopService>(binding, new EndpointAddress(options.Url));
         if (options.Ca != null)
         {

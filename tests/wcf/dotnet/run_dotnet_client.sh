@@ -11,6 +11,10 @@
 #                    binding: Get(7), the typed fault of Get(42), Place, and
 #                    the 1,000-link fault of Get(-1000) cut to its first 122
 #                    records (WCFExceptionFaultBase::DefaultMaxInnerRecords)
+#   binary           .NET Binary XML over HTTP (fault_service --encoding
+#                    binary): the same calls through the custom binding of
+#                    BinaryMessageEncodingBindingElement and through
+#                    NetHttpBinding
 #   https            BasicHttpsBinding trusting the test CA only: the same
 #                    calls; a server certificate of another CA, or of the
 #                    test CA for another name, is refused
@@ -63,6 +67,11 @@ case "$kind" in
     [ "$kind" = soap12 ] && binding=soap12
     serve http://127.0.0.1:0/shop --version "$kind"
     call "$binding" get fault place deep=122
+    ;;
+  binary)
+    serve http://127.0.0.1:0/shop --encoding binary
+    call binary get fault place deep=122
+    call nethttp get fault place deep=122
     ;;
   https | https-client-certificate)
     "$certs" "$dir/certs" >/dev/null
