@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/reflection/ParameterNames.h"
 #include "valdra/platform/reflection/TypeDeclaration.h"
 #include "valdra/platform/serialization/DataContractAttribute.h"
@@ -199,6 +200,23 @@ TEST_P(TypedCallsTest, AMemberFunctionNotDeclaredAsAnOperationIsRefusedBeforeSen
   }
   // The by-name call is still there for callers that know names only.
   EXPECT_EQ(client->Invoke<double>("ReadSensor", std::string("ab"), 2), 3.0);
+}
+
+// By name, a void operation read as a value is refused before it is sent,
+// rather than answered with a made-up 0; read as void it is called.
+TEST_P(TypedCallsTest, AVoidOperationReadByNameAsAValueIsRefused) {
+  const auto client = Client();
+  const int before = service_->resets;
+  try {
+    client->Invoke<double>("Reset");
+    FAIL() << "called";
+  } catch (const Platform::InvalidOperationException& error) {
+    EXPECT_NE(error.Message().find("'Reset' of the contract 'ITelemetry' returns nothing"), std::string::npos)
+        << error.Message();
+  }
+  EXPECT_EQ(service_->resets, before);
+  client->Invoke<void>("Reset");
+  EXPECT_EQ(service_->resets, before + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, TypedCallsTest,

@@ -1,6 +1,7 @@
 #include "valdra/platform/servicemodel/ChannelFactory.h"
 
 #include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
 #include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
@@ -35,6 +36,15 @@ Reflection::Object ChannelFactoryBase::Invoke(std::string_view operationName,
   if (request.Version().Addressing() == Channels::AddressingVersion::WSAddressing10) request.Headers().SetTo(Address());
   const Channels::Message reply = channel_->Request(request);
   return DataContractOperationFormatter::DeserializeReply(*operation, reply);
+}
+
+void ChannelFactoryBase::RequireResult(std::string_view operationName) const {
+  const ContractDescription& contract = ContractDescription::GetContract(*contractType_);
+  const OperationDescription* operation = contract.FindOperation(operationName);
+  if (operation != nullptr && operation->ReturnType() == nullptr) {
+    throw InvalidOperationException("The operation '" + std::string(operationName) + "' of the contract '" +
+                                    contract.Name() + "' returns nothing; call it as Invoke<void>, or with Call.");
+  }
 }
 
 Reflection::Object ChannelFactoryBase::InvokeFunction(const std::type_info& functionType, const void* function,

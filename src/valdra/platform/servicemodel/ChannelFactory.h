@@ -96,9 +96,12 @@ class VALDRA_TOOLKIT_EXPORT ChannelFactoryBase {
   Reflection::Object Invoke(std::string_view operationName, std::initializer_list<Reflection::Object> arguments = {});
 
   // Invoke<TResult>: the same, the result as a TResult (nothing for void;
-  // a default TResult for a nil result).
+  // a default TResult for a nil result). A TResult other than void for an
+  // operation that returns nothing is InvalidOperationException, before
+  // anything is sent: such a call could only ever give a made-up value.
   template <class TResult, class... TArgs>
   TResult Invoke(std::string_view operationName, TArgs&&... arguments) {
+    if constexpr (!std::is_void_v<TResult>) RequireResult(operationName);
     const Reflection::Object objects[] = {
         Reflection::Object::Own(std::decay_t<TArgs>(std::forward<TArgs>(arguments)))..., Reflection::Object()};
     Reflection::Object result = Invoke(operationName, std::span<const Reflection::Object>(objects, sizeof...(TArgs)));
@@ -120,6 +123,10 @@ class VALDRA_TOOLKIT_EXPORT ChannelFactoryBase {
                                     std::span<const Reflection::Object> arguments);
 
  private:
+  // RequireResult: InvalidOperationException when `operationName` is a void
+  // operation (an unknown name is left to Invoke's ArgumentException).
+  void RequireResult(std::string_view operationName) const;
+
   const Reflection::Type* contractType_;
   std::unique_ptr<Channels::HttpRequestChannel> channel_;
 };
