@@ -3,18 +3,19 @@
 #include <utility>
 
 #include "valdra/platform/ArgumentNullException.h"
-#include "valdra/platform/threading/internal/MonitorRegistry.h"
+#include "valdra/platform/threading/Monitor.h"
 
 namespace Valdra::Common::Toolkit::Sundry {
 
 using Platform::ArgumentNullException;
-using Platform::Threading::internal::MonitorRegistry;
+using Platform::Threading::Monitor;
 using Platform::Threading::SynchronizationLockException;
 
 ThreadLock ThreadLock::Lock(const void* objLock) {
   if (objLock == nullptr) throw ArgumentNullException("objLock", "A lock needs an object to lock on.");
-  // Straight to the registry: the object is known not to be null.
-  MonitorRegistry::Instance().Enter(objLock);
+  // Through the core's public Monitor: the registry is the core library's
+  // own, hidden from the other components' shared libraries.
+  Monitor::Enter(objLock);
   return ThreadLock(objLock);
 }
 
@@ -23,7 +24,7 @@ ThreadLock::ThreadLock(ThreadLock&& other) noexcept : objLock_(std::exchange(oth
 ThreadLock::~ThreadLock() {
   if (objLock_ == nullptr) return;
   try {
-    MonitorRegistry::Instance().Exit(objLock_);
+    Monitor::Exit(objLock_);
   } catch (const SynchronizationLockException&) {
     // Destroyed on a thread that does not own the monitor; see the header.
   }
@@ -31,7 +32,7 @@ ThreadLock::~ThreadLock() {
 
 void ThreadLock::Dispose() {
   if (objLock_ == nullptr) throw SynchronizationLockException("This lock has already been released.");
-  MonitorRegistry::Instance().Exit(objLock_);
+  Monitor::Exit(objLock_);
   objLock_ = nullptr;
 }
 
