@@ -23,6 +23,7 @@
 
 #include "platform/http/SoapCalls.h"
 #include "platform/http/support/HttpShop.h"
+#include "PlaceRequest.h"
 #include "valdra/platform/serialization/DataContractBuilder.h"
 #include "valdra/platform/serialization/binary/XmlBinaryWriter.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
@@ -65,32 +66,7 @@ Message Fault() {
 // A Place request as a .NET client sends it: the addressing headers and an
 // order of `lines` lines and as many quantities.
 Message Request(int lines) {
-  const std::string arrays = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
-  const std::string tempuri = "http://tempuri.org/";
-  std::vector<DataContractElement> lineElements;
-  std::vector<DataContractElement> quantities;
-  for (int i = 0; i < lines; ++i) {
-    lineElements.push_back(DataContractElement::WithChildren(
-        "Line", ShopNs,
-        {DataContractElement::WithText("Count", ShopNs, std::to_string(i)),
-         DataContractElement::WithText("Sku", ShopNs, "SKU-" + std::to_string(1000 + i))}));
-    quantities.push_back(DataContractElement::WithText("int", arrays, std::to_string(i * 7)));
-  }
-  DataContractElement order = DataContractElement::WithChildren(
-      "order", tempuri,
-      {DataContractElement::WithText("Id", ShopNs, "7"),
-       DataContractElement::WithChildren("Lines", ShopNs, std::move(lineElements)),
-       DataContractElement::Nil("Note", ShopNs), DataContractElement::WithText("State", ShopNs, "Shipped")});
-  Message request = Message::CreateMessage(
-      MessageVersion::Soap12WSAddressing10, "http://tempuri.org/IOrderService/Place",
-      DataContractElement::WithChildren("Place", tempuri,
-                                        {std::move(order),
-                                         DataContractElement::WithChildren("quantities", tempuri, std::move(quantities)),
-                                         DataContractElement::WithText("state", tempuri, "Open")}));
-  request.Headers().SetMessageId("urn:uuid:5b1c5b7e-0000-4000-8000-000000000001");
-  request.Headers().SetReplyTo("http://www.w3.org/2005/08/addressing/anonymous");
-  request.Headers().SetTo("http://127.0.0.1:8080/orders");
-  return request;
+  return BenchMessages::PlaceRequest(lines);
 }
 
 const MessageEncoder& Encoder(MessageEncoding encoding) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PlaceRequest.h"
 #include "valdra/platform/serialization/DataContractBuilder.h"
 #include "valdra/platform/servicemodel/channels/Message.h"
 
@@ -95,32 +96,7 @@ void BM_PugixmlParse(benchmark::State& state) {
 // addressing headers and a Place body with an order of `lines` lines (each
 // a data contract of two members) and as many quantities in an ArrayOfint.
 std::string RequestXml(int lines) {
-  const std::string arrays = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
-  const std::string tempuri = "http://tempuri.org/";
-  std::vector<DataContractElement> lineElements;
-  std::vector<DataContractElement> quantities;
-  for (int i = 0; i < lines; ++i) {
-    lineElements.push_back(DataContractElement::WithChildren(
-        "Line", ShopNs,
-        {DataContractElement::WithText("Count", ShopNs, std::to_string(i)),
-         DataContractElement::WithText("Sku", ShopNs, "SKU-" + std::to_string(1000 + i))}));
-    quantities.push_back(DataContractElement::WithText("int", arrays, std::to_string(i * 7)));
-  }
-  DataContractElement order = DataContractElement::WithChildren(
-      "order", tempuri,
-      {DataContractElement::WithText("Id", ShopNs, "7"),
-       DataContractElement::WithChildren("Lines", ShopNs, std::move(lineElements)),
-       DataContractElement::Nil("Note", ShopNs), DataContractElement::WithText("State", ShopNs, "Shipped")});
-  Message request = Message::CreateMessage(
-      MessageVersion::Soap12WSAddressing10, "http://tempuri.org/IOrderService/Place",
-      DataContractElement::WithChildren("Place", tempuri,
-                                        {std::move(order),
-                                         DataContractElement::WithChildren("quantities", tempuri, std::move(quantities)),
-                                         DataContractElement::WithText("state", tempuri, "Open")}));
-  request.Headers().SetMessageId("urn:uuid:5b1c5b7e-0000-4000-8000-000000000001");
-  request.Headers().SetReplyTo("http://www.w3.org/2005/08/addressing/anonymous");
-  request.Headers().SetTo("http://127.0.0.1:8080/orders");
-  return request.ToXml();
+  return BenchMessages::PlaceRequest(lines).ToXml();
 }
 
 void BM_ReadRequest(benchmark::State& state) {
