@@ -29,7 +29,7 @@
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/channels/CustomBinding.h"
 #include "valdra/platform/servicemodel/channels/Message.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 
 namespace {
 

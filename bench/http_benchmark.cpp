@@ -36,7 +36,7 @@
 #include "platform/http/support/HttpShop.h"
 #include "valdra/platform/servicemodel/ChannelFactory.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 
 namespace {
 

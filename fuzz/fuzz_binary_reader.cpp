@@ -16,7 +16,7 @@
 #include "valdra/platform/serialization/binary/XmlBinaryReaderSession.h"
 #include "valdra/platform/serialization/binary/XmlBinaryWriter.h"
 #include "valdra/platform/serialization/binary/internal/BinaryXmlReader.h"
-#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+#include "valdra/platform/serialization/text/internal/XmlTreeReader.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
 
 namespace {

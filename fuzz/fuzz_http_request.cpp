@@ -20,10 +20,10 @@
 
 #include "tests/platform/http/support/HttpShop.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
-#include "valdra/platform/servicemodel/channels/internal/SoapHttpHandler.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpExchange.h"
+#include "valdra/platform/servicemodel/channels/http/internal/SoapHttpHandler.h"
 
 namespace {
 

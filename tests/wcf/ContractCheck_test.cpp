@@ -18,7 +18,7 @@
 #include "valdra/platform/servicemodel/ChannelFactory.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
 #include "valdra/wcf/WCFExceptionFaultBase.h"

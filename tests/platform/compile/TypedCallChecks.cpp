@@ -5,7 +5,7 @@
 
 #include "valdra/platform/servicemodel/ChannelFactory.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 
 namespace TypedCallChecks {
 

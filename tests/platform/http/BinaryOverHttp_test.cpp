@@ -19,8 +19,8 @@
 #include "valdra/platform/servicemodel/WsdlExporter.h"
 #include "valdra/platform/servicemodel/channels/CustomBinding.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
-#include "valdra/platform/servicemodel/channels/NetHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/NetHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 
 namespace {
 

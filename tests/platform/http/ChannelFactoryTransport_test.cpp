@@ -19,7 +19,7 @@
 #include "valdra/platform/servicemodel/EndpointNotFoundException.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 
 namespace {
 

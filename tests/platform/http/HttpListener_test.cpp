@@ -13,9 +13,9 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 
 namespace {
 

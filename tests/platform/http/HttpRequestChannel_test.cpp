@@ -1,7 +1,7 @@
 // The client channel's transport against small servers of the test's own:
 // what goes on the wire, kept-alive connections, many threads, and each
 // transport failure as its documented exception.
-#include "valdra/platform/servicemodel/channels/HttpRequestChannel.h"
+#include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 
 namespace {
 

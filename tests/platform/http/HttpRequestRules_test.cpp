@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/http/RawHttpConnection.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 
 namespace {
 

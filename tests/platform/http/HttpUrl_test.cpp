@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "valdra/platform/ArgumentException.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
 
 namespace {
 

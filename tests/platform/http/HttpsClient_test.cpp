@@ -15,10 +15,10 @@
 #include "valdra/platform/servicemodel/channels/Message.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/SecurityNegotiationException.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
-#include "valdra/platform/servicemodel/channels/HttpRequestChannel.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 #include "wcf/client/ChildProcess.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/http/RawHttpConnection.h"
 #include "platform/http/TlsTestSupport.h"
 #include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 
 namespace {
 

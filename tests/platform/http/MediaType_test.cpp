@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
+#include "valdra/platform/servicemodel/channels/http/internal/MediaType.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "valdra/platform/servicemodel/CommunicationException.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 
 namespace {
 

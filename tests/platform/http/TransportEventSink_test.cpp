@@ -13,11 +13,11 @@
 #include "platform/http/support/HttpShop.h"
 #include "valdra/platform/servicemodel/ChannelFactory.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
-#include "valdra/platform/servicemodel/channels/HttpRequestChannel.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
 #include "valdra/platform/servicemodel/channels/ITransportEventSink.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
 
 namespace {
 

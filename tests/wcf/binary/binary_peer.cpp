@@ -21,7 +21,7 @@
 #include "valdra/platform/serialization/binary/XmlBinaryWriter.h"
 #include "valdra/platform/serialization/binary/internal/BinaryXmlReader.h"
 #include "valdra/platform/serialization/binary/internal/StaticDictionary.h"
-#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+#include "valdra/platform/serialization/text/internal/XmlTreeReader.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/servicemodel/ChannelFactory.h"
 #include "valdra/platform/servicemodel/FaultException.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 #include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 #include "valdra/wcf/WCFErrorHandlerBehaviorAttribute.h"
 #include "valdra/wcf/WCFExceptionFaultBase.h"
 #include "valdra/wcf/WCFExceptionTypeAttribute.h"

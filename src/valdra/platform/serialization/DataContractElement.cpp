@@ -4,9 +4,9 @@
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/serialization/SerializationException.h"
-#include "valdra/platform/serialization/internal/DataContractXml.h"
+#include "valdra/platform/serialization/text/internal/DataContractXml.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
-#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+#include "valdra/platform/serialization/text/internal/XmlTreeReader.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization {
 

@@ -60,7 +60,7 @@
 #include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/channels/Binding.h"
-#include "valdra/platform/servicemodel/channels/HttpRequestChannel.h"
+#include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 

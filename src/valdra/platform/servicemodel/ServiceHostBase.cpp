@@ -10,8 +10,8 @@
 #include "valdra/platform/servicemodel/OperationContext.h"
 #include "valdra/platform/servicemodel/ServiceMetadataBehavior.h"
 #include "valdra/platform/servicemodel/WsdlExporter.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
-#include "valdra/platform/servicemodel/channels/internal/SoapHttpHandler.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/http/internal/SoapHttpHandler.h"
 #include "valdra/platform/servicemodel/internal/ContractCheck.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {

@@ -7,7 +7,7 @@
 //   host.Open();
 //   Message reply = host.Dispatch("Get", {42});   // the reply or a fault message
 //
-// Served over HTTP (see channels/HttpListener.h for what the transport
+// Served over HTTP (see channels/http/HttpListener.h for what the transport
 // answers itself, and docs/http.md):
 //
 //   host.AddServiceEndpoint(Type::Of<Shop::IShopService>(), Channels::BasicHttpBinding(),
@@ -57,7 +57,7 @@
 #include "valdra/platform/servicemodel/CommunicationState.h"
 #include "valdra/platform/servicemodel/ServiceDescription.h"
 #include "valdra/platform/servicemodel/channels/Binding.h"
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 

@@ -19,8 +19,8 @@
 
 #include "valdra/log/ValdraLogger.h"
 #include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 
 using namespace Valdra::Common::Toolkit;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;

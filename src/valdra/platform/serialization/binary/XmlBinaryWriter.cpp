@@ -14,7 +14,7 @@
 #include "valdra/platform/serialization/binary/internal/StaticDictionary.h"
 #include "valdra/platform/serialization/binary/internal/TextRecoder.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
-#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+#include "valdra/platform/serialization/text/internal/XmlTreeReader.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization::Binary {
 

@@ -3,7 +3,7 @@
 #include "valdra/platform/serialization/binary/internal/TextRecoder.h"
 #include "valdra/platform/serialization/binary/XmlDictionaryReaderQuotas.h"
 #include "valdra/platform/serialization/binary/internal/BinaryXmlReader.h"
-#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
+#include "valdra/platform/servicemodel/channels/http/internal/MediaType.h"
 #include "valdra/platform/servicemodel/channels/internal/SoapEnvelope.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {

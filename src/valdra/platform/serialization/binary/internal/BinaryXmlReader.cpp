@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "valdra/platform/ArgumentOutOfRangeException.h"
-#include "valdra/platform/serialization/internal/DataContractXml.h"
+#include "valdra/platform/serialization/text/internal/DataContractXml.h"
 #include "valdra/platform/serialization/binary/internal/BinaryCursor.h"
 #include "valdra/platform/serialization/binary/internal/BinaryRecords.h"
 #include "valdra/platform/serialization/binary/internal/BinaryValueText.h"

@@ -19,7 +19,7 @@
 #include "valdra/platform/serialization/binary/XmlBinaryReaderSession.h"
 #include "valdra/platform/serialization/binary/XmlDictionaryReaderQuotas.h"
 #include "valdra/platform/serialization/internal/XmlNode.h"
-#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+#include "valdra/platform/serialization/text/internal/XmlTreeReader.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization::Binary::internal {
 

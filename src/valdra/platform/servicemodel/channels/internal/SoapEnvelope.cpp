@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "valdra/platform/serialization/internal/DataContractXml.h"
+#include "valdra/platform/serialization/text/internal/DataContractXml.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
-#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+#include "valdra/platform/serialization/text/internal/XmlTreeReader.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
 #include "valdra/platform/servicemodel/channels/internal/SoapNames.h"

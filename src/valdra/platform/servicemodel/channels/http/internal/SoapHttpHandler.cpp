@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/internal/SoapHttpHandler.h"
+#include "valdra/platform/servicemodel/channels/http/internal/SoapHttpHandler.h"
 
 #include <optional>
 
@@ -6,8 +6,8 @@
 #include "valdra/platform/servicemodel/FaultCode.h"
 #include "valdra/platform/servicemodel/FaultReason.h"
 #include "valdra/platform/servicemodel/channels/MessageFault.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
-#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpExchange.h"
+#include "valdra/platform/servicemodel/channels/http/internal/MediaType.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 

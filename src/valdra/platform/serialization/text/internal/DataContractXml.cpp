@@ -1,4 +1,4 @@
-#include "valdra/platform/serialization/internal/DataContractXml.h"
+#include "valdra/platform/serialization/text/internal/DataContractXml.h"
 
 #include <vector>
 

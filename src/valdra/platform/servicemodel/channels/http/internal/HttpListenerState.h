@@ -12,7 +12,7 @@
 #include <unordered_set>
 
 #include "valdra/platform/servicemodel/channels/Binding.h"
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 #include "valdra/platform/servicemodel/channels/internal/TransportEvents.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {

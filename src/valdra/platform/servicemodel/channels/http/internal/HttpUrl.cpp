@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
 
 #include <algorithm>
 #include <cctype>

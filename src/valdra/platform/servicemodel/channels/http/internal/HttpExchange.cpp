@@ -1,10 +1,10 @@
-#include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpExchange.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/range/iterator_range.hpp>
 
-#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
+#include "valdra/platform/servicemodel/channels/http/internal/MediaType.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 

@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/BasicHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 

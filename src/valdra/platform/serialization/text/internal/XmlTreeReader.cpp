@@ -1,4 +1,4 @@
-#include "valdra/platform/serialization/internal/XmlTreeReader.h"
+#include "valdra/platform/serialization/text/internal/XmlTreeReader.h"
 
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "valdra/platform/ArgumentOutOfRangeException.h"
-#include "valdra/platform/serialization/internal/DataContractXml.h"
+#include "valdra/platform/serialization/text/internal/DataContractXml.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"

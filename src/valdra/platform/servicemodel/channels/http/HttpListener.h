@@ -55,8 +55,8 @@
 #include <string>
 
 #include "valdra/platform/servicemodel/channels/Binding.h"
-#include "valdra/platform/servicemodel/channels/HttpListenerRequest.h"
-#include "valdra/platform/servicemodel/channels/HttpListenerResponse.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListenerRequest.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListenerResponse.h"
 #include "valdra/platform/servicemodel/channels/ITransportEventSink.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {

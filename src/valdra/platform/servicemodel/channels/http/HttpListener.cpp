@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,9 +19,9 @@
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
 #include "valdra/platform/servicemodel/channels/internal/DescriptorReserve.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpConnectionStart.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpConnectionStart.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpExchange.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
 #include "valdra/platform/servicemodel/channels/internal/TlsContextFactory.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {

@@ -12,8 +12,8 @@
 #include <boost/beast/http.hpp>
 
 #include "valdra/platform/servicemodel/channels/Binding.h"
-#include "valdra/platform/servicemodel/channels/HttpListenerRequest.h"
-#include "valdra/platform/servicemodel/channels/HttpListenerResponse.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListenerRequest.h"
+#include "valdra/platform/servicemodel/channels/http/HttpListenerResponse.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 

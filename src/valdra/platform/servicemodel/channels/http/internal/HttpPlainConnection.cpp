@@ -1,6 +1,6 @@
 // The listener's plain HTTP connections (see HttpConnectionStart.h).
-#include "valdra/platform/servicemodel/channels/internal/HttpConnection.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpConnectionStart.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpConnection.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpConnectionStart.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 

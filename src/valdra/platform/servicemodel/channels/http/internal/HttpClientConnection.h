@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 

@@ -11,7 +11,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 
-#include "valdra/platform/servicemodel/channels/internal/HttpListenerState.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpListenerState.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 

@@ -32,8 +32,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include "valdra/platform/servicemodel/channels/internal/HttpExchange.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpListenerState.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpExchange.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpListenerState.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 

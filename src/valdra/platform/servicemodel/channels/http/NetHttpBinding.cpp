@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/NetHttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/NetHttpBinding.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 

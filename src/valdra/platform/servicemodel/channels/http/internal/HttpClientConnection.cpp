@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/internal/HttpClientConnection.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpClientConnection.h"
 
 #include <openssl/bio.h>
 #include <openssl/x509.h>

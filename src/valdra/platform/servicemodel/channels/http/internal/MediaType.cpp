@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
+#include "valdra/platform/servicemodel/channels/http/internal/MediaType.h"
 
 #include <boost/beast/core/string.hpp>
 

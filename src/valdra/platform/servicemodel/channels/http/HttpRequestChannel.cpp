@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/HttpRequestChannel.h"
+#include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ssl/error.hpp>
@@ -18,9 +18,9 @@
 #include "valdra/platform/servicemodel/QuotaExceededException.h"
 #include "valdra/platform/servicemodel/SecurityNegotiationException.h"
 #include "valdra/platform/servicemodel/channels/internal/ClientTlsContext.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpClientConnection.h"
-#include "valdra/platform/servicemodel/channels/internal/HttpUrl.h"
-#include "valdra/platform/servicemodel/channels/internal/MediaType.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpClientConnection.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/http/internal/MediaType.h"
 #include "valdra/platform/servicemodel/channels/internal/TransportEvents.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {

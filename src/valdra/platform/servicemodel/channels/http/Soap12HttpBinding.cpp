@@ -1,4 +1,4 @@
-#include "valdra/platform/servicemodel/channels/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
