@@ -24,3 +24,4 @@
 #include "valdra/platform/servicemodel/channels/CustomBinding.h"
 #include "valdra/platform/servicemodel/channels/http/NetHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/tcp/NetTcpBinding.h"

@@ -17,6 +17,7 @@
 #include "valdra/platform/servicemodel/FaultException.h"
 #include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
+#include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(MonoShopHost, OneClientServesManyThreads) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_GE(shop.RequestChannel().IdleConnections(), 1u);
+  EXPECT_GE(dynamic_cast<HttpRequestChannel&>(shop.RequestChannel()).IdleConnections(), 1u);
 }
 
 TEST_F(MonoShopHost, RefusesAnOperationTheContractDoesNotHave) {

@@ -5,6 +5,7 @@
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/DataContractOperationFormatter.h"
 #include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
+#include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
 #include "valdra/platform/servicemodel/internal/ContractCheck.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {

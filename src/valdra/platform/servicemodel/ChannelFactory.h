@@ -60,7 +60,7 @@
 #include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/channels/Binding.h"
-#include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
+#include "valdra/platform/servicemodel/channels/IRequestChannel.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -80,8 +80,9 @@ class VALDRA_TOOLKIT_EXPORT ChannelFactoryBase {
   const Reflection::Type& ContractType() const noexcept { return *contractType_; }
   const Channels::Binding& Binding() const noexcept { return channel_->ChannelBinding(); }
   const std::string& Address() const noexcept { return channel_->Address(); }
-  // RequestChannel: the channel the calls travel on.
-  Channels::HttpRequestChannel& RequestChannel() noexcept { return *channel_; }
+  // RequestChannel: the channel the calls travel on (an HttpRequestChannel
+  // for an http:// or https:// address).
+  Channels::IRequestChannel& RequestChannel() noexcept { return *channel_; }
   // SetTransportEventSink: where the channel reports what it warns of (see
   // Channels::ITransportEventSink); by default a LoggingTransportEventSink,
   // which logs it under the channel's name. Null drops it.
@@ -128,7 +129,7 @@ class VALDRA_TOOLKIT_EXPORT ChannelFactoryBase {
   void RequireResult(std::string_view operationName) const;
 
   const Reflection::Type* contractType_;
-  std::unique_ptr<Channels::HttpRequestChannel> channel_;
+  std::unique_ptr<Channels::IRequestChannel> channel_;
 };
 
 namespace internal {

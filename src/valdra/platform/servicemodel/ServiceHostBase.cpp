@@ -13,6 +13,7 @@
 #include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
 #include "valdra/platform/servicemodel/channels/http/internal/SoapHttpHandler.h"
 #include "valdra/platform/servicemodel/internal/ContractCheck.h"
+#include "valdra/platform/servicemodel/internal/ServiceSession.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -215,6 +216,14 @@ Channels::Message ServiceHostBase::DispatchMessage(const ServiceEndpoint& endpoi
   throw ArgumentException("The endpoint at '" + endpoint.Address() + "' is not an endpoint of the host of '" +
                               description_.ServiceType().FullName() + "'.",
                           "endpoint");
+}
+
+std::shared_ptr<Channels::IDuplexSessionReceiver> ServiceHostBase::AcceptSession(
+    const ServiceEndpoint& endpoint, const std::shared_ptr<Channels::IDuplexSessionChannel>& session) const {
+  if (dispatcherOf_.find(&endpoint) == dispatcherOf_.end()) {
+    throw ArgumentException("The endpoint is not one of this host's.", "endpoint");
+  }
+  return std::make_shared<internal::ServiceSession>(*this, endpoint, session);
 }
 
 Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,

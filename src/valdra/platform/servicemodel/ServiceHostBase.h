@@ -57,6 +57,8 @@
 #include "valdra/platform/servicemodel/CommunicationState.h"
 #include "valdra/platform/servicemodel/ServiceDescription.h"
 #include "valdra/platform/servicemodel/channels/Binding.h"
+#include "valdra/platform/servicemodel/channels/IDuplexSessionChannel.h"
+#include "valdra/platform/servicemodel/channels/IDuplexSessionReceiver.h"
 #include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -134,6 +136,14 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
   // endpoint of another host. Thread-safe; never throws for the content of
   // the request.
   Channels::Message DispatchMessage(const ServiceEndpoint& endpoint, const Channels::Message& request) const;
+
+  // AcceptSession: the receiver a session transport (net.tcp) hands the
+  // messages of a session opened to `endpoint`: its calls are served in
+  // order, each as DispatchMessage serves it, under an OperationContext of
+  // the session's peer, and answered on the session. ArgumentException for
+  // an endpoint of another host.
+  std::shared_ptr<Channels::IDuplexSessionReceiver> AcceptSession(
+      const ServiceEndpoint& endpoint, const std::shared_ptr<Channels::IDuplexSessionChannel>& session) const;
 
  protected:
   explicit ServiceHostBase(const Reflection::Type& serviceType);

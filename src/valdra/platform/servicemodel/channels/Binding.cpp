@@ -20,10 +20,17 @@ Binding::Binding(std::string name, const Channels::MessageVersion& version, Basi
   security_.Mode = mode;
 }
 
+Binding::Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode,
+                 MessageEncoding encoding, std::string_view plainScheme, std::string_view secureScheme)
+    : Binding(std::move(name), version, mode, encoding) {
+  plainScheme_ = plainScheme;
+  secureScheme_ = secureScheme;
+}
+
 Binding::~Binding() = default;
 
 std::string_view Binding::Scheme() const noexcept {
-  return security_.Mode == BasicHttpSecurityMode::Transport ? "https" : "http";
+  return security_.Mode == BasicHttpSecurityMode::Transport ? secureScheme_ : plainScheme_;
 }
 
 void Binding::SetMaxReceivedMessageSize(std::size_t bytes) { maxReceivedMessageSize_ = Positive(bytes, "bytes"); }

@@ -50,7 +50,8 @@ class VALDRA_TOOLKIT_EXPORT Binding {
   // Name: the binding's .NET-style name ("BasicHttpBinding", ...).
   const std::string& Name() const noexcept { return name_; }
   const Channels::MessageVersion& MessageVersion() const noexcept { return version_; }
-  // Scheme: "https" with transport security, else "http".
+  // Scheme: the scheme of the binding's addresses: "https" with transport
+  // security, else "http", for the HTTP bindings; "net.tcp" for NetTcpBinding.
   std::string_view Scheme() const noexcept;
 
   std::size_t MaxReceivedMessageSize() const noexcept { return maxReceivedMessageSize_; }
@@ -82,10 +83,17 @@ class VALDRA_TOOLKIT_EXPORT Binding {
  protected:
   Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode,
           MessageEncoding encoding = MessageEncoding::Text);
+  // A binding of another transport, whose addresses take `plainScheme`
+  // without transport security and `secureScheme` with it (string
+  // literals: they are kept as views).
+  Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode,
+          MessageEncoding encoding, std::string_view plainScheme, std::string_view secureScheme);
 
  private:
   std::string name_;
   Channels::MessageVersion version_;
+  std::string_view plainScheme_ = "http";
+  std::string_view secureScheme_ = "https";
   std::size_t maxReceivedMessageSize_ = 65536;
   std::size_t maxRequestHeaderSize_ = 16384;
   std::size_t maxConnections_ = 1024;

@@ -73,12 +73,13 @@
 #include <string>
 
 #include "valdra/platform/servicemodel/channels/Binding.h"
+#include "valdra/platform/servicemodel/channels/IRequestChannel.h"
 #include "valdra/platform/servicemodel/channels/ITransportEventSink.h"
 #include "valdra/platform/servicemodel/channels/Message.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
-class VALDRA_TOOLKIT_EXPORT HttpRequestChannel {
+class VALDRA_TOOLKIT_EXPORT HttpRequestChannel final : public IRequestChannel {
  public:
   // A channel to `address` (http:// or https://, matching the binding's
   // security mode); the binding is copied. ArgumentException for an
@@ -88,28 +89,28 @@ class VALDRA_TOOLKIT_EXPORT HttpRequestChannel {
   // yet. `events` receives what the channel reports (see SetEventSink).
   HttpRequestChannel(const Channels::Binding& binding, std::string address,
                      std::shared_ptr<ITransportEventSink> events = nullptr);
-  ~HttpRequestChannel();
+  ~HttpRequestChannel() override;
   HttpRequestChannel(const HttpRequestChannel&) = delete;
   HttpRequestChannel& operator=(const HttpRequestChannel&) = delete;
 
-  const Channels::Binding& ChannelBinding() const noexcept;
-  const std::string& Address() const noexcept;
+  const Channels::Binding& ChannelBinding() const noexcept override;
+  const std::string& Address() const noexcept override;
 
   // Request: sends `message` and returns the reply, within the binding's
   // SendTimeout (or `timeout`). Errors: see above. Cost: one round trip,
   // plus a connection (and handshake) when no idle one is kept.
-  Message Request(const Message& message);
+  Message Request(const Message& message) override;
   Message Request(const Message& message, std::chrono::milliseconds timeout);
 
   // SetEventSink: where the channel reports a setting that leaves the
   // server unchecked (see ITransportEventSink); null drops it. May be called
   // at any time, from any thread.
-  void SetEventSink(std::shared_ptr<ITransportEventSink> sink);
+  void SetEventSink(std::shared_ptr<ITransportEventSink> sink) override;
 
   // IdleConnections: connections kept open for the next calls.
   std::size_t IdleConnections() const;
   // Close: closes the kept connections; later calls open new ones.
-  void Close() noexcept;
+  void Close() noexcept override;
 
  private:
   struct Impl;
