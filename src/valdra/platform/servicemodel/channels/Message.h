@@ -46,6 +46,10 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
 
+namespace internal {
+class SessionMessageCodec;
+}
+
 class MessageEncoder;
 
 class VALDRA_TOOLKIT_EXPORT Message {
@@ -90,6 +94,7 @@ class VALDRA_TOOLKIT_EXPORT Message {
  private:
   friend class MessageFault;
   friend class MessageEncoder;
+  friend class internal::SessionMessageCodec;
 
   Message(const MessageVersion& version, MessageHeaders headers, std::optional<MessageFault> fault,
           std::optional<Serialization::DataContractElement> body);

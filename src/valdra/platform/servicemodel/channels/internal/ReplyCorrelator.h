@@ -1,0 +1,45 @@
+// ReplyCorrelator: the requests of a session that wait for their replies,
+// by message id. A session's reader hands it every reply (a message with
+// a:RelatesTo); the caller waits on the future it got when it sent.
+//
+//   auto reply = correlator.Expect(request.Headers().MessageId());
+//   session.Send(request);
+//   if (reply.wait_for(timeout) != std::future_status::ready) correlator.Forget(id);  // timed out
+//   Message message = reply.get();       // or the error that ended the session
+//
+// Thread-safe.
+#pragma once
+
+#include <exception>
+#include <future>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "valdra/platform/servicemodel/channels/Message.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
+
+class ReplyCorrelator {
+ public:
+  // Expect: a future for the reply to the request `messageId`. Once the
+  // session failed (FailAll), the future holds that error at once.
+  // ArgumentException for an empty id or one already waiting.
+  std::future<Message> Expect(const std::string& messageId);
+  // Complete: hands `reply` to the request it relates to; false when none
+  // waits for it (a late reply after a timeout, or a stray one).
+  bool Complete(Message reply);
+  // Forget: stops waiting for `messageId` (a call that timed out).
+  void Forget(const std::string& messageId) noexcept;
+  // FailAll: every waiting request, and every later one, fails with `error`.
+  void FailAll(std::exception_ptr error) noexcept;
+  // Pending: the requests waiting now.
+  std::size_t Pending() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::promise<Message>> waiting_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal
