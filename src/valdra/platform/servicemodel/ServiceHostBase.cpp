@@ -60,6 +60,7 @@ ServiceHostBase::ServiceHostBase(const Reflection::Type& serviceType)
 void ServiceHostBase::SetTransportEventSink(std::shared_ptr<Channels::ITransportEventSink> sink) {
   transportEvents_ = std::move(sink);
   for (auto& listener : listeners_) listener->SetEventSink(transportEvents_);
+  for (auto& listener : tcpListeners_) listener->SetEventSink(transportEvents_);
 }
 
 // The listeners go first: their calls in flight use the dispatchers.
@@ -98,6 +99,10 @@ ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Type& contractType, c
 void ServiceHostBase::OpenListeners() {
   for (const auto& endpoint : description_.Endpoints()) {
     if (!endpoint->Binding()) continue;
+    if (endpoint->Binding()->Scheme() == "net.tcp") {
+      OpenTcpListener(*endpoint);
+      continue;
+    }
     const auto url = Channels::internal::HttpUrl::Parse(endpoint->Address());
     const ServiceEndpoint* served = endpoint.get();
     std::shared_ptr<EndpointMetadata> metadata;
@@ -126,9 +131,27 @@ void ServiceHostBase::OpenListeners() {
   }
 }
 
+// OpenTcpListener: a net.tcp endpoint's listener, whose sessions are
+// served as AcceptSession serves them.
+void ServiceHostBase::OpenTcpListener(ServiceEndpoint& endpoint) {
+  const ServiceEndpoint* served = &endpoint;
+  auto listener = std::make_unique<Channels::TcpListener>(
+      endpoint.Address(), *endpoint.Binding(),
+      [this, served](std::shared_ptr<Channels::IDuplexSessionChannel> session) {
+        return AcceptSession(*served, session);
+      },
+      transportThreads_);
+  listener->SetEventSink(transportEvents_);
+  listener->Open();
+  endpoint.SetListenUri(listener->ListenUri());
+  tcpListeners_.push_back(std::move(listener));
+}
+
 void ServiceHostBase::CloseListeners() noexcept {
   for (auto& listener : listeners_) listener->Close();
+  for (auto& listener : tcpListeners_) listener->Close();
   listeners_.clear();
+  tcpListeners_.clear();
 }
 
 void ServiceHostBase::Open() {

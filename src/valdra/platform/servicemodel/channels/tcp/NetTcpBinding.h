@@ -40,12 +40,9 @@ class VALDRA_TOOLKIT_EXPORT NetTcpBinding : public Binding {
 
   Channels::SecurityMode SecurityMode() const noexcept;
 
-  std::chrono::milliseconds ChannelInitializationTimeout() const noexcept { return channelInitializationTimeout_; }
+  // ChannelInitializationTimeout (see Binding): settable here.
   // ArgumentOutOfRangeException for zero or less.
-  void SetChannelInitializationTimeout(std::chrono::milliseconds timeout);
-
- private:
-  std::chrono::milliseconds channelInitializationTimeout_{30000};
+  using Binding::SetChannelInitializationTimeout;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels
