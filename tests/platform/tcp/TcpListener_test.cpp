@@ -267,6 +267,7 @@ TEST(TcpListener, ClosesAPreambleThatDoesNotFinishWithinChannelInitializationTim
   client.Send(kVersion + kDuplex);  // and then nothing
   EXPECT_TRUE(client.ClosedByPeer());
   ASSERT_TRUE(server.Sink().WaitFor("ChannelInitializationTimeout (300 ms)"));
+  for (int attempt = 0; attempt < 100 && server.Listener().SessionCount() > 0; ++attempt) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(server.Listener().SessionCount(), 0u);
 }
 
