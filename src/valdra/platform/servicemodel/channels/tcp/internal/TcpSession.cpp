@@ -1,6 +1,5 @@
 #include "valdra/platform/servicemodel/channels/tcp/internal/TcpSession.h"
 
-#include <future>
 #include <utility>
 
 #include <boost/asio/post.hpp>
@@ -323,7 +322,11 @@ void TcpSession::CloseSocket() noexcept {
 }
 
 void TcpSession::Finish(std::exception_ptr error) noexcept {
-  if (finished_.exchange(true)) return;
+  {
+    std::lock_guard lock(finishMutex_);
+    if (finished_.exchange(true)) return;
+  }
+  finishedSignal_.notify_all();  // senders waiting give up now
   ++timerGeneration_;
   timer_.cancel();
   CloseSocket();
@@ -340,6 +343,7 @@ void TcpSession::Finish(std::exception_ptr error) noexcept {
   }
   {
     std::lock_guard lock(finishMutex_);
+    ended_ = true;
   }
   finishedSignal_.notify_all();
 }
@@ -347,8 +351,13 @@ void TcpSession::Finish(std::exception_ptr error) noexcept {
 // ---- IDuplexSessionChannel -------------------------------------------------
 
 void TcpSession::Send(const Message& message) {
-  auto written = std::make_shared<std::promise<error_code>>();
-  std::future<error_code> result = written->get_future();
+  // The write's outcome, or the session's end, wakes the sender: a session
+  // that ends while the record waits behind others fails the send at once.
+  struct Written {
+    bool ready = false;
+    error_code error;
+  };
+  auto written = std::make_shared<Written>();
   {
     std::lock_guard lock(sendMutex_);
     if (finished_ || closing_) {
@@ -360,18 +369,28 @@ void TcpSession::Send(const Message& message) {
     FramingEncoder::SizedEnvelope(record, codec_.Encode(message));
     // Posted under the lock: the strand runs them in the order encoded.
     net::post(strand_, [self = shared_from_this(), record = std::move(record), written]() mutable {
-      self->Write(std::move(record), [written](error_code error) { written->set_value(error); });
+      self->Write(std::move(record), [self, written](error_code error) {
+        {
+          std::lock_guard lock(self->finishMutex_);
+          written->ready = true;
+          written->error = error;
+        }
+        self->finishedSignal_.notify_all();
+      });
     });
   }
   if (OnStrand()) return;
-  if (result.wait_for(sendTimeout_) == std::future_status::timeout) {
+  std::unique_lock lock(finishMutex_);
+  if (!finishedSignal_.wait_for(lock, sendTimeout_, [&] { return written->ready || finished_.load(); })) {
+    lock.unlock();
     events_->Report(TransportEventLevel::Warning, "Session " + Describe() + ": a message was not written within SendTimeout (" +
                                                       std::to_string(sendTimeout_.count()) + " ms); the session is aborted");
     Abort();
     throw TimeoutException("Sending a message " + Describe() + " did not finish within SendTimeout (" +
                            std::to_string(sendTimeout_.count()) + " ms).");
   }
-  const error_code error = result.get();
+  const error_code error = written->ready ? written->error : net::error::operation_aborted;
+  lock.unlock();
   if (error) {
     throw CommunicationException("The session " + Describe() + " broke while a message was sent (" +
                                  error.message() + ").");
@@ -417,7 +436,7 @@ void TcpSession::Close(std::chrono::milliseconds timeout) noexcept {
   CloseAsync();
   if (OnStrand()) return;
   std::unique_lock lock(finishMutex_);
-  if (!finishedSignal_.wait_for(lock, timeout, [this] { return finished_.load(); })) {
+  if (!finishedSignal_.wait_for(lock, timeout, [this] { return ended_; })) {
     lock.unlock();
     events_->Report(TransportEventLevel::Warning, "Session " + Describe() + " did not end within " +
                                                       std::to_string(timeout.count()) + " ms of Close: aborted");

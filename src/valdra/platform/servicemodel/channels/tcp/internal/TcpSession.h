@@ -169,8 +169,11 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   std::atomic<bool> closing_{false};
   std::atomic<bool> finished_{false};
   std::atomic<CommunicationState> state_{CommunicationState::Opening};
+  // Signalled when a send's write completes, when the session finishes
+  // (finished_) and when its OnClosed has run (ended_).
   std::mutex finishMutex_;
   std::condition_variable finishedSignal_;
+  bool ended_ = false;
 
   std::string via_;
   std::string remote_;
