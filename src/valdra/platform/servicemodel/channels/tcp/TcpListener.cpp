@@ -1,7 +1,9 @@
 #include "valdra/platform/servicemodel/channels/tcp/TcpListener.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -47,11 +49,15 @@ struct TcpListener::Impl {
   internal::HttpUrl url;
   std::size_t threadCount;
   std::shared_ptr<TcpListenerState> state;
-  std::unique_ptr<net::io_context> io;
+  // Shared with the sessions, which may be held past Close.
+  std::shared_ptr<net::io_context> io;
   std::unique_ptr<net::executor_work_guard<net::io_context::executor_type>> work;
   std::unique_ptr<tcp::acceptor> acceptor;  // on its strand
   std::unique_ptr<net::steady_timer> retry;
   std::vector<std::thread> threads;
+  std::mutex runMutex;
+  std::condition_variable runEnded;
+  std::size_t ended = 0;  // threads whose run() returned
   std::atomic<std::uint16_t> port{0};
   bool opened = false;
   bool closed = false;
@@ -76,28 +82,29 @@ void TcpListener::Impl::OnAccept(error_code error, tcp::socket socket) {
   // The socket was made on a strand of its own (async_accept's executor).
   auto strand = *socket.get_executor().target<TcpSession::Strand>();
   auto session = std::make_shared<TcpSession>(strand, std::move(socket), TcpSession::Role::Receiver, state->binding,
-                                              state->events);
+                                              state->events, io);
   bool tooBusy;
   {
     std::lock_guard lock(state->mutex);
     tooBusy = state->sessions.size() >= state->binding.MaxConnections();
-    if (!tooBusy) state->sessions.emplace(session.get(), session);
+    (tooBusy ? state->refused : state->sessions).emplace(session.get(), session);
   }
+  session->SetOnFinished([weakState = std::weak_ptr<TcpListenerState>(state), key = session.get()] {
+    if (auto held = weakState.lock()) {
+      {
+        std::lock_guard lock(held->mutex);
+        held->sessions.erase(key);
+        held->refused.erase(key);
+      }
+      held->drained.notify_all();
+    }
+  });
   if (tooBusy) {
     net::dispatch(strand, [session, limit = state->binding.MaxConnections()] {
       session->Fail(internal::FramingFault::ServerTooBusy, std::to_string(limit) + " connections are open (MaxConnections)",
                     nullptr);
     });
   } else {
-    session->SetOnFinished([weakState = std::weak_ptr<TcpListenerState>(state), key = session.get()] {
-      if (auto held = weakState.lock()) {
-        {
-          std::lock_guard lock(held->mutex);
-          held->sessions.erase(key);
-        }
-        held->drained.notify_all();
-      }
-    });
     net::dispatch(strand, [session, state = state] { internal::TcpServerPreamble::Start(session, state); });
   }
   Accept();
@@ -126,7 +133,7 @@ void TcpListener::Open() {
     impl.state->tls = internal::TlsContextFactory::CreateServer(security.CertificateChainFile, security.PrivateKeyFile,
                                                                 security.ClientCertificateAuthorityFile);
   }
-  auto io = std::make_unique<net::io_context>(static_cast<int>(impl.threadCount));
+  auto io = std::make_shared<net::io_context>(static_cast<int>(impl.threadCount));
   auto acceptor = std::make_unique<tcp::acceptor>(net::make_strand(*io));
   const std::string where = impl.url.ToString();
   try {
@@ -150,7 +157,14 @@ void TcpListener::Open() {
   net::dispatch(impl.acceptor->get_executor(), [&impl] { impl.Accept(); });
   impl.threads.reserve(impl.threadCount);
   for (std::size_t i = 0; i < impl.threadCount; ++i) {
-    impl.threads.emplace_back([self = impl_] { self->io->run(); });
+    impl.threads.emplace_back([self = impl_] {
+      self->io->run();
+      {
+        std::lock_guard lock(self->runMutex);
+        ++self->ended;
+      }
+      self->runEnded.notify_all();
+    });
   }
 }
 
@@ -178,6 +192,17 @@ void TcpListener::Close(std::chrono::milliseconds timeout) noexcept {
     }
     return sessions;
   };
+  {
+    // Refused connections need not deliver their fault any more.
+    std::vector<std::shared_ptr<TcpSession>> refused;
+    {
+      std::lock_guard lock(impl.state->mutex);
+      for (auto& [key, weak] : impl.state->refused) {
+        if (auto held = weak.lock()) refused.push_back(std::move(held));
+      }
+    }
+    for (auto& session : refused) session->Abort();
+  }
   // Each session ends with an End record (Close on a session's strand
   // does not wait); then the peers have `timeout` to answer theirs.
   for (auto& session : open()) session->CloseAsync();
@@ -198,9 +223,16 @@ void TcpListener::Close(std::chrono::milliseconds timeout) noexcept {
   impl.StopThreads();
 }
 
+// StopThreads: lets the threads run what is left (the closed sessions'
+// last handlers, which release them) and return on their own, for a
+// second at most, then stops the context and joins them. Sessions held
+// elsewhere keep the context alive; nothing queued holds one any more.
 void TcpListener::Impl::StopThreads() {
   work.reset();
-  io->stop();
+  {
+    std::unique_lock lock(runMutex);
+    if (!runEnded.wait_for(lock, std::chrono::seconds(1), [this] { return ended == threads.size(); })) io->stop();
+  }
   bool allJoined = true;
   for (auto& thread : threads) {
     if (thread.get_id() == std::this_thread::get_id()) {

@@ -6,17 +6,25 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 
+namespace {
+
+struct Running {
+  boost::asio::io_context context{static_cast<int>(TcpClientContext::Threads)};
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{context.get_executor()};
+};
+
+}  // namespace
+
 boost::asio::io_context& TcpClientContext::Get() {
   // Left to the end of the process on purpose: destroying it at exit,
   // while its threads may still run a session's last handler, would not
   // be safe.
-  static boost::asio::io_context* const context = [] {
-    auto* io = new boost::asio::io_context(static_cast<int>(Threads));
-    new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(io->get_executor());
-    for (unsigned i = 0; i < Threads; ++i) std::thread([io] { io->run(); }).detach();
-    return io;
+  static Running* const running = [] {
+    auto* started = new Running;
+    for (unsigned i = 0; i < Threads; ++i) std::thread([started] { started->context.run(); }).detach();
+    return started;
   }();
-  return *context;
+  return running->context;
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal

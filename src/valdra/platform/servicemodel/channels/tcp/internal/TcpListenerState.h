@@ -41,6 +41,9 @@ struct TcpListenerState {
   // The open connections, each held weakly: a connection belongs to its
   // pending operations.
   std::unordered_map<const TcpSession*, std::weak_ptr<TcpSession>> sessions;
+  // Connections refused (ServerTooBusy) while they linger to deliver the
+  // fault; not counted against MaxConnections, aborted by Close.
+  std::unordered_map<const TcpSession*, std::weak_ptr<TcpSession>> refused;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal

@@ -40,8 +40,9 @@ std::string AddressOf(const tcp::endpoint& endpoint) {
 }  // namespace
 
 TcpSession::TcpSession(Strand strand, tcp::socket socket, Role role, const Binding& binding,
-                       std::shared_ptr<TransportEvents> events)
-    : strand_(std::move(strand)),
+                       std::shared_ptr<TransportEvents> events, std::shared_ptr<net::io_context> context)
+    : context_(std::move(context)),
+      strand_(std::move(strand)),
       socket_(std::move(socket)),
       role_(role),
       quotas_(binding.ReaderQuotas()),

@@ -69,9 +69,11 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
   // A session over `socket` (connected, made on `strand`), with the limits
-  // and timeouts of `binding`, reporting to `events`.
+  // and timeouts of `binding`, reporting to `events`. `context` keeps the
+  // io_context alive while the session lives (a session may be held past
+  // its listener's Close); null for one that is never destroyed.
   TcpSession(Strand strand, boost::asio::ip::tcp::socket socket, Role role, const Binding& binding,
-             std::shared_ptr<TransportEvents> events);
+             std::shared_ptr<TransportEvents> events, std::shared_ptr<boost::asio::io_context> context = nullptr);
   ~TcpSession() override;
   TcpSession(const TcpSession&) = delete;
   TcpSession& operator=(const TcpSession&) = delete;
@@ -132,6 +134,8 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   void ArmTimer(std::chrono::milliseconds timeout, std::string what);
   bool OnStrand() const noexcept { return strand_.running_in_this_thread(); }
 
+  // First, so that it goes last: the I/O objects below need their context.
+  std::shared_ptr<boost::asio::io_context> context_;
   Strand strand_;
   boost::asio::ip::tcp::socket socket_;
   std::unique_ptr<TcpByteStream> stream_;
