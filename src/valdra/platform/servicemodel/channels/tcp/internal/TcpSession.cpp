@@ -97,6 +97,14 @@ void TcpSession::ReadMore(RecordHandler handler) {
                     [self = shared_from_this(), handler = std::move(handler)](error_code error, std::size_t read) {
                       self->reading_ = false;
                       if (self->finished_) return;
+                      if (self->lingering_) {
+                        // Failed meanwhile: what comes is dropped.
+                        if (error) {
+                          self->CloseSocket();
+                          return self->Finish(self->lingerError_);
+                        }
+                        return self->Drain();
+                      }
                       if (error) {
                         const bool ended = error == net::error::eof || error == net::ssl::error::stream_truncated;
                         std::string what = ended ? "The peer closed the connection"
@@ -267,7 +275,7 @@ void TcpSession::StartDeadline(std::chrono::milliseconds timeout, std::string wh
 // ---- Failing and closing ---------------------------------------------------
 
 void TcpSession::Fail(std::string_view faultName, const std::string& reason, std::exception_ptr error) {
-  if (finished_) return;
+  if (finished_ || lingering_) return;
   ++timerGeneration_;
   timer_.cancel();
   std::string record = "Session " + Describe() + " refused: " + reason;
@@ -280,6 +288,8 @@ void TcpSession::Fail(std::string_view faultName, const std::string& reason, std
   }
   std::string fault;
   FramingEncoder::Fault(fault, faultName);
+  lingering_ = true;  // what the peer still sends is dropped from now on
+  lingerError_ = error;
   closing_ = true;
   sentEnd_ = true;  // nothing more goes out
   Write(std::move(fault), [self = shared_from_this(), error](error_code) { self->Linger(error); });
@@ -292,28 +302,30 @@ void TcpSession::Linger(std::exception_ptr error) {
   error_code ignored;
   if (!stream_->IsTls()) socket_.shutdown(tcp::socket::shutdown_send, ignored);
   input_.clear();
+  lingering_ = true;
+  lingerError_ = error;
   const std::uint64_t generation = ++timerGeneration_;
   timer_.expires_after(kLinger);
-  timer_.async_wait([self = shared_from_this(), generation, error](error_code waitError) {
+  timer_.async_wait([self = shared_from_this(), generation](error_code waitError) {
     if (waitError || generation != self->timerGeneration_) return;
     self->CloseSocket();
-    self->Finish(error);
+    self->Finish(self->lingerError_);
   });
-  if (reading_) return;  // the read in flight drains
-  struct Drain {
-    std::shared_ptr<TcpSession> self;
-    std::exception_ptr error;
-    void operator()(error_code readError, std::size_t) {
-      if (self->finished_) return;
-      if (readError) {
-        self->CloseSocket();
-        self->Finish(error);
-        return;
-      }
-      self->stream_->ReadSome(net::buffer(self->chunk_), *this);
+  if (!reading_) Drain();  // else the read in flight drains (ReadMore)
+}
+
+void TcpSession::Drain() {
+  reading_ = true;
+  stream_->ReadSome(net::buffer(chunk_), [self = shared_from_this()](error_code error, std::size_t) {
+    self->reading_ = false;
+    if (self->finished_) return;
+    if (error) {
+      self->CloseSocket();
+      self->Finish(self->lingerError_);
+      return;
     }
-  };
-  stream_->ReadSome(net::buffer(chunk_), Drain{shared_from_this(), error});
+    self->Drain();
+  });
 }
 
 void TcpSession::CloseSocket() noexcept {

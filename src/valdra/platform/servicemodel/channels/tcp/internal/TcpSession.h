@@ -129,6 +129,7 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   void WriteNext();
   void BeginClose();
   void Linger(std::exception_ptr error);
+  void Drain();
   void Finish(std::exception_ptr error) noexcept;
   void CloseSocket() noexcept;
   void ArmTimer(std::chrono::milliseconds timeout, std::string what);
@@ -152,6 +153,8 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   std::string input_;
   std::vector<char> chunk_;
   bool reading_ = false;
+  bool lingering_ = false;  // failed: reading only to drop what comes
+  std::exception_ptr lingerError_;
 
   // Writing, on the strand: one write at a time, in order.
   std::deque<std::pair<std::string, Completion>> writes_;
