@@ -142,7 +142,10 @@ void ServiceHostBase::Open() {
   try {
     const auto& behaviors = description_.Behaviors();
     const auto& endpoints = description_.Endpoints();
-    for (const auto& endpoint : endpoints) internal::ContractCheck::RequireCarriable(endpoint->ContractType());
+    for (const auto& endpoint : endpoints) {
+      internal::ContractCheck::RequireCarriable(endpoint->ContractType());
+      internal::ContractCheck::RequireFit(endpoint->ContractType(), endpoint->Binding().get());
+    }
     for (const auto& behavior : behaviors) behavior->Validate(description_, *this);
     for (const auto& endpoint : endpoints) {
       for (const auto& behavior : endpoint->Behaviors()) behavior->Validate(*endpoint);
