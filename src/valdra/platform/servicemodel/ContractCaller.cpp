@@ -11,9 +11,9 @@ using Channels::AddressingVersion;
 using Channels::Message;
 using Reflection::Object;
 
-ContractCaller::ContractCaller(const Reflection::Type& contractType) : contractType_(&contractType) {
-  (void)ContractDescription::GetContract(contractType);  // ArgumentException for a type that is no contract
-}
+// The subclass checks the contract: a factory first asks whether every
+// part can be carried, which names a faulty declaration best.
+ContractCaller::ContractCaller(const Reflection::Type& contractType) : contractType_(&contractType) {}
 
 ContractCaller::~ContractCaller() = default;
 

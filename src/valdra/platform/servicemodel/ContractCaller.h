@@ -82,8 +82,8 @@ class VALDRA_TOOLKIT_EXPORT ContractCaller {
                                     std::span<const Reflection::Object> arguments);
 
  protected:
-  // A caller of `contractType`, a declared interface (ArgumentException
-  // otherwise).
+  // A caller of `contractType`, a declared interface, which the subclass
+  // checks (ContractCheck).
   explicit ContractCaller(const Reflection::Type& contractType);
 
   // RequestVersion: the version the requests are written in.
