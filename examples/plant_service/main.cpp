@@ -2,12 +2,14 @@
 // subscribers of its alarms over net.tcp (SecurityMode None).
 //
 //   plant_service --demo                  service and two subscribers in this process
-//   plant_service --serve <address>       serves net.tcp://127.0.0.1:0/plant, say, and prints
-//                                         "listening on <address>" until standard input ends
+//   plant_service --serve <address>       serves net.tcp://127.0.0.1:0/plant, say: prints
+//                                         "listening on <address>", serves until SIGTERM or SIGINT
 //   plant_service --subscribe <address> <name> [<broken pump>]
-//                                         subscribes and prints each alarm until standard input ends
+//                                         subscribes; on SIGTERM or SIGINT prints the alarms it took
 //   plant_service --raise <address> <pump> <text>
 //                                         raises an alarm and prints how many took it
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -30,10 +32,23 @@ using ServiceModel::ServiceHost;
 using ServiceModel::Channels::NetTcpBinding;
 using ServiceModel::Channels::SecurityMode;
 
-void WaitForEndOfInput() {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-  }
+// The stop signals are blocked in every thread (main blocks them before any
+// starts) and taken here.
+void BlockStopSignals() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+}
+
+void WaitForStopSignal() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  int signal = 0;
+  sigwait(&stop, &signal);
 }
 
 int Serve(const std::string& address) {
@@ -41,7 +56,7 @@ int Serve(const std::string& address) {
   host.AddServiceEndpoint(Reflection::Type::Of<Plant::IPlantService>(), NetTcpBinding(SecurityMode::None), address);
   host.Open();
   std::cout << "listening on " << host.Description().Endpoints()[0]->ListenUri() << std::endl;
-  WaitForEndOfInput();
+  WaitForStopSignal();
   host.Close();
   return 0;
 }
@@ -52,7 +67,7 @@ int Subscribe(const std::string& address, const std::string& name, const std::st
                                                    NetTcpBinding(SecurityMode::None), address);
   plant.Call(&Plant::IPlantService::Subscribe, name);
   std::cout << "subscribed as " << name << std::endl;
-  WaitForEndOfInput();
+  WaitForStopSignal();
   for (const Plant::Alarm& alarm : subscriber->Received()) {
     std::cout << name << " took the alarm of " << alarm.Pump << ": " << alarm.Text << "\n";
   }
@@ -73,6 +88,7 @@ int Raise(const std::string& address, const std::string& pump, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  BlockStopSignals();
   try {
     const std::string mode = argc > 1 ? argv[1] : "--demo";
     if (mode == "--demo") return Plant::RunPlantDemo(std::cout);
