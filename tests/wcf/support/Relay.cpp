@@ -61,6 +61,14 @@ void RelayService::Keep() {
   kept_ = std::move(callback);
 }
 
+int RelayService::Check(int value) {
+  if (value % 10 == 0) {
+    RelayFault detail(RelayError("refused " + std::to_string(value)));
+    throw FaultException<RelayFault>(std::move(detail), "refused " + std::to_string(value));
+  }
+  return value;
+}
+
 void RelayService::Release() {
   const std::lock_guard lock(mutex_);
   released_ = true;
@@ -149,7 +157,8 @@ VALDRA_TYPE_DECLARATION(Relay::IRelay, type) {
       .Method("CallBack", &Relay::IRelay::CallBack, Parameters("value"))
       .Method("NoticeBack", &Relay::IRelay::NoticeBack, Parameters("value"))
       .Method("Hold", &Relay::IRelay::Hold, Parameters("peers"))
-      .Method("Keep", &Relay::IRelay::Keep);
+      .Method("Keep", &Relay::IRelay::Keep)
+      .Method("Check", &Relay::IRelay::Check, Parameters("value"), FaultContractAttribute::Of<Relay::RelayFault>());
 }
 VALDRA_TYPE_DECLARATION(Relay::RelayService, type) { type.Bases<Relay::IRelay>(); }
 VALDRA_TYPE_DECLARATION(Relay::ReentrantRelayService, type) {

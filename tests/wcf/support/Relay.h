@@ -14,6 +14,8 @@
 //                                  calls of Hold are inside at once; returns the most
 //                                  seen at once
 //     void Keep()                  keeps the caller's callback channel (Kept())
+//     int Check(int value)         returns value; for a multiple of 10 throws the
+//                                  typed fault FaultException<RelayFault> itself
 //   IRelayCallback
 //     int Twice(int value)         2 * value; RelayError for a negative value
 //                                  (fault contract RelayFault); runs the client's
@@ -66,6 +68,7 @@ class IRelay {
   virtual void NoticeBack(int value) = 0;
   virtual int Hold(int peers) = 0;
   virtual void Keep() = 0;
+  virtual int Check(int value) = 0;
 };
 
 using CallbackChannel = Valdra::Common::Toolkit::Platform::ServiceModel::CallbackChannel<IRelayCallback>;
@@ -78,6 +81,7 @@ class RelayService : public IRelay {
   void NoticeBack(int value) override;
   int Hold(int peers) override;
   void Keep() override;
+  int Check(int value) override;
 
   std::vector<int> Posted() const;
   std::vector<RelayFault> Faults() const;
