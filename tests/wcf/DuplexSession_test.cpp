@@ -1,9 +1,9 @@
 // Duplex contracts over sessions: a C++ duplex client (DuplexChannelFactory)
-// against a C++ duplex service (ServiceHost), over the in-memory session
-// pair (the transport's behaviour without its sockets; the same cases run
-// over net.tcp in NetTcpDuplex_test.cpp). Calls in order, one-way calls
-// both ways, callbacks during a call per ConcurrencyMode, calls at once,
-// typed callback faults, and what closing, aborting and vanishing do.
+// against a C++ duplex service (ServiceHost), each case over the in-memory
+// session pair (the transport's behaviour without its sockets) and over
+// net.tcp on 127.0.0.1. Calls in order, one-way calls both ways, callbacks
+// during a call per ConcurrencyMode, calls at once, typed callback faults,
+// and what closing, aborting and vanishing do.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -40,19 +40,31 @@ using TestSessions::InMemoryListener;
 
 using RelayFactory = DuplexChannelFactory<Relay::IRelay>;
 
-// A relay service of class TService behind an in-memory listener.
+enum class Transport { InMemory, NetTcp };
+
+// A relay service of class TService, served over `transport`.
 template <class TService>
 struct RelayRig {
+  Transport transport;
   std::shared_ptr<TService> service = std::make_shared<TService>();
   ServiceHost host{service};
   ServiceEndpoint* endpoint = nullptr;
   std::unique_ptr<InMemoryListener> listener;
+  std::string address = "net.tcp://in-memory/relay";
 
-  RelayRig() {
-    endpoint = &host.AddServiceEndpoint(Type::Of<Relay::IRelay>(), "net.tcp://in-memory/relay");
-    host.Open();
-    listener = std::make_unique<InMemoryListener>(
-        [this](std::shared_ptr<Channels::IDuplexSessionChannel> session) { return host.AcceptSession(*endpoint, session); });
+  explicit RelayRig(Transport over) : transport(over) {
+    if (transport == Transport::InMemory) {
+      endpoint = &host.AddServiceEndpoint(Type::Of<Relay::IRelay>(), address);
+      host.Open();
+      listener = std::make_unique<InMemoryListener>([this](std::shared_ptr<Channels::IDuplexSessionChannel> session) {
+        return host.AcceptSession(*endpoint, session);
+      });
+    } else {
+      endpoint = &host.AddServiceEndpoint(Type::Of<Relay::IRelay>(), NetTcpBinding(SecurityMode::None),
+                                          "net.tcp://127.0.0.1:0/relay");
+      host.Open();
+      address = endpoint->ListenUri();
+    }
   }
   ~RelayRig() {
     listener.reset();
@@ -61,15 +73,26 @@ struct RelayRig {
 
   std::unique_ptr<RelayFactory> Client(const std::shared_ptr<Relay::RelayClient>& callbacks,
                                        const NetTcpBinding& binding = NetTcpBinding(SecurityMode::None)) {
-    return std::make_unique<RelayFactory>(InstanceContext(Object::FromShared(callbacks)), binding,
-                                          "net.tcp://in-memory/relay", listener->Opener());
+    const InstanceContext context(Object::FromShared(callbacks));
+    if (listener) return std::make_unique<RelayFactory>(context, binding, address, listener->Opener());
+    return std::make_unique<RelayFactory>(context, binding, address);
+  }
+
+  // Vanish: the service drops every session at once (in memory), or stops
+  // (net.tcp).
+  void Vanish() {
+    if (listener) {
+      listener->AbortAll();
+    } else {
+      host.Close();
+    }
   }
 };
 
-class DuplexSessionTest : public LogTests::LogCaptureTest {};
+class DuplexSessionTest : public LogTests::LogCaptureTest, public testing::WithParamInterface<Transport> {};
 
-TEST_F(DuplexSessionTest, ACallbackExceptionReachesTheServiceAsItsTypedFaultLoggedOnceByTheClient) {
-  RelayRig<Relay::ReentrantRelayService> rig;
+TEST_P(DuplexSessionTest, ACallbackExceptionReachesTheServiceAsItsTypedFaultLoggedOnceByTheClient) {
+  RelayRig<Relay::ReentrantRelayService> rig(GetParam());
   auto callbacks = std::make_shared<Relay::RelayClient>();
   auto client = rig.Client(callbacks);
   const std::size_t before = Events().size();
@@ -91,8 +114,8 @@ TEST_F(DuplexSessionTest, ACallbackExceptionReachesTheServiceAsItsTypedFaultLogg
   EXPECT_NE(events.back().message.find("cannot double -4"), std::string::npos) << events.back().message;
 }
 
-TEST_F(DuplexSessionTest, SingleModeServesTheCallsOfASessionOneAtATimeInOrder) {
-  RelayRig<Relay::RelayService> rig;
+TEST_P(DuplexSessionTest, SingleModeServesTheCallsOfASessionOneAtATimeInOrder) {
+  RelayRig<Relay::RelayService> rig(GetParam());
   auto client = rig.Client(std::make_shared<Relay::RelayClient>());
   constexpr int count = 200;
   for (int i = 0; i < count; ++i) {
@@ -113,8 +136,8 @@ TEST_F(DuplexSessionTest, SingleModeServesTheCallsOfASessionOneAtATimeInOrder) {
   for (auto& most : held) EXPECT_EQ(most.get(), 1);
 }
 
-TEST_F(DuplexSessionTest, SingleModeRefusesACallbackThatWaitsDuringACallButSendsOneWayCallbacks) {
-  RelayRig<Relay::RelayService> rig;
+TEST_P(DuplexSessionTest, SingleModeRefusesACallbackThatWaitsDuringACallButSendsOneWayCallbacks) {
+  RelayRig<Relay::RelayService> rig(GetParam());
   auto callbacks = std::make_shared<Relay::RelayClient>();
   auto client = rig.Client(callbacks);
 
@@ -131,8 +154,8 @@ TEST_F(DuplexSessionTest, SingleModeRefusesACallbackThatWaitsDuringACallButSends
   EXPECT_EQ(client->Call(&Relay::IRelay::Echo, 3), 3);  // the session goes on
 }
 
-TEST_F(DuplexSessionTest, ReentrantModeTakesTheCallbacksReplyAndTheCallsMadeFromTheCallbackWhileTheCallWaits) {
-  RelayRig<Relay::ReentrantRelayService> rig;
+TEST_P(DuplexSessionTest, ReentrantModeTakesTheCallbacksReplyAndTheCallsMadeFromTheCallbackWhileTheCallWaits) {
+  RelayRig<Relay::ReentrantRelayService> rig(GetParam());
   auto callbacks = std::make_shared<Relay::RelayClient>();
   auto client = rig.Client(callbacks);
   EXPECT_EQ(client->Call(&Relay::IRelay::CallBack, 21), 42);
@@ -145,8 +168,8 @@ TEST_F(DuplexSessionTest, ReentrantModeTakesTheCallbacksReplyAndTheCallsMadeFrom
   EXPECT_EQ(echoed.load(), 107);
 }
 
-TEST_F(DuplexSessionTest, OneWayCallsGoBothWaysAndAFailingOneAnswersNothing) {
-  RelayRig<Relay::RelayService> rig;
+TEST_P(DuplexSessionTest, OneWayCallsGoBothWaysAndAFailingOneAnswersNothing) {
+  RelayRig<Relay::RelayService> rig(GetParam());
   auto callbacks = std::make_shared<Relay::RelayClient>();
   auto client = rig.Client(callbacks);
 
@@ -165,8 +188,8 @@ TEST_F(DuplexSessionTest, OneWayCallsGoBothWaysAndAFailingOneAnswersNothing) {
   EXPECT_EQ(rig.service->Posted(), (std::vector<int>{9, 10, 11, 12, 13, 14}));
 }
 
-TEST_F(DuplexSessionTest, MultipleModeServesTheCallsOfASessionAtOnce) {
-  RelayRig<Relay::MultipleRelayService> rig;
+TEST_P(DuplexSessionTest, MultipleModeServesTheCallsOfASessionAtOnce) {
+  RelayRig<Relay::MultipleRelayService> rig(GetParam());
   auto client = rig.Client(std::make_shared<Relay::RelayClient>());
   std::vector<std::future<int>> held;
   for (int i = 0; i < 4; ++i) {
@@ -177,15 +200,15 @@ TEST_F(DuplexSessionTest, MultipleModeServesTheCallsOfASessionAtOnce) {
   EXPECT_EQ(client->Call(&Relay::IRelay::CallBack, 5), 10);
 }
 
-TEST_F(DuplexSessionTest, AVanishedServiceFailsTheWaitingCallAndFaultsTheSession) {
-  RelayRig<Relay::MultipleRelayService> rig;
+TEST_P(DuplexSessionTest, AVanishedServiceFailsTheWaitingCallAndFaultsTheSession) {
+  RelayRig<Relay::MultipleRelayService> rig(GetParam());
   auto client = rig.Client(std::make_shared<Relay::RelayClient>());
   ASSERT_EQ(client->Call(&Relay::IRelay::Echo, 1), 1);
   auto waiting = std::async(std::launch::async, [&] { return client->Call(&Relay::IRelay::Hold, 3); });
   // The first Hold is inside the service (waiting for peers that do not
   // come) once a second one saw two inside.
   ASSERT_EQ(client->Call(&Relay::IRelay::Hold, 2), 2);
-  rig.listener->AbortAll();
+  rig.Vanish();
   rig.service->Release();
   try {
     waiting.get();
@@ -203,19 +226,24 @@ TEST_F(DuplexSessionTest, AVanishedServiceFailsTheWaitingCallAndFaultsTheSession
               std::string::npos)
         << error.Message();
   }
-  // Close lets go of the failed session; the next call opens a new one.
+  // Close lets go of the failed session; the next call opens a new one
+  // (in memory the listener is still there; a stopped net.tcp host is not).
   client->Close();
-  EXPECT_EQ(client->Call(&Relay::IRelay::Echo, 4), 4);
+  if (GetParam() == Transport::InMemory) {
+    EXPECT_EQ(client->Call(&Relay::IRelay::Echo, 4), 4);
+  } else {
+    EXPECT_THROW(client->Call(&Relay::IRelay::Echo, 4), CommunicationException);
+  }
 }
 
-TEST_F(DuplexSessionTest, AKeptCallbackChannelFailsOnceItsSessionEnded) {
+TEST_P(DuplexSessionTest, AKeptCallbackChannelFailsOnceItsSessionEnded) {
   struct Case {
     const char* name;
     bool abort;  // the client aborts (its session fails) rather than closes
   };
   for (const Case& each : {Case{"closed", false}, Case{"aborted", true}}) {
     SCOPED_TRACE(each.name);
-    RelayRig<Relay::RelayService> rig;
+    RelayRig<Relay::RelayService> rig(GetParam());
     auto callbacks = std::make_shared<Relay::RelayClient>();
     auto client = rig.Client(callbacks);
     client->Call(&Relay::IRelay::Keep);
@@ -249,8 +277,8 @@ TEST_F(DuplexSessionTest, AKeptCallbackChannelFailsOnceItsSessionEnded) {
   }
 }
 
-TEST_F(DuplexSessionTest, ACallWithoutAReplyWithinSendTimeoutIsATimeoutAndTheSessionGoesOn) {
-  RelayRig<Relay::RelayService> rig;
+TEST_P(DuplexSessionTest, ACallWithoutAReplyWithinSendTimeoutIsATimeoutAndTheSessionGoesOn) {
+  RelayRig<Relay::RelayService> rig(GetParam());
   NetTcpBinding binding(SecurityMode::None);
   binding.SetSendTimeout(std::chrono::milliseconds(200));
   auto client = rig.Client(std::make_shared<Relay::RelayClient>(), binding);
@@ -268,7 +296,7 @@ TEST_F(DuplexSessionTest, ACallWithoutAReplyWithinSendTimeoutIsATimeoutAndTheSes
   EXPECT_EQ(client->Call(&Relay::IRelay::Echo, 6), 6);
 }
 
-TEST_F(DuplexSessionTest, GetCallbackChannelNeedsACallThatCameOnASessionOfADuplexContract) {
+TEST(DuplexSessionContextTest, GetCallbackChannelNeedsACallThatCameOnASessionOfADuplexContract) {
   // What an HTTP call's context is: no session to call back on.
   const OperationContext overHttp("127.0.0.1:4000", "");
   try {
@@ -278,5 +306,15 @@ TEST_F(DuplexSessionTest, GetCallbackChannelNeedsACallThatCameOnASessionOfADuple
     EXPECT_NE(error.Message().find("no session of a duplex contract"), std::string::npos) << error.Message();
   }
 }
+
+#if __has_include("valdra/platform/servicemodel/channels/tcp/TcpListener.h")
+INSTANTIATE_TEST_SUITE_P(Sessions, DuplexSessionTest, testing::Values(Transport::InMemory, Transport::NetTcp),
+                         [](const testing::TestParamInfo<Transport>& info) {
+                           return info.param == Transport::InMemory ? "InMemory" : "NetTcp";
+                         });
+#else
+INSTANTIATE_TEST_SUITE_P(Sessions, DuplexSessionTest, testing::Values(Transport::InMemory),
+                         [](const testing::TestParamInfo<Transport>&) { return "InMemory"; });
+#endif
 
 }  // namespace

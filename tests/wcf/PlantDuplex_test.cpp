@@ -5,8 +5,7 @@
 // FaultException<PumpFault> with every detail field and the chain, and logs
 // it. One record on each side, through the real log4cxx back end.
 //
-// Over the in-memory session pair here; NetTcpDuplex_test.cpp runs the
-// same over net.tcp.
+// Over the in-memory session pair, and over net.tcp on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,5 +48,26 @@ TEST_F(PlantDuplexTest, TheServiceCatchesTheSubscribersTypedFaultAndEachSideLogs
                                                              "net.tcp://in-memory/plant", listener.Opener());
   PlantChecks::RaiseAndCheck([this] { return Events(); }, *service, controlRoomClient, pumpHouseClient, *controlRoom);
 }
+
+#if __has_include("valdra/platform/servicemodel/channels/tcp/TcpListener.h")
+TEST_F(PlantDuplexTest, OverNetTcpTheServiceCatchesTheSubscribersTypedFaultAndEachSideLogsOneRecord) {
+  auto service = std::make_shared<Plant::PlantService>();
+  ServiceHost host(service);
+  const NetTcpBinding binding(SecurityMode::None);
+  const ServiceEndpoint& endpoint =
+      host.AddServiceEndpoint(Type::Of<Plant::IPlantService>(), binding, "net.tcp://127.0.0.1:0/plant");
+  host.Open();
+  auto controlRoom = std::make_shared<Plant::AlarmSubscriber>("control room");
+  auto pumpHouse = std::make_shared<Plant::AlarmSubscriber>("pump house", "P-7");
+  DuplexChannelFactory<Plant::IPlantService> controlRoomClient(InstanceContext(Object::FromShared(controlRoom)), binding,
+                                                               endpoint.ListenUri());
+  DuplexChannelFactory<Plant::IPlantService> pumpHouseClient(InstanceContext(Object::FromShared(pumpHouse)), binding,
+                                                             endpoint.ListenUri());
+  PlantChecks::RaiseAndCheck([this] { return Events(); }, *service, controlRoomClient, pumpHouseClient, *controlRoom);
+  controlRoomClient.Close();
+  pumpHouseClient.Close();
+  host.Close();
+}
+#endif
 
 }  // namespace

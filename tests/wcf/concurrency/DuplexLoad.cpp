@@ -110,4 +110,17 @@ TEST(DuplexLoadTest, InMemorySessionsLoseNoCall) {
   EXPECT_EQ(listener.SessionCount(), static_cast<std::size_t>(Sessions));
 }
 
+#if __has_include("valdra/platform/servicemodel/channels/tcp/TcpListener.h")
+TEST(DuplexLoadTest, NetTcpSessionsLoseNoCall) {
+  auto service = std::make_shared<Relay::MultipleRelayService>();
+  ServiceHost host(service);
+  const NetTcpBinding binding(SecurityMode::None);
+  const ServiceEndpoint& endpoint =
+      host.AddServiceEndpoint(Type::Of<Relay::IRelay>(), binding, "net.tcp://127.0.0.1:0/relay");
+  host.Open();
+  RunLoad(nullptr, binding, endpoint.ListenUri());
+  host.Close();
+}
+#endif
+
 }  // namespace
