@@ -14,6 +14,7 @@
 #include "valdra/platform/servicemodel/channels/http/internal/SoapHttpHandler.h"
 #include "valdra/platform/servicemodel/internal/ContractCheck.h"
 #include "valdra/platform/servicemodel/internal/ServiceSession.h"
+#include "valdra/platform/servicemodel/internal/ServiceSessions.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -55,15 +56,21 @@ struct EndpointMetadata {
 }  // namespace
 
 ServiceHostBase::ServiceHostBase(const Reflection::Type& serviceType)
-    : description_(serviceType), transportEvents_(LoggingTransportEventSink::Instance()) {}
+    : description_(serviceType),
+      sessions_(std::make_unique<internal::ServiceSessions>()),
+      transportEvents_(LoggingTransportEventSink::Instance()) {}
 
 void ServiceHostBase::SetTransportEventSink(std::shared_ptr<Channels::ITransportEventSink> sink) {
   transportEvents_ = std::move(sink);
   for (auto& listener : listeners_) listener->SetEventSink(transportEvents_);
 }
 
-// The listeners go first: their calls in flight use the dispatchers.
-ServiceHostBase::~ServiceHostBase() { CloseListeners(); }
+// The listeners go first, then the sessions' workers: their calls in
+// flight use the dispatchers.
+ServiceHostBase::~ServiceHostBase() {
+  CloseListeners();
+  sessions_->StopAll();
+}
 
 ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Reflection::Type& contractType, std::string address,
                                                      Channels::MessageVersion version) {
@@ -187,6 +194,7 @@ void ServiceHostBase::Open() {
 
 void ServiceHostBase::Close() noexcept {
   CloseListeners();
+  sessions_->StopAll();
   state_ = CommunicationState::Closed;
 }
 
@@ -226,7 +234,9 @@ std::shared_ptr<Channels::IDuplexSessionReceiver> ServiceHostBase::AcceptSession
   if (dispatcherOf_.find(&endpoint) == dispatcherOf_.end()) {
     throw ArgumentException("The endpoint is not one of this host's.", "endpoint");
   }
-  return std::make_shared<internal::ServiceSession>(*this, endpoint, session);
+  auto accepted = std::make_shared<internal::ServiceSession>(*this, endpoint, session);
+  sessions_->Add(accepted);
+  return accepted;
 }
 
 Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,

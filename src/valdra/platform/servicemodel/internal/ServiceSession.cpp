@@ -65,15 +65,20 @@ ServiceSession::ServiceSession(const ServiceHostBase& host, const ServiceEndpoin
       mode_(ServiceBehaviorAttribute::ConcurrencyModeOf(host.Description().ServiceType())),
       sendTimeout_(SendTimeoutOf(endpoint)) {}
 
-ServiceSession::~ServiceSession() {
+ServiceSession::~ServiceSession() { Stop(); }
+
+void ServiceSession::Stop() noexcept {
   std::vector<std::thread> workers;
+  std::shared_ptr<CallbackSender> callbacks;
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     stopping_ = true;
     pending_.clear();
     workers.swap(workers_);
+    callbacks = callbacks_;
   }
+  if (callbacks) callbacks->Ended(nullptr);
   correlator_.FailAll(std::make_exception_ptr(CommunicationException("The session has ended.")));
   ready_.notify_all();
   for (std::thread& worker : workers) {

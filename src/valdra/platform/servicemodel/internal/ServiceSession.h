@@ -66,6 +66,11 @@ class ServiceSession final : public Channels::IDuplexSessionReceiver,
 
   ServiceModel::ConcurrencyMode ConcurrencyMode() const noexcept { return mode_; }
 
+  // Stop: the host closes: no further call starts, the callbacks waiting
+  // fail, and the calls being served finish (waited for, unless Stop runs
+  // on one of them).
+  void Stop() noexcept;
+
   // SendCallback: sends the callback `request` to the client and, unless
   // `oneWay`, waits for its reply within the binding's SendTimeout and
   // returns it. InvalidOperationException for a request-reply callback made
