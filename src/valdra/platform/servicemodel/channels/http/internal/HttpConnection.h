@@ -98,6 +98,15 @@ class HttpConnection : public HttpConnectionBase {
     return call_ + " from " + remote_ + ", in its handler for " + seconds + " s";
   }
 
+  void ShutDownStranded() override {
+    // No thread runs this connection's steps any more (its context is
+    // stopped), and none is inside its OnRequest (call_ stays set until the
+    // reply's write has begun): its socket may be looked at from here.
+    std::lock_guard lock(callMutex_);
+    if (!call_.empty()) return;
+    if (boost::beast::get_lowest_layer(stream_).socket().is_open()) ::shutdown(descriptor_, SHUT_RDWR);
+  }
+
  private:
   std::shared_ptr<HttpConnection> Self() {
     return std::static_pointer_cast<HttpConnection>(shared_from_this());
@@ -280,12 +289,10 @@ class HttpConnection : public HttpConnectionBase {
                             &failure);
       reply = HttpExchange::PlainResponse(500);
     }
-    {
-      std::lock_guard lock(callMutex_);
-      call_.clear();
-    }
     // Closing may have begun while the handler ran: this reply is the last.
     Write(std::move(reply), version, askedKeepAlive && !state_->closing, head);
+    std::lock_guard lock(callMutex_);
+    call_.clear();
   }
 
   // Write: the reply; to a HEAD its header alone (RFC 9110 9.3.2).
