@@ -7,8 +7,13 @@
 // alive. Every read of a request is bounded by the binding's
 // ReceiveTimeout, the TLS handshake by OpenTimeout (and ReceiveTimeout,
 // when shorter); every write by its SendTimeout. All steps run on the
-// connection's strand, except Abort's shutdown of a connection whose
-// handler runs.
+// connection's executor (one thread's io_context), except Abort's and
+// ShutDownStranded's shutdown of a connection no step can reach.
+//
+// The read and write deadlines share one timer that is re-armed only when
+// it fires: a call moves the deadline forward without a timer operation of
+// its own (arming and cancelling a timer for each read and each write cost
+// two timerfd updates and two more turns of the event loop per call).
 #pragma once
 
 #include <sys/socket.h>
@@ -47,7 +52,7 @@ class HttpConnection : public HttpConnectionBase {
                  TlsContext&... context)
       : stream_(std::move(socket), context...),
         state_(std::move(state)),
-        readTimer_(stream_.get_executor()),
+        deadlineTimer_(stream_.get_executor()),
         // Room for a whole header and one read of body beyond it: a
         // connection's memory is bounded whatever the peer sends.
         buffer_(state_->binding.MaxRequestHeaderSize() + 65536),
@@ -145,6 +150,8 @@ class HttpConnection : public HttpConnectionBase {
         subject_ = SubjectOf(peer);
         X509_free(peer);
       }
+      // From here on the deadline timer bounds reads and writes.
+      boost::beast::get_lowest_layer(stream_).expires_never();
       ReadHeader();
     }
   }
@@ -167,16 +174,50 @@ class HttpConnection : public HttpConnectionBase {
     waitingForRequest_ = true;
     // The read deadline is a timer of our own: Beast's stream timeout closes
     // the socket, and a request begun too slowly deserves its 408.
-    boost::beast::get_lowest_layer(stream_).expires_never();
     timedOut_ = false;
-    readTimer_.expires_after(state_->binding.ReceiveTimeout());
-    readTimer_.async_wait([self = Self()](boost::system::error_code error) {
-      if (error) return;
-      self->timedOut_ = true;
-      boost::system::error_code ignored;
-      boost::beast::get_lowest_layer(self->stream_).socket().cancel(ignored);
-    });
+    SetDeadline(Phase::Reading, state_->binding.ReceiveTimeout());
     SkipEmptyLine();
+  }
+
+  enum class Phase { None, Reading, Writing };
+
+  // SetDeadline: `phase` must end within `timeout`. The timer is armed only
+  // when none waits or the one waiting would fire too late.
+  void SetDeadline(Phase phase, std::chrono::steady_clock::duration timeout) {
+    phase_ = phase;
+    deadline_ = std::chrono::steady_clock::now() + timeout;
+    if (timerArmed_ && timerAt_ <= deadline_) return;
+    ArmTimer();
+  }
+
+  void ClearDeadline() noexcept { phase_ = Phase::None; }
+
+  void ArmTimer() {
+    timerArmed_ = true;
+    timerAt_ = deadline_;
+    deadlineTimer_.expires_at(deadline_);
+    // Weak: a pending deadline keeps no closed connection alive.
+    deadlineTimer_.async_wait([weak = std::weak_ptr<HttpConnectionBase>(Self())](boost::system::error_code error) {
+      if (error) return;  // re-armed, or the connection went
+      if (auto self = weak.lock()) std::static_pointer_cast<HttpConnection>(self)->OnDeadline();
+    });
+  }
+
+  void OnDeadline() {
+    timerArmed_ = false;
+    if (phase_ == Phase::None) return;  // armed again by the next phase
+    if (std::chrono::steady_clock::now() < deadline_) return ArmTimer();
+    boost::system::error_code ignored;
+    auto& socket = boost::beast::get_lowest_layer(stream_).socket();
+    if (phase_ == Phase::Reading) {
+      timedOut_ = true;
+      socket.cancel(ignored);
+    } else {
+      // As Beast's own write timeout: the connection is given up.
+      writeTimedOut_ = true;
+      socket.close(ignored);
+    }
+    phase_ = Phase::None;
   }
 
   // SkipEmptyLine: drops the one CRLF a client may send before the request
@@ -209,7 +250,7 @@ class HttpConnection : public HttpConnectionBase {
     waitingForRequest_ = false;
     if (error) return OnReadError(error);
     if (auto refusal = HttpExchange::HeaderRefusal(*parser_)) {
-      readTimer_.cancel();
+      ClearDeadline();
       Warn("request refused with 400: " + *refusal);
       lingerOnClose_ = true;
       return Write(HttpExchange::PlainResponse(400), 11, false);
@@ -220,7 +261,7 @@ class HttpConnection : public HttpConnectionBase {
       boost::beast::http::async_write(stream_, *interim,
                                       [self = Self(), interim](boost::system::error_code writeError, std::size_t) {
                                         if (writeError) {
-                                          self->readTimer_.cancel();
+                                          self->ClearDeadline();
                                           return self->Shutdown();
                                         }
                                         self->ReadBody();
@@ -238,7 +279,7 @@ class HttpConnection : public HttpConnectionBase {
   }
 
   void OnReadError(boost::system::error_code error) {
-    readTimer_.cancel();
+    ClearDeadline();
     if (timedOut_ && error == boost::asio::error::operation_aborted) {
       error = boost::beast::error::timeout;
       // An interrupted TLS record cannot carry a reply: just close.
@@ -267,7 +308,7 @@ class HttpConnection : public HttpConnectionBase {
 
   void OnRequest(boost::system::error_code error) {
     if (error) return OnReadError(error);
-    readTimer_.cancel();
+    ClearDeadline();
     auto request = parser_->release();
     parser_.reset();
     const unsigned version = request.version();
@@ -299,7 +340,8 @@ class HttpConnection : public HttpConnectionBase {
   void Write(HttpListenerResponse&& reply, unsigned version, bool keepAlive, bool headerOnly = false) {
     auto response = std::make_shared<HttpExchange::Response>(
         HttpExchange::ToResponse(std::move(reply), version, keepAlive));
-    boost::beast::get_lowest_layer(stream_).expires_after(state_->binding.SendTimeout());
+    writeTimedOut_ = false;
+    SetDeadline(Phase::Writing, state_->binding.SendTimeout());
     if (headerOnly) {
       auto serializer = std::make_shared<boost::beast::http::response_serializer<boost::beast::http::string_body>>(
           *response);
@@ -317,8 +359,9 @@ class HttpConnection : public HttpConnectionBase {
   }
 
   void OnWritten(boost::system::error_code error, bool keepAlive) {
+    ClearDeadline();
     if (error) {
-      if (error == boost::beast::error::timeout) Warn("the reply timed out");
+      if (writeTimedOut_ || error == boost::beast::error::timeout) Warn("the reply timed out");
       return Shutdown();
     }
     if (keepAlive) return ReadHeader();
@@ -368,7 +411,7 @@ class HttpConnection : public HttpConnectionBase {
 
   Stream stream_;
   std::shared_ptr<HttpListenerState> state_;
-  boost::asio::steady_timer readTimer_;
+  boost::asio::steady_timer deadlineTimer_;
   boost::beast::flat_buffer buffer_;
   std::optional<HttpExchange::Parser> parser_;
   const int descriptor_;
@@ -381,7 +424,12 @@ class HttpConnection : public HttpConnectionBase {
   std::chrono::steady_clock::time_point callSince_;
   bool handshaking_ = false;
   bool waitingForRequest_ = false;
-  bool timedOut_ = false;
+  bool timedOut_ = false;       // the read deadline passed
+  bool writeTimedOut_ = false;  // the write deadline passed
+  Phase phase_ = Phase::None;
+  std::chrono::steady_clock::time_point deadline_;
+  bool timerArmed_ = false;
+  std::chrono::steady_clock::time_point timerAt_;  // when the armed timer fires
   bool shutDown_ = false;
   bool lingerOnClose_ = false;
 };
