@@ -16,6 +16,7 @@
 // two timerfd updates and two more turns of the event loop per call).
 #pragma once
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -60,6 +61,7 @@ class HttpConnection : public HttpConnectionBase {
     boost::system::error_code ignored;
     const auto peer = boost::beast::get_lowest_layer(stream_).socket().remote_endpoint(ignored);
     remote_ = peer.address().to_string(ignored) + ":" + std::to_string(peer.port());
+    call_.RemoteAddress = remote_;
   }
 
   ~HttpConnection() override {
@@ -95,20 +97,20 @@ class HttpConnection : public HttpConnectionBase {
     // connection's: shutting it down wakes the peer, and the reply written
     // after the handler fails.
     std::lock_guard lock(callMutex_);
-    if (call_.empty()) return std::nullopt;
+    if (!inCall_) return std::nullopt;
     ::shutdown(descriptor_, SHUT_RDWR);
     const auto running = std::chrono::duration<double>(std::chrono::steady_clock::now() - callSince_).count();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", running);
-    return call_ + " from " + remote_ + ", in its handler for " + seconds + " s";
+    return call_.Method + " " + call_.Path + " from " + remote_ + ", in its handler for " + seconds + " s";
   }
 
   void ShutDownStranded() override {
     // No thread runs this connection's steps any more (its context is
-    // stopped), and none is inside its OnRequest (call_ stays set until the
-    // reply's write has begun): its socket may be looked at from here.
+    // stopped), and none is inside its OnRequest (inCall_ stays set until
+    // the reply's write has begun): its socket may be looked at from here.
     std::lock_guard lock(callMutex_);
-    if (!call_.empty()) return;
+    if (inCall_) return;
     if (boost::beast::get_lowest_layer(stream_).socket().is_open()) ::shutdown(descriptor_, SHUT_RDWR);
   }
 
@@ -147,7 +149,7 @@ class HttpConnection : public HttpConnectionBase {
         return;  // the socket closes with the last reference
       }
       if (X509* peer = SSL_get1_peer_certificate(stream_.native_handle()); peer != nullptr) {
-        subject_ = SubjectOf(peer);
+        call_.ClientCertificateSubject = SubjectOf(peer);
         X509_free(peer);
       }
       // From here on the deadline timer bounds reads and writes.
@@ -314,17 +316,15 @@ class HttpConnection : public HttpConnectionBase {
     const unsigned version = request.version();
     const bool askedKeepAlive = request.keep_alive();
     const bool head = HttpExchange::IsHead(request);
-    HttpListenerRequest call = HttpExchange::ToRequest(std::move(request));
-    call.RemoteAddress = remote_;
-    call.ClientCertificateSubject = subject_;
     {
       std::lock_guard lock(callMutex_);
-      call_ = call.Method + " " + call.Path;
+      HttpExchange::ToRequest(std::move(request), call_);
+      inCall_ = true;
       callSince_ = std::chrono::steady_clock::now();
     }
     HttpListenerResponse reply;
     try {
-      reply = state_->handler(call);
+      reply = state_->handler(call_);
     } catch (const std::exception& failure) {
       state_->events.Report(TransportEventLevel::Error, "The handler of a request from " + remote_ + " failed",
                             &failure);
@@ -332,8 +332,25 @@ class HttpConnection : public HttpConnectionBase {
     }
     // Closing may have begun while the handler ran: this reply is the last.
     Write(std::move(reply), version, askedKeepAlive && !state_->closing, head);
-    std::lock_guard lock(callMutex_);
-    call_.clear();
+    const std::size_t bodySize = call_.Body.size();
+    {
+      std::lock_guard lock(callMutex_);
+      inCall_ = false;
+      // The body is the one part not worth keeping: it may be large.
+      std::string().swap(call_.Body);
+    }
+    if (bodySize >= LargeBody) ReleaseFreeMemory();
+  }
+
+  // A request this large leaves the allocator holding free memory of about
+  // a few times its size in this thread's arena, which no other thread
+  // reuses: handed back at once, a large request costs what it needs
+  // whatever the thread count, not that once per thread.
+  static constexpr std::size_t LargeBody = 1 << 20;
+  static void ReleaseFreeMemory() noexcept {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
   }
 
   // Write: the reply; to a HEAD its header alone (RFC 9110 9.3.2).
@@ -416,11 +433,12 @@ class HttpConnection : public HttpConnectionBase {
   std::optional<HttpExchange::Parser> parser_;
   const int descriptor_;
   std::string remote_;
-  std::string subject_;
-  // The call in the handler now ("POST /shop"; empty when none), for Abort
-  // on the closing thread.
+  // The request handed to the handler, reused from call to call (its
+  // strings keep their room), and whether the handler has it now; Abort
+  // reads both on the closing thread.
   std::mutex callMutex_;
-  std::string call_;
+  HttpListenerRequest call_;
+  bool inCall_ = false;
   std::chrono::steady_clock::time_point callSince_;
   bool handshaking_ = false;
   bool waitingForRequest_ = false;
