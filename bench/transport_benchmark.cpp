@@ -20,7 +20,11 @@
 //                                make quick calls; p50/p99 of those, and
 //                                delayed_pct: the share of them that waited
 //                                more than 10 ms (they share a thread with
-//                                the blocked handler).
+//                                the blocked handler); held_connections: how
+//                                many made fewer than a tenth of the mean
+//                                number of calls; fewest_calls_x: the calls
+//                                of the connection that made fewest, against
+//                                the mean.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -208,6 +212,7 @@ struct Load {
   double seconds = 0;
   double clientCpu = 0;
   double processCpu = 0;
+  std::vector<std::size_t> perConnection;  // calls made on each connection
 };
 
 // RunLoad: `connections` client threads, each sending `request` in a loop
@@ -254,6 +259,7 @@ Load RunLoad(std::uint16_t port, int connections, const std::string& request) {
   load.processCpu = ProcessCpuSeconds() - processStart;
   for (int c = 0; c < connections; ++c) {
     load.latencies.insert(load.latencies.end(), perClient[c].begin(), perClient[c].end());
+    load.perConnection.push_back(perClient[c].size());
     load.clientCpu += cpu[c];
     load.failed += failed[c];
   }
@@ -333,6 +339,12 @@ void BM_BlockingNeighbour(benchmark::State& state) {
     Report(state, load);
     const auto delayed = std::count_if(load.latencies.begin(), load.latencies.end(), [](double us) { return us > 10000; });
     state.counters["delayed_pct"] = 100.0 * static_cast<double>(delayed) / static_cast<double>(std::max<std::size_t>(1, load.calls));
+    const auto fewest = *std::min_element(load.perConnection.begin(), load.perConnection.end());
+    state.counters["held_connections"] = static_cast<double>(std::count_if(
+        load.perConnection.begin(), load.perConnection.end(),
+        [&](std::size_t calls) { return calls * 10 < load.calls / load.perConnection.size(); }));
+    state.counters["fewest_calls_x"] =
+        static_cast<double>(fewest) * static_cast<double>(load.perConnection.size()) / static_cast<double>(load.calls);
   }
   listener.Close();
 }

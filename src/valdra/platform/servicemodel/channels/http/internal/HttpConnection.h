@@ -178,7 +178,8 @@ class HttpConnection : public HttpConnectionBase {
     // the socket, and a request begun too slowly deserves its 408.
     timedOut_ = false;
     SetDeadline(Phase::Reading, state_->binding.ReceiveTimeout());
-    SkipEmptyLine();
+    headerDone_ = false;
+    ParseRequest();
   }
 
   enum class Phase { None, Reading, Writing };
@@ -222,30 +223,61 @@ class HttpConnection : public HttpConnectionBase {
     phase_ = Phase::None;
   }
 
-  // SkipEmptyLine: drops the one CRLF a client may send before the request
-  // line (after a body, as some do), reading the bytes that decide first.
-  void SkipEmptyLine() {
-    const auto data = buffer_.data();
-    const auto skip =
-        HttpExchange::LeadingEmptyLine(std::string_view(static_cast<const char*>(data.data()), data.size()));
-    if (!skip) {
-      // As much as Beast's own read would take: the header then parses from
-      // the buffer without another read.
-      stream_.async_read_some(buffer_.prepare(boost::beast::read_size(buffer_, 65536)),
-                              [self = Self()](boost::system::error_code error, std::size_t n) {
-                                if (error) {
-                                  self->waitingForRequest_ = false;
-                                  return self->OnReadError(error);
-                                }
-                                self->buffer_.commit(n);
-                                self->SkipEmptyLine();
-                              });
-      return;
+  // ParseRequest: parses what the buffer holds, first the header (then
+  // OnHeader decides whether to go on), then the body, reading more while
+  // a part is not whole. Parsing here rather than through Beast's composed
+  // reads spares the turns of the event loop they take to complete on
+  // bytes already buffered (two a call). Before the request line, the one
+  // CRLF a client may send (after a body, as some do) is dropped, reading
+  // the bytes that decide first.
+  void ParseRequest() {
+    if (!parser_->got_some()) {
+      const auto data = buffer_.data();
+      const auto skip =
+          HttpExchange::LeadingEmptyLine(std::string_view(static_cast<const char*>(data.data()), data.size()));
+      if (!skip) return ReadMore();
+      buffer_.consume(*skip);
     }
-    buffer_.consume(*skip);
-    boost::beast::http::async_read_header(
-        stream_, buffer_, *parser_,
-        [self = Self()](boost::system::error_code error, std::size_t) { self->OnHeader(error); });
+    while (!parser_->is_done()) {
+      if (buffer_.size() == 0) return ReadMore();
+      boost::system::error_code error;
+      const std::size_t used = parser_->put(buffer_.data(), error);
+      buffer_.consume(used);
+      if (error == boost::beast::http::error::need_more) return ReadMore();
+      if (error) {
+        waitingForRequest_ = false;
+        return OnReadError(error);
+      }
+      if (!headerDone_ && parser_->is_header_done()) {
+        headerDone_ = true;
+        return OnHeader({});
+      }
+      if (used == 0) return ReadMore();
+    }
+    OnRequest({});
+  }
+
+  // ReadMore: as much as Beast's own read would take; the end of the
+  // stream as Beast reports it (end_of_stream before any byte of a
+  // request, partial_message within one).
+  void ReadMore() {
+    if (buffer_.size() >= buffer_.max_size()) {
+      waitingForRequest_ = false;
+      return OnReadError(boost::beast::http::error::buffer_overflow);
+    }
+    stream_.async_read_some(buffer_.prepare(boost::beast::read_size(buffer_, 65536)),
+                            [self = Self()](boost::system::error_code error, std::size_t n) {
+                              if (error == boost::asio::error::eof) {
+                                error = self->parser_->got_some() ? boost::beast::http::error::partial_message
+                                                                  : boost::beast::http::error::end_of_stream;
+                              }
+                              if (error) {
+                                self->waitingForRequest_ = false;
+                                return self->OnReadError(error);
+                              }
+                              self->buffer_.commit(n);
+                              self->ParseRequest();
+                            });
   }
 
   void OnHeader(boost::system::error_code error) {
@@ -274,10 +306,9 @@ class HttpConnection : public HttpConnectionBase {
   }
 
   void ReadBody() {
-    boost::beast::http::async_read(stream_, buffer_, *parser_,
-                                   [self = Self()](boost::system::error_code error, std::size_t) {
-                                     self->OnRequest(error);
-                                   });
+    // The body as it comes, not held back until the next header.
+    parser_->eager(true);
+    ParseRequest();
   }
 
   void OnReadError(boost::system::error_code error) {
@@ -442,6 +473,7 @@ class HttpConnection : public HttpConnectionBase {
   std::chrono::steady_clock::time_point callSince_;
   bool handshaking_ = false;
   bool waitingForRequest_ = false;
+  bool headerDone_ = false;  // the header of the request being read was checked
   bool timedOut_ = false;       // the read deadline passed
   bool writeTimedOut_ = false;  // the write deadline passed
   Phase phase_ = Phase::None;
