@@ -4,6 +4,9 @@
 //                                per thread, one thread per core) that reads
 //                                each request whole and answers a fixed
 //                                SOAP reply: the reference;
+//   BM_BareBeastSharedContext/CONNECTIONS  the same with all threads on
+//                                one io_context (Get(7) only): what the
+//                                thread model alone costs;
 //   BM_Host/ID/CONNECTIONS       a ServiceHost of the HTTP tests' shop over
 //                                BasicHttpBinding, default thread count.
 // ID is the order asked for: Get(7) is answered, Get(42) is the typed fault.
@@ -70,18 +73,22 @@ const std::string FixedReply =
     "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><GetResponse "
     "xmlns=\"http://tempuri.org/\"><GetResult>order 7</GetResult></GetResponse></s:Body></s:Envelope>";
 
-// BareBeastServer: Beast alone, one io_context per thread, connections
-// spread round robin, every request answered with FixedReply.
+// BareBeastServer: Beast alone, one thread per core, every request
+// answered with FixedReply; one io_context per thread with connections
+// spread round robin, or (`shared`) one io_context that all threads run.
 class BareBeastServer {
  public:
-  BareBeastServer() : acceptIo_(1), acceptor_(acceptIo_, {net::ip::make_address("127.0.0.1"), 0}) {
+  explicit BareBeastServer(bool shared = false)
+      : acceptIo_(1), acceptor_(acceptIo_, {net::ip::make_address("127.0.0.1"), 0}) {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < threads; ++i) {
-      contexts_.push_back(std::make_unique<net::io_context>(1));
+    for (unsigned i = 0; i < (shared ? 1 : threads); ++i) {
+      contexts_.push_back(std::make_unique<net::io_context>(shared ? static_cast<int>(threads) : 1));
       work_.push_back(net::make_work_guard(*contexts_.back()));
     }
     Accept();
-    for (auto& context : contexts_) threads_.emplace_back([&context] { context->run(); });
+    for (unsigned i = 0; i < threads; ++i) {
+      threads_.emplace_back([context = contexts_[i % contexts_.size()].get()] { context->run(); });
+    }
     threads_.emplace_back([this] { acceptIo_.run(); });
   }
   ~BareBeastServer() {
@@ -313,6 +320,26 @@ void Loads(benchmark::internal::Benchmark* benchmark) {
   benchmark->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_BareBeast)->Apply(Loads);
+
+// The same server with every thread on one io_context, as the listener was
+// built before: the reference for the thread model itself.
+void BM_BareBeastSharedContext(benchmark::State& state) {
+  BareBeastServer server(true);
+  const std::string request = GetRequest(7);
+  for (auto _ : state) {
+    const Load load = RunLoad(server.Port(), static_cast<int>(state.range(0)), request);
+    state.SetIterationTime(load.seconds);
+    Report(state, load);
+  }
+}
+BENCHMARK(BM_BareBeastSharedContext)
+    ->ArgName("connections")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Host)->Apply(Loads);
 
 void BM_BlockingNeighbour(benchmark::State& state) {
