@@ -4,7 +4,8 @@
 //   BM_PutMemory/BYTES/THREADS  a host of IStore::Put(string data), which
 //                               answers the length of `data`, called 8 times
 //                               one call after another over 4 connections
-//                               (so that the calls land on several threads).
+//                               (so that the calls land on several threads),
+//                               after one small call on each thread.
 // Counters, as multiples of the body's size:
 //   peak_alloc_x  the most bytes live at once (a counting operator new of
 //                 this program) above what was live before the calls;
@@ -178,8 +179,16 @@ void BM_PutMemory(benchmark::State& state) {
   const std::string uri = host.Description().Endpoints()[0]->ListenUri();
   const auto port = static_cast<std::uint16_t>(std::stoi(uri.substr(uri.rfind(':') + 1)));
   const std::string request = PutRequest(bytes);
-  Call(port, PutRequest(16), 1);  // the host's first-call set-up, out of the figures
+  // One small call on each thread first: what a thread's first call sets
+  // up once (its allocator arena, its stack) stays out of the figures. The
+  // connections measured then land on the first threads again.
+  const std::size_t threads = state.range(1) != 0 ? static_cast<std::size_t>(state.range(1))
+                                                  : std::max(1u, std::thread::hardware_concurrency());
+  for (std::size_t thread = 0; thread < threads; ++thread) Call(port, PutRequest(16), 1);
   for (auto _ : state) {
+    // What earlier cases left free in the arenas goes first, so that each
+    // case starts from the same state.
+    malloc_trim(0);
     const std::size_t residentBefore = ResidentKiB("VmRSS");
     ResetPeakResident();
     const std::size_t liveBefore = liveBytes.load();

@@ -52,7 +52,7 @@
 // of a kept-alive call woke another thread, which at a few connections cost
 // many times the call itself (docs/http.md, "Threads").
 //
-// After a request of 1 MiB or more the thread hands the free memory its
+// After a request of 128 KiB or more the thread hands the free memory its
 // allocator arena kept back to the system (malloc_trim, glibc), so that
 // large requests cost a few times their size, not that once per thread.
 #pragma once

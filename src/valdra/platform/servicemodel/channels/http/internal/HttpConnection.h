@@ -377,7 +377,7 @@ class HttpConnection : public HttpConnectionBase {
   // a few times its size in this thread's arena, which no other thread
   // reuses: handed back at once, a large request costs what it needs
   // whatever the thread count, not that once per thread.
-  static constexpr std::size_t LargeBody = 1 << 20;
+  static constexpr std::size_t LargeBody = 128 * 1024;
   static void ReleaseFreeMemory() noexcept {
 #if defined(__GLIBC__)
     ::malloc_trim(0);
