@@ -109,6 +109,9 @@ class HttpConnection : public HttpConnectionBase {
     // No thread runs this connection's steps any more (its context is
     // stopped), and none is inside its OnRequest (inCall_ stays set until
     // the reply's write has begun): its socket may be looked at from here.
+    // What its thread did to it came before that thread entered the handler
+    // that holds it, whose call mutex Abort has taken since; a thread that
+    // was joined is ordered by the join.
     std::lock_guard lock(callMutex_);
     if (inCall_) return;
     if (boost::beast::get_lowest_layer(stream_).socket().is_open()) ::shutdown(descriptor_, SHUT_RDWR);
