@@ -6,7 +6,7 @@
 //   tcp::socket socket(pool.Next());       // this connection's thread, round robin
 //   ...
 //   pool.Stop();                           // every run() returns soon
-//   pool.Join();                           // waits for the threads (see Join)
+//   pool.Join();                           // waits for the threads
 //
 // Why one context per thread rather than many threads on one context: a
 // connection's handlers then always run on the thread that owns its
@@ -40,7 +40,8 @@ class IoContextPool {
   // A pool of `threads` contexts and threads (0: DefaultThreads()); none
   // runs before Start.
   explicit IoContextPool(std::size_t threads);
-  // Stops and joins (abandoning, as Join, a thread that does not return).
+  // Stops, and joins the threads that return within a second (detaching,
+  // as JoinOrDetach, one held in a handler longer).
   ~IoContextPool();
   IoContextPool(const IoContextPool&) = delete;
   IoContextPool& operator=(const IoContextPool&) = delete;
@@ -83,7 +84,6 @@ class IoContextPool {
   std::shared_ptr<Shared> shared_;
   const std::vector<std::unique_ptr<boost::asio::io_context>>& contexts_;
   std::vector<std::thread> threads_;
-  std::vector<bool> started_;
   std::atomic<std::size_t> next_{0};
 };
 
