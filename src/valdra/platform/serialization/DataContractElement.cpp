@@ -51,22 +51,36 @@ DataContractElement::DataContractElement(std::string localName, std::string ns, 
   namespace_ = SharedNamespace(std::move(ns));
 }
 
+const std::optional<XmlQualifiedName>& DataContractElement::NoXsiType() noexcept {
+  static const std::optional<XmlQualifiedName> none;
+  return none;
+}
+
+namespace {
+
+std::unique_ptr<const std::optional<XmlQualifiedName>> CopyXsiType(
+    const std::unique_ptr<const std::optional<XmlQualifiedName>>& type) {
+  return type ? std::make_unique<const std::optional<XmlQualifiedName>>(*type) : nullptr;
+}
+
+}  // namespace
+
 DataContractElement DataContractElement::Shell(const DataContractElement& other) {
   DataContractElement shell;
   shell.localName_ = other.localName_;
   shell.namespace_ = other.namespace_;
   shell.kind_ = other.kind_;
   shell.text_ = other.text_;
-  shell.xsiType_ = other.xsiType_;
+  shell.xsiType_ = CopyXsiType(other.xsiType_);
   return shell;
 }
 
 DataContractElement::DataContractElement(const DataContractElement& other)
     : localName_(other.localName_),
       namespace_(other.namespace_),
-      kind_(other.kind_),
       text_(other.text_),
-      xsiType_(other.xsiType_) {
+      xsiType_(CopyXsiType(other.xsiType_)),
+      kind_(other.kind_) {
   // Level by level: each target's children are all made before any of them
   // is filled in, so the addresses kept in `work` stay valid.
   std::vector<std::pair<const DataContractElement*, DataContractElement*>> work{{&other, this}};
@@ -137,7 +151,7 @@ void DataContractElement::SetXsiType(std::optional<XmlQualifiedName> type) {
     if (type->Namespace().empty()) throw ArgumentException("An i:type needs a namespace.", "type");
     CheckNamespace(type->Namespace(), "type");
   }
-  xsiType_ = std::move(type);
+  xsiType_ = type ? std::make_unique<const std::optional<XmlQualifiedName>>(std::move(type)) : nullptr;
 }
 
 DataContractElement DataContractElement::Renamed(std::string localName, std::string ns) const& {
@@ -216,7 +230,7 @@ bool operator==(const DataContractElement& left, const DataContractElement& righ
   while (!work.empty()) {
     const auto [a, b] = work.back();
     work.pop_back();
-    if (a->localName_ != b->localName_ || *a->namespace_ != *b->namespace_ || a->xsiType_ != b->xsiType_) return false;
+    if (a->localName_ != b->localName_ || *a->namespace_ != *b->namespace_ || a->XsiType() != b->XsiType()) return false;
     if (HasNoContent(*a) || HasNoContent(*b)) {
       if (HasNoContent(*a) && HasNoContent(*b)) continue;
       return false;

@@ -110,7 +110,7 @@ class TreeBuilder {
     // Namespace declarations first: they apply to the element's own name
     // and attributes.
     NamespaceScope::Bindings bindings;
-    std::vector<std::string_view> rawNames;
+    boost::container::small_vector<std::string_view, 4> rawNames;
     for (const pugi::xml_attribute& attribute : element.attributes()) {
       const std::string_view name = attribute.name();
       rawNames.push_back(name);
@@ -145,8 +145,7 @@ class TreeBuilder {
     }
     // Two prefixes for one namespace may still name the same attribute.
     if (node.Attributes.size() > 1) {
-      std::vector<const XmlQualifiedName*> expanded;
-      expanded.reserve(node.Attributes.size());
+      boost::container::small_vector<const XmlQualifiedName*, 4> expanded;
       for (const XmlAttributeNode& attribute : node.Attributes) expanded.push_back(&attribute.Name);
       const auto order = [](const XmlQualifiedName* left, const XmlQualifiedName* right) {
         return std::tie(left->Namespace(), left->Name()) < std::tie(right->Namespace(), right->Name());
@@ -197,16 +196,29 @@ class TreeBuilder {
   // A data-contract element read straight from the text: the checks of
   // Build for names, prefixes, declarations and attributes, then those of a
   // data contract's content (DataContractXml::FromNode).
+  // The scope the last sibling made for its single declaration: siblings
+  // that declare the same binding (the base-class members of a data
+  // contract each declare its namespace again) share one scope, which is
+  // what each would have built.
+  struct SiblingScope {
+    std::string_view prefix;
+    const std::string* ns = nullptr;
+    std::shared_ptr<const NamespaceScope> scope;
+  };
+
   DataContractElement BuildDataContract(const pugi::xml_node& element,
                                         const std::shared_ptr<const NamespaceScope>& parentScope, std::size_t depth,
                                         std::string_view parentPrefix,
-                                        const std::shared_ptr<const std::string>& parentNs) const {
+                                        const std::shared_ptr<const std::string>& parentNs,
+                                        SiblingScope& sibling) const {
     const auto offset = [this, &element] { return OffsetOf(element); };
     if (depth > quotas_.MaxDepth) {
       throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
                                    std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset()) + ").");
     }
-    std::shared_ptr<const NamespaceScope> scope = parentScope;
+    // The parent's scope, or one of the element's own: not copied, since
+    // most elements declare nothing.
+    const std::shared_ptr<const NamespaceScope>* scope = &parentScope;
     bool declares = false;
     pugi::xml_attribute first = element.first_attribute();
     // The attributes in no or another namespace, resolved: most elements
@@ -219,38 +231,62 @@ class TreeBuilder {
     // Kept on the stack for the few attributes elements have.
     boost::container::small_vector<Resolved, 4> resolved;
     if (first) {
-      NamespaceScope::Bindings bindings;
-      boost::container::small_vector<std::string_view, 4> rawNames;
+      // Each attribute's name and value are asked of pugixml once.
+      struct Raw {
+        std::string_view name;
+        const char* value;
+        bool declaration;
+      };
+      boost::container::small_vector<Raw, 4> attributes;
+      std::size_t declarations = 0;
       for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
-        rawNames.push_back(name);
-        if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
+        const bool declaration = name == "xmlns" || name.starts_with("xmlns:");
+        declarations += declaration ? 1 : 0;
+        attributes.push_back({name, attribute.value(), declaration});
+      }
+      NamespaceScope::Bindings bindings;
+      for (const Raw& attribute : attributes) {
+        if (!attribute.declaration) continue;
         // A namespace without references is used as it stands.
-        const std::string_view raw = attribute.value();
+        const std::string_view raw = attribute.value;
         std::string decoded;
         if (raw.find('&') != std::string_view::npos || raw.find('<') != std::string_view::npos) {
           decoded = XmlText::DecodeReferences(raw, true, offset());
         }
         const std::string_view value = decoded.empty() ? raw : std::string_view(decoded);
-        std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
+        const std::string_view prefix = attribute.name == "xmlns" ? std::string_view() : attribute.name.substr(6);
+        if (declarations == 1 && sibling.ns != nullptr && prefix == sibling.prefix && value == *sibling.ns) {
+          scope = &sibling.scope;  // checked and interned when the sibling declared it
+          break;
+        }
         CheckBinding(prefix, value, offset);
-        bindings.push_back({std::move(prefix), Intern(value, offset)});
+        bindings.push_back({std::string(prefix), Intern(value, offset)});
       }
-      if (rawNames.size() > 1) {
+      if (attributes.size() > 1) {
+        boost::container::small_vector<std::string_view, 4> rawNames;
+        for (const Raw& attribute : attributes) rawNames.push_back(attribute.name);
         std::sort(rawNames.begin(), rawNames.end());
         if (const auto twice = std::adjacent_find(rawNames.begin(), rawNames.end()); twice != rawNames.end()) {
           throw XmlReadException("The attribute \"" + XmlText::Excerpt(*twice) + "\" appears twice.", offset());
         }
       }
-      declares = !bindings.empty();
-      if (declares) scope = std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
-      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
-        const std::string_view name = attribute.name();
-        if (name == "xmlns" || name.starts_with("xmlns:")) continue;
-        const QName attributeName = Split(name, offset);
+      declares = declarations != 0;
+      if (!bindings.empty()) {
+        const bool single = bindings.size() == 1;
+        sibling.scope = std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
+        scope = &sibling.scope;
+        // A scope of several bindings matches no single declaration.
+        sibling.ns = single ? sibling.scope->Declared().front().Namespace.get() : nullptr;
+        sibling.prefix = single ? std::string_view(sibling.scope->Declared().front().Prefix) : std::string_view();
+      }
+      for (const Raw& attribute : attributes) {
+        if (attribute.declaration) continue;
+        const QName attributeName = Split(attribute.name, offset);
         static const std::string none;
-        const std::string* ns = attributeName.Prefix.empty() ? &none : &Resolve(*scope, attributeName.Prefix, offset);
-        resolved.push_back({ns, attributeName.Local, attribute.value()});
+        const std::string* ns =
+            attributeName.Prefix.empty() ? &none : &Resolve(**scope, attributeName.Prefix, offset);
+        resolved.push_back({ns, attributeName.Local, attribute.value});
       }
       if (resolved.size() > 1) {
         boost::container::small_vector<std::pair<std::string_view, std::string_view>, 4> expanded;
@@ -271,7 +307,7 @@ class TreeBuilder {
     // is in its parent's namespace.
     const std::shared_ptr<const std::string>& ns = !declares && elementName.Prefix == parentPrefix
                                                        ? parentNs
-                                                       : ResolveShared(*scope, elementName.Prefix, offset);
+                                                       : ResolveShared(**scope, elementName.Prefix, offset);
     std::string nil;
     std::string type;
     bool hasNil = false;
@@ -289,7 +325,7 @@ class TreeBuilder {
         (void)Decode(attribute.value, true, offset);
       }
     }
-    return Content(element, scope, elementName.Prefix, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
+    return Content(element, *scope, elementName.Prefix, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
                    hasType ? &type : nullptr, depth, offset);
   }
 
@@ -318,17 +354,23 @@ class TreeBuilder {
       }
     }
 
-    std::string text;
-    std::vector<DataContractElement> children;
+    // The children are asked of pugixml once, with their types; then the
+    // elements among them are built, in document order with the text.
+    boost::container::small_vector<std::pair<pugi::xml_node, pugi::xml_node_type>, 16> nodes;
     std::size_t elements = 0;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) ++elements;
+      const pugi::xml_node_type childType = child.type();
+      elements += childType == pugi::node_element ? 1 : 0;
+      nodes.emplace_back(child, childType);
     }
+    std::string text;
+    std::vector<DataContractElement> children;
     children.reserve(elements);
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      switch (child.type()) {
+    SiblingScope sibling;
+    for (const auto& [child, childType] : nodes) {
+      switch (childType) {
         case pugi::node_element:
-          children.push_back(BuildDataContract(child, scope, depth + 1, prefix, ns));
+          children.push_back(BuildDataContract(child, scope, depth + 1, prefix, ns, sibling));
           break;
         case pugi::node_pcdata:
           if (text.empty()) {
