@@ -1,5 +1,6 @@
 #include "valdra/platform/serialization/DataContractElement.h"
 
+#include <boost/container/small_vector.hpp>
 #include <utility>
 
 #include "valdra/platform/ArgumentException.h"
@@ -107,7 +108,9 @@ DataContractElement::~DataContractElement() {
   // destroyed childless, and only lists move, never elements. Should the
   // work list fail to grow, what is left goes the recursive way.
   try {
-    std::vector<std::vector<DataContractElement>> pending;
+    // On the stack for the usual tree, whose elements with children are few
+    // at a time.
+    boost::container::small_vector<std::vector<DataContractElement>, 8> pending;
     pending.push_back(std::move(children_));
     while (!pending.empty()) {
       std::vector<DataContractElement> level = std::move(pending.back());

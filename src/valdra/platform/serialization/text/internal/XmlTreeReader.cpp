@@ -486,18 +486,27 @@ class TreeBuilder {
   }
 
   // Intern: one shared string per namespace of the document, however many
-  // elements declare it, and at most MaxNamespaces of them. An ordered map,
-  // not a hash table: a peer choosing the names cannot make lookups collide,
-  // and with the quota each costs O(log MaxNamespaces) comparisons.
+  // elements declare it, and at most MaxNamespaces of them. A document
+  // usually has a handful: the first few are kept in a short list on the
+  // stack of the builder; the rest in an ordered map, not a hash table, so
+  // that a peer choosing the names cannot make lookups collide, and with
+  // the quota each costs O(log MaxNamespaces) comparisons.
   template <class O>
   std::shared_ptr<const std::string> Intern(std::string_view ns, const O& offset) const {
+    for (const std::shared_ptr<const std::string>& known : first_) {
+      if (*known == ns) return known;
+    }
     if (const auto known = interned_.find(ns); known != interned_.end()) return known->second;
-    if (interned_.size() >= quotas_.MaxNamespaces) {
+    if (first_.size() + interned_.size() >= quotas_.MaxNamespaces) {
       throw QuotaExceededException("The document declares more than the maximum of " +
                                    std::to_string(quotas_.MaxNamespaces) + " distinct namespaces (at byte " +
                                    std::to_string(At(offset)) + ").");
     }
     auto shared = std::make_shared<const std::string>(ns);
+    if (first_.size() < kFirstNamespaces) {
+      first_.push_back(shared);
+      return shared;
+    }
     // The key views the shared string, which the map keeps alive.
     const std::string_view key = *shared;
     return interned_.emplace(key, std::move(shared)).first->second;
@@ -506,6 +515,8 @@ class TreeBuilder {
   const XmlReaderQuotas& quotas_;
   std::int64_t base_;
   XmlTreeReader::Payloads payloads_;
+  static constexpr std::size_t kFirstNamespaces = 8;
+  mutable boost::container::small_vector<std::shared_ptr<const std::string>, kFirstNamespaces> first_;
   mutable std::map<std::string_view, std::shared_ptr<const std::string>, std::less<>> interned_;
 };
 
