@@ -65,6 +65,17 @@ std::string Decode(std::string_view raw, bool inAttribute, const O& offset) {
   return XmlText::DecodeReferences(raw, inAttribute, At(offset));
 }
 
+// Decode for character data, appended to `out`: most text is appended as
+// it stands.
+template <class O>
+void AppendDecoded(std::string& out, std::string_view raw, const O& offset) {
+  if (raw.find('&') == std::string_view::npos && raw.find("]]>") == std::string_view::npos) {
+    out.append(raw);
+  } else {
+    out += XmlText::DecodeReferences(raw, false, At(offset));
+  }
+}
+
 bool Is(const XmlQualifiedName& name, std::string_view ns, std::string_view local) {
   return name.Name() == local && name.Namespace() == ns;
 }
@@ -163,8 +174,9 @@ class TreeBuilder {
     if (IsPayload(node.Name, depth, parent, grandparent)) {
       const XmlAttributeNode* nil = node.FindAttribute(XsiNamespace, "nil");
       const XmlAttributeNode* type = node.FindAttribute(XsiNamespace, "type");
-      node.Payload = Content(element, node.Scope, elementName.Prefix, std::string(elementName.Local), elementNs,
-                             nil ? &nil->Value : nullptr, type ? &type->Value : nullptr, depth, offset);
+      node.Payload.emplace(DataContractXml::Blank());
+      Content(element, node.Scope, elementName.Prefix, elementName.Local, elementNs,
+              nil ? &nil->Value : nullptr, type ? &type->Value : nullptr, depth, offset, *node.Payload);
       node.Attributes.clear();
       return node;
     }
@@ -206,11 +218,12 @@ class TreeBuilder {
     std::shared_ptr<const NamespaceScope> scope;
   };
 
-  DataContractElement BuildDataContract(const pugi::xml_node& element,
-                                        const std::shared_ptr<const NamespaceScope>& parentScope, std::size_t depth,
-                                        std::string_view parentPrefix,
-                                        const std::shared_ptr<const std::string>& parentNs,
-                                        SiblingScope& sibling) const {
+  // Builds into `result`, a blank element in its parent's list of
+  // children: nothing is moved on its way into the tree.
+  void BuildDataContract(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& parentScope,
+                         std::size_t depth, std::string_view parentPrefix,
+                         const std::shared_ptr<const std::string>& parentNs, SiblingScope& sibling,
+                         DataContractElement& result) const {
     const auto offset = [this, &element] { return OffsetOf(element); };
     if (depth > quotas_.MaxDepth) {
       throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
@@ -325,18 +338,20 @@ class TreeBuilder {
         (void)Decode(attribute.value, true, offset);
       }
     }
-    return Content(element, *scope, elementName.Prefix, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
-                   hasType ? &type : nullptr, depth, offset);
+    Content(element, *scope, elementName.Prefix, elementName.Local, ns, hasNil ? &nil : nullptr,
+            hasType ? &type : nullptr, depth, offset, result);
   }
 
   // The content of a data-contract element whose head is read: nil, text or
   // members, and its i:type.
   template <class O>
-  DataContractElement Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
-                              std::string_view prefix, std::string localName, const std::shared_ptr<const std::string>& ns,
-                              const std::string* nil, const std::string* type, std::size_t depth,
-                              const O& offset) const {
-    const auto named = [&] { return XmlText::Excerpt(XmlQualifiedName(localName, *ns).ToString(), 128); };
+  void Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
+               std::string_view prefix, std::string_view localName, const std::shared_ptr<const std::string>& ns,
+               const std::string* nil, const std::string* type, std::size_t depth, const O& offset,
+               DataContractElement& result) const {
+    const auto named = [&] {
+      return XmlText::Excerpt(XmlQualifiedName(std::string(localName), *ns).ToString(), 128);
+    };
     bool isNil = false;
     if (nil != nullptr) {
       const std::string_view value = XmlText::Trim(*nil);
@@ -363,21 +378,17 @@ class TreeBuilder {
       elements += childType == pugi::node_element ? 1 : 0;
       nodes.emplace_back(child, childType);
     }
-    std::string text;
-    std::vector<DataContractElement> children;
+    std::string& text = DataContractXml::TextOf(result);
+    std::vector<DataContractElement>& children = DataContractXml::ChildrenOf(result);
     children.reserve(elements);
     SiblingScope sibling;
     for (const auto& [child, childType] : nodes) {
       switch (childType) {
         case pugi::node_element:
-          children.push_back(BuildDataContract(child, scope, depth + 1, prefix, ns, sibling));
+          BuildDataContract(child, scope, depth + 1, prefix, ns, sibling, children.emplace_back(DataContractXml::Blank()));
           break;
         case pugi::node_pcdata:
-          if (text.empty()) {
-            text = Decode(child.value(), false, [this, &child] { return OffsetOf(child); });
-          } else {
-            text += Decode(child.value(), false, [this, &child] { return OffsetOf(child); });
-          }
+          AppendDecoded(text, child.value(), [this, &child] { return OffsetOf(child); });
           break;
         case pugi::node_cdata:
           text += child.value();
@@ -402,16 +413,11 @@ class TreeBuilder {
       if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", At(offset));
       kind = Kind::Elements;
     }
-    // One named result, built in place: the element is not moved on its
-    // way out.
-    DataContractElement result = DataContractXml::Trusted(std::move(localName), ns, kind);
-    if (kind == Kind::Elements) {
-      DataContractXml::SetChildren(result, std::move(children));
-    } else if (kind == Kind::Text) {
-      DataContractXml::SetText(result, std::move(text));
-    }
+    // Only a text element keeps its character data (the others' is white
+    // space at most).
+    if (kind != Kind::Text) std::string().swap(text);
+    DataContractXml::SetHead(result, localName, ns, kind);
     if (xsiType) result.SetXsiType(std::move(xsiType));
-    return result;
   }
 
   std::int64_t OffsetOf(const pugi::xml_node& node) const {
