@@ -219,7 +219,10 @@ class TreeBuilder {
   };
 
   // Builds into `result`, a blank element in its parent's list of
-  // children: nothing is moved on its way into the tree.
+  // children: nothing is moved on its way into the tree. The reader
+  // recurses once per level (up to XmlReaderQuotas::MaxDepthLimit), so the
+  // head is read by a function of its own, whose locals are gone before the
+  // members are built.
   void BuildDataContract(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& parentScope,
                          std::size_t depth, std::string_view parentPrefix,
                          const std::shared_ptr<const std::string>& parentNs, SiblingScope& sibling,
@@ -229,6 +232,27 @@ class TreeBuilder {
       throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
                                    std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset()) + ").");
     }
+    const Head head = ReadHead(element, parentScope, parentPrefix, parentNs, sibling, result);
+    Members(element, *head.scope, head.prefix, head.local, *head.ns, head.isNil, depth, offset, result);
+  }
+
+  // What the members of an element need of its head.
+  struct Head {
+    const std::shared_ptr<const NamespaceScope>* scope;
+    const std::shared_ptr<const std::string>* ns;
+    std::string_view prefix;
+    std::string_view local;
+    bool isNil;
+  };
+
+  // The head of a data-contract element: the checks of Build for names,
+  // prefixes, declarations and attributes, then its i:nil and i:type (the
+  // type set on `result`).
+  [[gnu::noinline]] Head ReadHead(const pugi::xml_node& element,
+                                  const std::shared_ptr<const NamespaceScope>& parentScope,
+                                  std::string_view parentPrefix, const std::shared_ptr<const std::string>& parentNs,
+                                  SiblingScope& sibling, DataContractElement& result) const {
+    const auto offset = [this, &element] { return OffsetOf(element); };
     // The parent's scope, or one of the element's own: not copied, since
     // most elements declare nothing.
     const std::shared_ptr<const NamespaceScope>* scope = &parentScope;
@@ -338,20 +362,17 @@ class TreeBuilder {
         (void)Decode(attribute.value, true, offset);
       }
     }
-    Content(element, *scope, elementName.Prefix, elementName.Local, ns, hasNil ? &nil : nullptr,
-            hasType ? &type : nullptr, depth, offset, result);
+    const bool isNil = NilAndType(**scope, elementName.Local, *ns, hasNil ? &nil : nullptr, hasType ? &type : nullptr,
+                                  offset, result);
+    return Head{scope, &ns, elementName.Prefix, elementName.Local, isNil};
   }
 
-  // The content of a data-contract element whose head is read: nil, text or
-  // members, and its i:type.
+  // Whether the element is nil (its i:nil, checked); sets its i:type.
   template <class O>
-  void Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
-               std::string_view prefix, std::string_view localName, const std::shared_ptr<const std::string>& ns,
-               const std::string* nil, const std::string* type, std::size_t depth, const O& offset,
-               DataContractElement& result) const {
-    const auto named = [&] {
-      return XmlText::Excerpt(XmlQualifiedName(std::string(localName), *ns).ToString(), 128);
-    };
+  static bool NilAndType(const NamespaceScope& scope, std::string_view localName, const std::string& ns,
+                         const std::string* nil, const std::string* type, const O& offset,
+                         DataContractElement& result) {
+    const auto named = [&] { return XmlText::Excerpt(XmlQualifiedName(std::string(localName), ns).ToString(), 128); };
     bool isNil = false;
     if (nil != nullptr) {
       const std::string_view value = XmlText::Trim(*nil);
@@ -361,29 +382,48 @@ class TreeBuilder {
         throw XmlReadException("The element \"" + named() + "\" has an i:nil that is not a boolean.", At(offset));
       }
     }
-    std::optional<XmlQualifiedName> xsiType;
     if (type != nullptr) {
-      xsiType = ResolveValue(*scope, *type, offset);
-      if (xsiType->Namespace().empty()) {
+      XmlQualifiedName xsiType = ResolveValue(scope, *type, offset);
+      if (xsiType.Namespace().empty()) {
         throw XmlReadException("The element \"" + named() + "\" has an i:type in no namespace.", At(offset));
       }
+      result.SetXsiType(std::move(xsiType));
     }
+    return isNil;
+  }
 
-    // The children are asked of pugixml once, with their types; then the
-    // elements among them are built, in document order with the text.
-    boost::container::small_vector<std::pair<pugi::xml_node, pugi::xml_node_type>, 16> nodes;
+  // The content of a data-contract element whose head is read (the payload
+  // of an envelope): nil, text or members, and its i:type.
+  template <class O>
+  void Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
+               std::string_view prefix, std::string_view localName, const std::shared_ptr<const std::string>& ns,
+               const std::string* nil, const std::string* type, std::size_t depth, const O& offset,
+               DataContractElement& result) const {
+    const bool isNil = NilAndType(*scope, localName, *ns, nil, type, offset, result);
+    Members(element, scope, prefix, localName, ns, isNil, depth, offset, result);
+  }
+
+  // The text or members of an element, and the checks of a data contract's
+  // content (DataContractXml::FromNode).
+  template <class O>
+  void Members(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
+               std::string_view prefix, std::string_view localName, const std::shared_ptr<const std::string>& ns,
+               bool isNil, std::size_t depth, const O& offset, DataContractElement& result) const {
+    const auto named = [&] {
+      return XmlText::Excerpt(XmlQualifiedName(std::string(localName), *ns).ToString(), 128);
+    };
+    // Counted first, so that the list is made once at its size. (Not kept
+    // in a list of their own: this frame is on the stack once per level.)
     std::size_t elements = 0;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      const pugi::xml_node_type childType = child.type();
-      elements += childType == pugi::node_element ? 1 : 0;
-      nodes.emplace_back(child, childType);
+      if (child.type() == pugi::node_element) ++elements;
     }
     std::string& text = DataContractXml::TextOf(result);
     std::vector<DataContractElement>& children = DataContractXml::ChildrenOf(result);
     children.reserve(elements);
     SiblingScope sibling;
-    for (const auto& [child, childType] : nodes) {
-      switch (childType) {
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      switch (child.type()) {
         case pugi::node_element:
           BuildDataContract(child, scope, depth + 1, prefix, ns, sibling, children.emplace_back(DataContractXml::Blank()));
           break;
@@ -417,7 +457,6 @@ class TreeBuilder {
     // space at most).
     if (kind != Kind::Text) std::string().swap(text);
     DataContractXml::SetHead(result, localName, ns, kind);
-    if (xsiType) result.SetXsiType(std::move(xsiType));
   }
 
   std::int64_t OffsetOf(const pugi::xml_node& node) const {
