@@ -412,18 +412,26 @@ class TreeBuilder {
     const auto named = [&] {
       return XmlText::Excerpt(XmlQualifiedName(std::string(localName), *ns).ToString(), 128);
     };
-    // Counted first, so that the list is made once at its size. (Not kept
-    // in a list of their own: this frame is on the stack once per level.)
+    // The children are asked of pugixml once, with their types, onto the
+    // builder's stack of pending children (not this frame's: it is on the
+    // call stack once per level); then the elements among them are built,
+    // in document order with the text. Read by position: deeper levels
+    // push theirs on top, which may move the list.
+    const std::size_t begin = pending_.size();
     std::size_t elements = 0;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) ++elements;
+      const pugi::xml_node_type childType = child.type();
+      elements += childType == pugi::node_element ? 1 : 0;
+      pending_.emplace_back(child, childType);
     }
+    const std::size_t end = pending_.size();
     std::string& text = DataContractXml::TextOf(result);
     std::vector<DataContractElement>& children = DataContractXml::ChildrenOf(result);
     children.reserve(elements);
     SiblingScope sibling;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      switch (child.type()) {
+    for (std::size_t at = begin; at != end; ++at) {
+      const auto [child, childType] = pending_[at];
+      switch (childType) {
         case pugi::node_element:
           BuildDataContract(child, scope, depth + 1, prefix, ns, sibling, children.emplace_back(DataContractXml::Blank()));
           break;
@@ -441,6 +449,7 @@ class TreeBuilder {
           break;
       }
     }
+    pending_.resize(begin);
     const bool hasText = !XmlText::IsWhitespace(text);
     using Kind = DataContractElement::ContentKind;
     Kind kind = Kind::Text;
@@ -560,6 +569,8 @@ class TreeBuilder {
   const XmlReaderQuotas& quotas_;
   std::int64_t base_;
   XmlTreeReader::Payloads payloads_;
+  // The children of the elements on the path being built (see Members).
+  mutable std::vector<std::pair<pugi::xml_node, pugi::xml_node_type>> pending_;
   static constexpr std::size_t kFirstNamespaces = 8;
   mutable boost::container::small_vector<std::shared_ptr<const std::string>, kFirstNamespaces> first_;
   mutable std::map<std::string_view, std::shared_ptr<const std::string>, std::less<>> interned_;
