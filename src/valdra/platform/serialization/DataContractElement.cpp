@@ -233,7 +233,9 @@ bool operator==(const DataContractElement& left, const DataContractElement& righ
   while (!work.empty()) {
     const auto [a, b] = work.back();
     work.pop_back();
-    if (a->localName_ != b->localName_ || *a->namespace_ != *b->namespace_ || a->XsiType() != b->XsiType()) return false;
+    if (a->localName_ != b->localName_ || *a->namespace_ != *b->namespace_ || a->XsiType() != b->XsiType()) {
+      return false;
+    }
     if (HasNoContent(*a) || HasNoContent(*b)) {
       if (HasNoContent(*a) && HasNoContent(*b)) continue;
       return false;

@@ -205,9 +205,6 @@ class TreeBuilder {
     return node;
   }
 
-  // A data-contract element read straight from the text: the checks of
-  // Build for names, prefixes, declarations and attributes, then those of a
-  // data contract's content (DataContractXml::FromNode).
   // The scope the last sibling made for its single declaration: siblings
   // that declare the same binding (the base-class members of a data
   // contract each declare its namespace again) share one scope, which is
@@ -218,8 +215,11 @@ class TreeBuilder {
     std::shared_ptr<const NamespaceScope> scope;
   };
 
-  // Builds into `result`, a blank element in its parent's list of
-  // children: nothing is moved on its way into the tree. The reader
+  // A data-contract element read straight from the text: the checks of
+  // Build for names, prefixes, declarations and attributes, then those of a
+  // data contract's content (DataContractXml::FromNode). Builds into
+  // `result`, a blank element in its parent's list of children: nothing is
+  // moved on its way into the tree. The reader
   // recurses once per level (up to XmlReaderQuotas::MaxDepthLimit), so the
   // head is read by a function of its own, whose locals are gone before the
   // members are built.
@@ -433,7 +433,8 @@ class TreeBuilder {
       const auto [child, childType] = pending_[at];
       switch (childType) {
         case pugi::node_element:
-          BuildDataContract(child, scope, depth + 1, prefix, ns, sibling, children.emplace_back(DataContractXml::Blank()));
+          BuildDataContract(child, scope, depth + 1, prefix, ns, sibling,
+                            children.emplace_back(DataContractXml::Blank()));
           break;
         case pugi::node_pcdata:
           AppendDecoded(text, child.value(), [this, &child] { return OffsetOf(child); });
