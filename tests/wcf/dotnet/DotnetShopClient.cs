@@ -34,6 +34,10 @@
 //   refused    Get(7) fails in the TLS handshake (a server this client
 //              does not trust, or one that wants a client certificate)
 // Prints one line per check and exits 1 when one fails.
+//
+//   dotnet DotnetShopClient.dll duplex URL
+//
+// runs the duplex client of Duplex.cs against plant_service --serve instead.
 using System;
 using System.Collections.Generic;
 using System.IdentityModel.Selectors;
@@ -174,6 +178,7 @@ public static class DotnetShopClient
 
     public static int Main(string[] args)
     {
+        if (args.Length == 2 && args[0] == "duplex") return Duplex.Run(args[1]);
         var options = Parse(args);
         if (options == null)
         {

@@ -36,7 +36,8 @@ class VALDRA_TOOLKIT_EXPORT ServiceEndpoint {
 
   const Reflection::Type& ContractType() const noexcept { return *contractType_; }
   // CallbackContractType: the interface the client implements for a
-  // duplex contract, or null.
+  // duplex contract, or null: the one given, else the contract's own
+  // (ServiceContractAttribute::WithCallbackContract).
   const Reflection::Type* CallbackContractType() const noexcept { return callbackContractType_; }
   const std::string& Address() const noexcept { return address_; }
   const Channels::MessageVersion& Version() const noexcept { return version_; }

@@ -14,6 +14,7 @@
 #include "valdra/platform/servicemodel/channels/http/internal/SoapHttpHandler.h"
 #include "valdra/platform/servicemodel/internal/ContractCheck.h"
 #include "valdra/platform/servicemodel/internal/ServiceSession.h"
+#include "valdra/platform/servicemodel/internal/ServiceSessions.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -55,7 +56,9 @@ struct EndpointMetadata {
 }  // namespace
 
 ServiceHostBase::ServiceHostBase(const Reflection::Type& serviceType)
-    : description_(serviceType), transportEvents_(LoggingTransportEventSink::Instance()) {}
+    : description_(serviceType),
+      sessions_(std::make_unique<internal::ServiceSessions>()),
+      transportEvents_(LoggingTransportEventSink::Instance()) {}
 
 void ServiceHostBase::SetTransportEventSink(std::shared_ptr<Channels::ITransportEventSink> sink) {
   transportEvents_ = std::move(sink);
@@ -63,8 +66,12 @@ void ServiceHostBase::SetTransportEventSink(std::shared_ptr<Channels::ITransport
   for (auto& listener : tcpListeners_) listener->SetEventSink(transportEvents_);
 }
 
-// The listeners go first: their calls in flight use the dispatchers.
-ServiceHostBase::~ServiceHostBase() { CloseListeners(); }
+// The listeners go first, then the sessions' workers: their calls in
+// flight use the dispatchers.
+ServiceHostBase::~ServiceHostBase() {
+  CloseListeners();
+  sessions_->StopAll();
+}
 
 ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Reflection::Type& contractType, std::string address,
                                                      Channels::MessageVersion version) {
@@ -165,7 +172,10 @@ void ServiceHostBase::Open() {
   try {
     const auto& behaviors = description_.Behaviors();
     const auto& endpoints = description_.Endpoints();
-    for (const auto& endpoint : endpoints) internal::ContractCheck::RequireCarriable(endpoint->ContractType());
+    for (const auto& endpoint : endpoints) {
+      internal::ContractCheck::RequireCarriable(endpoint->ContractType());
+      internal::ContractCheck::RequireFit(endpoint->ContractType(), endpoint->Binding().get());
+    }
     for (const auto& behavior : behaviors) behavior->Validate(description_, *this);
     for (const auto& endpoint : endpoints) {
       for (const auto& behavior : endpoint->Behaviors()) behavior->Validate(*endpoint);
@@ -207,6 +217,7 @@ void ServiceHostBase::Open() {
 
 void ServiceHostBase::Close() noexcept {
   CloseListeners();
+  sessions_->StopAll();
   state_ = CommunicationState::Closed;
 }
 
@@ -246,7 +257,9 @@ std::shared_ptr<Channels::IDuplexSessionReceiver> ServiceHostBase::AcceptSession
   if (dispatcherOf_.find(&endpoint) == dispatcherOf_.end()) {
     throw ArgumentException("The endpoint is not one of this host's.", "endpoint");
   }
-  return std::make_shared<internal::ServiceSession>(*this, endpoint, session);
+  auto accepted = std::make_shared<internal::ServiceSession>(*this, endpoint, session);
+  sessions_->Add(accepted);
+  return accepted;
 }
 
 Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,

@@ -71,6 +71,10 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+namespace internal {
+class ServiceSessions;
+}
+
 class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
  public:
   virtual ~ServiceHostBase();
@@ -167,6 +171,8 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
   std::vector<std::shared_ptr<ChannelDispatcher>> channelDispatchers_;
   // The dispatcher of each endpoint, for the listeners' calls.
   std::unordered_map<const ServiceEndpoint*, const ChannelDispatcher*> dispatcherOf_;
+  // The sessions accepted, stopped when the host closes.
+  std::unique_ptr<internal::ServiceSessions> sessions_;
   std::size_t transportThreads_ = 0;
   std::shared_ptr<Channels::ITransportEventSink> transportEvents_;
   std::vector<std::unique_ptr<Channels::HttpListener>> listeners_;
