@@ -59,7 +59,7 @@ void XmlWriter::EndElement() {
   const Open element = open_.back();
   open_.pop_back();
   if (startTagOpen_) {
-    *out_ += "/>";
+    *out_ += indent_.empty() ? "/>" : " />";
     startTagOpen_ = false;
   } else {
     if (element.hasElements) NewLine(open_.size());

@@ -12,9 +12,10 @@
 // An element given no content ends as <Name/>; one given text, even empty
 // text, as <Name>...</Name>, so that what the wire carries is what it is
 // told. Namespaces are the caller's: the writer checks no names and adds no
-// declarations. Given an indent, each element starts on a line of its own,
-// indented by its depth; an element with text stays on one line (the form
-// pugixml's indented output has). A part of a document may be written on
+// declarations. Given an indent, the writer has the form of pugixml's
+// indented output, for documents people read (the WSDL): each element
+// starts on a line of its own, indented by its depth; an element with text
+// stays on one line, and one without content ends as <Name />. A part of a document may be written on
 // its own, at the depth where it goes, and placed with Markup.
 #pragma once
 
