@@ -68,7 +68,10 @@ class SchemaSet {
     if (ns == XsdNs) return "xsd";
     auto found = prefixes_.find(ns);
     if (found == prefixes_.end()) {
-      std::string prefix = "q" + std::to_string(prefixes_.size() + 1);
+      // Appended, not "q" + to_string(...): GCC 12 at -O3 misreads that
+      // insertion at the front as an overlapping copy (-Wrestrict).
+      std::string prefix(1, 'q');
+      prefix += std::to_string(prefixes_.size() + 1);
       declaredPrefixes_.emplace_back(prefix, ns);
       found = prefixes_.emplace(ns, std::move(prefix)).first;
     }
