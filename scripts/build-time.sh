@@ -11,10 +11,11 @@ cd "$src"
 [ -f CMakePresets.json ] || { echo "build-time.sh: $src has no CMakePresets.json" >&2; exit 2; }
 rm -rf build/release
 cmake --preset release >/dev/null
-start=$(date +%s%N)
-CCACHE_DISABLE=1 cmake --build --preset release -j"$jobs" >build/release/build.out 2>&1
-took=$(( $(date +%s%N) - start ))
-awk -v ns="$took" 'BEGIN { printf "wall %.1f s\n", ns / 1e9 }'
+# Wall time, and the compilers' processor time (user and system), which
+# other work on a shared machine inflates less.
+CCACHE_DISABLE=1 /usr/bin/time -f '%e %U %S' -o build/release/time.out \
+  cmake --build --preset release -j"$jobs" >build/release/build.out 2>&1
+awk '{ printf "wall %.1f s, processor %.1f s\n", $1, $2 + $3 }' build/release/time.out
 # .ninja_log: start end mtime output hash (ms)
 awk 'NR > 1 { printf "%.1f %s\n", ($2 - $1) / 1000, $4 }' build/release/.ninja_log | sort -n > build/release/steps.txt
 awk '{ t[NR] = $1 } END { printf "steps %d, median %.1f s\n", NR, t[int((NR + 1) / 2)] }' build/release/steps.txt

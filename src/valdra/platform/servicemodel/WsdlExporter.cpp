@@ -108,8 +108,8 @@ class SchemaSet {
     SchemaOf(ns);
     // A collection's item type is declared before the collection, the
     // other types' member types after them.
-    const bool collection =
-        ns != DataContractNames::SerializationNamespace && !DataContractSerializer::IsDictionary(type) && IsCollection(type);
+    const bool collection = ns != DataContractNames::SerializationNamespace &&
+                            !DataContractSerializer::IsDictionary(type) && IsCollection(type);
     std::optional<XmlQualifiedName> itemName;
     if (collection) {
       itemName = Reference(*type.GetElementType());

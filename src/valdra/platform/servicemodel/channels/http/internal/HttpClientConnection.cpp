@@ -127,7 +127,8 @@ error_code HttpClientConnection::Exchange(const Request& request, std::optional<
                                           const ResponseLimits& limits, Clock::time_point deadline, Step& failedStep) {
   failedStep = Step::Write;
   Tcp().expires_at(deadline);
-  error_code error = secure_ ? HttpClientIo::Write(io_, *secure_, request) : HttpClientIo::Write(io_, *plain_, request);
+  error_code error =
+      secure_ ? HttpClientIo::Write(io_, *secure_, request) : HttpClientIo::Write(io_, *plain_, request);
   if (error) return error;
   failedStep = Step::Read;
   Tcp().expires_at(deadline);
@@ -153,7 +154,8 @@ error_code HttpClientConnection::Exchange(const Request& request, std::optional<
   if (const auto length = parser->content_length(); length && *length > limits.body) {
     return http::error::body_limit;
   }
-  error = secure_ ? HttpClientIo::Read(io_, *secure_, buffer_, *parser) : HttpClientIo::Read(io_, *plain_, buffer_, *parser);
+  error = secure_ ? HttpClientIo::Read(io_, *secure_, buffer_, *parser)
+                  : HttpClientIo::Read(io_, *plain_, buffer_, *parser);
   if (!error) ++uses_;
   return error;
 }

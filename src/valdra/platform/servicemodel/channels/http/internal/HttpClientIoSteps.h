@@ -21,7 +21,8 @@ class HttpClientIoSteps {
   static boost::system::error_code Write(boost::asio::io_context& io, Stream& stream,
                                          const HttpClientIo::Request& request) {
     const std::string bytes = HttpMessageBytes::Of(request);
-    return HttpClientIo::Run(io, [&](auto handler) { boost::asio::async_write(stream, boost::asio::buffer(bytes), handler); });
+    return HttpClientIo::Run(
+        io, [&](auto handler) { boost::asio::async_write(stream, boost::asio::buffer(bytes), handler); });
   }
 
   template <class Stream>

@@ -192,8 +192,9 @@ class HttpConnection : public HttpConnectionBase {
       return;
     }
     buffer_.consume(*skip);
-    HttpConnectionIo::ReadHeader(stream_, buffer_, *parser_,
-                                 [self = Self()](boost::system::error_code error, std::size_t) { self->OnHeader(error); });
+    HttpConnectionIo::ReadHeader(
+        stream_, buffer_, *parser_,
+        [self = Self()](boost::system::error_code error, std::size_t) { self->OnHeader(error); });
   }
 
   void OnHeader(boost::system::error_code error) {
@@ -222,8 +223,9 @@ class HttpConnection : public HttpConnectionBase {
   }
 
   void ReadBody() {
-    HttpConnectionIo::ReadBody(stream_, buffer_, *parser_,
-                               [self = Self()](boost::system::error_code error, std::size_t) { self->OnRequest(error); });
+    HttpConnectionIo::ReadBody(stream_, buffer_, *parser_, [self = Self()](boost::system::error_code error, std::size_t) {
+      self->OnRequest(error);
+    });
   }
 
   void OnReadError(boost::system::error_code error) {
