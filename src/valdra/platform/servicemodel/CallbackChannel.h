@@ -61,6 +61,8 @@ class VALDRA_TOOLKIT_EXPORT CallbackChannelBase : public ContractCaller {
   void SendOneWay(const Channels::Message& message) override;
 
  private:
+  static const internal::CallbackSender& RequireSender(const std::shared_ptr<internal::CallbackSender>& sender);
+
   std::shared_ptr<internal::CallbackSender> sender_;
 };
 

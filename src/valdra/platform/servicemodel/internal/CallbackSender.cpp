@@ -25,9 +25,12 @@ std::shared_ptr<const Exception> CauseOf(const std::exception_ptr& error) {
 
 }  // namespace
 
-CallbackSender::CallbackSender(const Reflection::Type& callbackContract, Channels::MessageVersion version,
-                               std::weak_ptr<ServiceSession> session)
-    : callbackContract_(&callbackContract), version_(version), session_(std::move(session)) {}
+CallbackSender::CallbackSender(const Reflection::Type& serviceContract, const Reflection::Type& callbackContract,
+                               Channels::MessageVersion version, std::weak_ptr<ServiceSession> session)
+    : serviceContract_(&serviceContract),
+      callbackContract_(&callbackContract),
+      version_(version),
+      session_(std::move(session)) {}
 
 std::shared_ptr<ServiceSession> CallbackSender::RequireSession() const {
   std::shared_ptr<ServiceSession> session;

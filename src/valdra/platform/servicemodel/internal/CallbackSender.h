@@ -21,11 +21,14 @@ class ServiceSession;
 
 class CallbackSender {
  public:
-  CallbackSender(const Reflection::Type& callbackContract, Channels::MessageVersion version,
-                 std::weak_ptr<ServiceSession> session);
+  // The callbacks of `callbackContract`, the callback contract of the
+  // duplex contract `serviceContract`, on `session`.
+  CallbackSender(const Reflection::Type& serviceContract, const Reflection::Type& callbackContract,
+                 Channels::MessageVersion version, std::weak_ptr<ServiceSession> session);
   CallbackSender(const CallbackSender&) = delete;
   CallbackSender& operator=(const CallbackSender&) = delete;
 
+  const Reflection::Type& ServiceContract() const noexcept { return *serviceContract_; }
   const Reflection::Type& CallbackContract() const noexcept { return *callbackContract_; }
   const Channels::MessageVersion& Version() const noexcept { return version_; }
 
@@ -40,6 +43,7 @@ class CallbackSender {
  private:
   std::shared_ptr<ServiceSession> RequireSession() const;
 
+  const Reflection::Type* serviceContract_;
   const Reflection::Type* callbackContract_;
   Channels::MessageVersion version_;
   std::weak_ptr<ServiceSession> session_;

@@ -96,8 +96,8 @@ void ServiceSession::Stop() noexcept {
 std::shared_ptr<CallbackSender> ServiceSession::Callbacks() {
   const std::lock_guard lock(mutex_);
   if (!callbacks_ && endpoint_.CallbackContractType() != nullptr) {
-    callbacks_ = std::make_shared<CallbackSender>(*endpoint_.CallbackContractType(), endpoint_.Version(),
-                                                  weak_from_this());
+    callbacks_ = std::make_shared<CallbackSender>(endpoint_.ContractType(), *endpoint_.CallbackContractType(),
+                                                  endpoint_.Version(), weak_from_this());
   }
   return callbacks_;
 }
