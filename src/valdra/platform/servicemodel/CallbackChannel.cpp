@@ -7,11 +7,11 @@
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 CallbackChannelBase::CallbackChannelBase(const Reflection::Type& callbackContract,
-                                         std::shared_ptr<internal::CallbackSender> sender)
+                                         std::shared_ptr<CallbackSender> sender)
     : ContractCaller(ContractDescription::GetCallbackContract(RequireSender(sender).ServiceContract(), callbackContract)),
       sender_(std::move(sender)) {}
 
-const internal::CallbackSender& CallbackChannelBase::RequireSender(const std::shared_ptr<internal::CallbackSender>& sender) {
+const CallbackSender& CallbackChannelBase::RequireSender(const std::shared_ptr<CallbackSender>& sender) {
   if (!sender) throw ArgumentNullException("sender", "A callback channel needs the session it calls back on.");
   return *sender;
 }

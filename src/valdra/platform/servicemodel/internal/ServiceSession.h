@@ -43,11 +43,10 @@
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 class ServiceHostBase;
 class ServiceEndpoint;
+class CallbackSender;
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
-
-class CallbackSender;
 
 class ServiceSession final : public Channels::IDuplexSessionReceiver,
                              public std::enable_shared_from_this<ServiceSession> {
