@@ -7,8 +7,10 @@ namespace Plant {
 
 void AlarmSubscriber::OnAlarm(const Alarm& alarm) {
   if (!brokenPump_.empty() && alarm.Pump == brokenPump_) {
+    // Made here and copied, so that its stack-trace text names OnAlarm.
+    auto valve = std::make_shared<ValveException>(ValveException("The outlet valve of " + alarm.Pump + " is stuck"));
     throw PumpException("Pump " + alarm.Pump + " cannot take the alarm '" + alarm.Text + "'", alarm.Pump,
-                        std::make_shared<ValveException>("The outlet valve of " + alarm.Pump + " is stuck"));
+                        std::move(valve));
   }
   const std::lock_guard lock(mutex_);
   received_.push_back(alarm);

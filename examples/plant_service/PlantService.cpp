@@ -40,6 +40,12 @@ int PlantService::RaiseAlarm(const Alarm& alarm) {
       Log::ValdraLogger::WriteLog(LoggerName, Describe(caught), Log::LogLevel::Error);
       const std::lock_guard lock(mutex_);
       caught_.push_back(std::move(caught));
+    } catch (const FaultException<>& fault) {
+      // Another fault: the subscriber failed without saying how; it stays.
+      Log::ValdraLogger::WriteLog(LoggerName,
+                                  "The subscriber '" + subscriber.Name + "' failed to take the alarm: " +
+                                      fault.Reason().ToString(),
+                                  Log::LogLevel::Warning);
     } catch (const CommunicationException& gone) {
       // Its session ended: it hears no more alarms.
       Log::ValdraLogger::WriteLog(LoggerName, "The subscriber '" + subscriber.Name + "' is gone: " + gone.Message(),

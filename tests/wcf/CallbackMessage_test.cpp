@@ -33,7 +33,10 @@ TEST_F(CallbackMessageTest, ACallbackExceptionComesBackAsTheTypedFaultMessage) {
                                                 &Type::Of<Shop::IShopCallback>()));
     client.Open();
     const OperationDescription& stockChanged =
-        *ContractDescription::GetContract(Type::Of<Shop::IShopCallback>()).FindOperation("StockChanged");
+        *ContractDescription::GetCallbackContract(Type::Of<Shop::IShopService>(), Type::Of<Shop::IShopCallback>())
+             .FindOperation("StockChanged");
+    // A callback's action is named as the service contract's, as .NET names it.
+    EXPECT_EQ(stockChanged.Action(), "http://tempuri.org/IShopService/StockChanged");
 
     // What the service sends, as text on the wire, and what the client's
     // callback dispatcher answers.

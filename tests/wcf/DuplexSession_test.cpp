@@ -204,12 +204,17 @@ TEST_P(DuplexSessionTest, AVanishedServiceFailsTheWaitingCallAndFaultsTheSession
   RelayRig<Relay::MultipleRelayService> rig(GetParam());
   auto client = rig.Client(std::make_shared<Relay::RelayClient>());
   ASSERT_EQ(client->Call(&Relay::IRelay::Echo, 1), 1);
-  auto waiting = std::async(std::launch::async, [&] { return client->Call(&Relay::IRelay::Hold, 3); });
+  auto waiting = std::async(std::launch::async, [&] { return client->Call(&Relay::IRelay::Hold, 3); }).share();
   // The first Hold is inside the service (waiting for peers that do not
   // come) once a second one saw two inside.
   ASSERT_EQ(client->Call(&Relay::IRelay::Hold, 2), 2);
+  // A stopping host waits for the call it serves: that Hold is let go once
+  // its caller has seen the session fail.
+  std::thread release([&rig, waiting] {
+    waiting.wait_for(std::chrono::seconds(10));
+    rig.service->Release();
+  });
   rig.Vanish();
-  rig.service->Release();
   try {
     waiting.get();
     ADD_FAILURE() << "the waiting call returned";
@@ -219,6 +224,7 @@ TEST_P(DuplexSessionTest, AVanishedServiceFailsTheWaitingCallAndFaultsTheSession
     SUCCEED() << error.Message();
   }
   try {
+    release.join();
     client->Call(&Relay::IRelay::Echo, 3);
     ADD_FAILURE() << "a call on the failed session went through";
   } catch (const CommunicationObjectFaultedException& error) {
@@ -269,8 +275,9 @@ TEST_P(DuplexSessionTest, AKeptCallbackChannelFailsOnceItsSessionEnded) {
         ended = true;
         EXPECT_TRUE(each.abort) << "a closed session reads as faulted";
       } catch (const CommunicationException&) {
-        ended = true;
-        EXPECT_FALSE(each.abort) << "an aborted session reads as closed";
+        // A write into a connection the client dropped fails before the
+        // transport has read the end: the session reads as faulted after.
+        ended = !each.abort;
       }
     }
     EXPECT_TRUE(ended);
@@ -307,14 +314,9 @@ TEST(DuplexSessionContextTest, GetCallbackChannelNeedsACallThatCameOnASessionOfA
   }
 }
 
-#if __has_include("valdra/platform/servicemodel/channels/tcp/TcpListener.h")
 INSTANTIATE_TEST_SUITE_P(Sessions, DuplexSessionTest, testing::Values(Transport::InMemory, Transport::NetTcp),
                          [](const testing::TestParamInfo<Transport>& info) {
                            return info.param == Transport::InMemory ? "InMemory" : "NetTcp";
                          });
-#else
-INSTANTIATE_TEST_SUITE_P(Sessions, DuplexSessionTest, testing::Values(Transport::InMemory),
-                         [](const testing::TestParamInfo<Transport>&) { return "InMemory"; });
-#endif
 
 }  // namespace

@@ -49,7 +49,6 @@ TEST_F(PlantDuplexTest, TheServiceCatchesTheSubscribersTypedFaultAndEachSideLogs
   PlantChecks::RaiseAndCheck([this] { return Events(); }, *service, controlRoomClient, pumpHouseClient, *controlRoom);
 }
 
-#if __has_include("valdra/platform/servicemodel/channels/tcp/TcpListener.h")
 TEST_F(PlantDuplexTest, OverNetTcpTheServiceCatchesTheSubscribersTypedFaultAndEachSideLogsOneRecord) {
   auto service = std::make_shared<Plant::PlantService>();
   ServiceHost host(service);
@@ -68,6 +67,4 @@ TEST_F(PlantDuplexTest, OverNetTcpTheServiceCatchesTheSubscribersTypedFaultAndEa
   pumpHouseClient.Close();
   host.Close();
 }
-#endif
-
 }  // namespace

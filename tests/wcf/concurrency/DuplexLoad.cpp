@@ -1,7 +1,7 @@
 // Many sessions at once, each with calls on several threads, one call in
 // ten answered with a typed fault and one in fifty making a callback: no
 // call is lost or answered with another's reply. Over the in-memory
-// session pair and (NetTcpDuplex) over net.tcp. Run under ThreadSanitizer
+// session pair and over net.tcp on 127.0.0.1. Run under ThreadSanitizer
 // too (label tsan), with fewer calls.
 #include <gtest/gtest.h>
 
@@ -110,7 +110,6 @@ TEST(DuplexLoadTest, InMemorySessionsLoseNoCall) {
   EXPECT_EQ(listener.SessionCount(), static_cast<std::size_t>(Sessions));
 }
 
-#if __has_include("valdra/platform/servicemodel/channels/tcp/TcpListener.h")
 TEST(DuplexLoadTest, NetTcpSessionsLoseNoCall) {
   auto service = std::make_shared<Relay::MultipleRelayService>();
   ServiceHost host(service);
@@ -121,6 +120,4 @@ TEST(DuplexLoadTest, NetTcpSessionsLoseNoCall) {
   RunLoad(nullptr, binding, endpoint.ListenUri());
   host.Close();
 }
-#endif
-
 }  // namespace

@@ -87,6 +87,8 @@ public static class Duplex
         var binding = new NetTcpBinding(SecurityMode.None) { SendTimeout = TimeSpan.FromSeconds(30) };
         factory = new DuplexChannelFactory<Plant.IPlantService>(new InstanceContext(subscriber), binding,
                                                                 new EndpointAddress(url));
+        // A callback that fails other than with its declared fault says why.
+        factory.Endpoint.EndpointBehaviors.Add(new System.ServiceModel.Description.CallbackDebugBehavior(true));
         return factory.CreateChannel();
     }
 

@@ -1,14 +1,19 @@
 #include "valdra/platform/servicemodel/CallbackChannel.h"
 
 #include "valdra/platform/ArgumentNullException.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/internal/CallbackSender.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 CallbackChannelBase::CallbackChannelBase(const Reflection::Type& callbackContract,
-                                         std::shared_ptr<internal::CallbackSender> sender)
-    : ContractCaller(callbackContract), sender_(std::move(sender)) {
-  if (!sender_) throw ArgumentNullException("sender", "A callback channel needs the session it calls back on.");
+                                         std::shared_ptr<CallbackSender> sender)
+    : ContractCaller(ContractDescription::GetCallbackContract(RequireSender(sender).ServiceContract(), callbackContract)),
+      sender_(std::move(sender)) {}
+
+const CallbackSender& CallbackChannelBase::RequireSender(const std::shared_ptr<CallbackSender>& sender) {
+  if (!sender) throw ArgumentNullException("sender", "A callback channel needs the session it calls back on.");
+  return *sender;
 }
 
 CallbackChannelBase::~CallbackChannelBase() = default;

@@ -43,15 +43,13 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
-namespace internal {
 class CallbackSender;
-}
 
 class VALDRA_TOOLKIT_EXPORT CallbackChannelBase : public ContractCaller {
  public:
   // A channel of `callbackContract` over the callbacks of one session
   // (OperationContext::GetCallbackChannel makes it).
-  CallbackChannelBase(const Reflection::Type& callbackContract, std::shared_ptr<internal::CallbackSender> sender);
+  CallbackChannelBase(const Reflection::Type& callbackContract, std::shared_ptr<CallbackSender> sender);
   ~CallbackChannelBase() override;
 
  protected:
@@ -61,13 +59,15 @@ class VALDRA_TOOLKIT_EXPORT CallbackChannelBase : public ContractCaller {
   void SendOneWay(const Channels::Message& message) override;
 
  private:
-  std::shared_ptr<internal::CallbackSender> sender_;
+  static const CallbackSender& RequireSender(const std::shared_ptr<CallbackSender>& sender);
+
+  std::shared_ptr<CallbackSender> sender_;
 };
 
 template <class TCallback>
 class CallbackChannel : public TypedCaller<TCallback, CallbackChannelBase> {
  public:
-  explicit CallbackChannel(std::shared_ptr<internal::CallbackSender> sender)
+  explicit CallbackChannel(std::shared_ptr<CallbackSender> sender)
       : TypedCaller<TCallback, CallbackChannelBase>(Reflection::Type::Of<TCallback>(), std::move(sender)) {}
 };
 

@@ -91,8 +91,8 @@ void SetFaultAction(const MessageVersion& version, const OperationDescription& o
 
 // The wire's description of `method`, when it is the operation of its name
 // (an overload of the same name is not).
-const OperationDescription* Described(const Type& contract, const MethodInfo& method) {
-  const OperationDescription* described = ContractDescription::GetContract(contract).FindOperation(method.Name());
+const OperationDescription* Described(const ContractDescription& contract, const MethodInfo& method) {
+  const OperationDescription* described = contract.FindOperation(method.Name());
   return described != nullptr && &described->Method() == &method ? described : nullptr;
 }
 
@@ -105,6 +105,18 @@ std::string_view Unquoted(std::string_view action) {
 
 ChannelDispatcher::ChannelDispatcher(const Type& contractType, std::string listenUri, MessageVersion version)
     : contractType_(&contractType), listenUri_(std::move(listenUri)), version_(version), endpoint_(listenUri_, *this) {}
+
+ChannelDispatcher::ChannelDispatcher(const ContractDescription& description, std::string listenUri,
+                                     MessageVersion version)
+    : contractType_(&description.ContractType()),
+      description_(&description),
+      listenUri_(std::move(listenUri)),
+      version_(version),
+      endpoint_(listenUri_, *this) {}
+
+const ContractDescription& ChannelDispatcher::Description() const {
+  return description_ != nullptr ? *description_ : ContractDescription::GetContract(*contractType_);
+}
 
 const MethodInfo* ChannelDispatcher::FindOperationOrNull(std::string_view operationName,
                                                         std::size_t argumentCount) const {
@@ -151,7 +163,7 @@ Message ChannelDispatcher::Dispatch(std::string_view operationName, std::span<co
     result = operation.Invoke(instance_, arguments);
   } catch (...) {
     Message fault = WithCurrentException([this](const Exception& error) { return HandleException(error); });
-    if (const OperationDescription* described = Described(*contractType_, operation)) {
+    if (const OperationDescription* described = Described(Description(), operation)) {
       SetFaultAction(version_, *described, fault);
     }
     return fault;
@@ -165,7 +177,7 @@ Message ChannelDispatcher::Dispatch(std::string_view operationName, std::initial
 
 Message ChannelDispatcher::Reply(const MethodInfo& operation, const Object& result) const {
   // The reply the HTTP path writes, with its action.
-  if (const OperationDescription* described = Described(*contractType_, operation)) {
+  if (const OperationDescription* described = Described(Description(), operation)) {
     return DataContractOperationFormatter::SerializeReply(version_, *described, result);
   }
   const Type& contract = operation.DeclaringType();
@@ -202,7 +214,7 @@ Message ChannelDispatcher::DispatchMessage(const Message& request) const {
                             AddressingFaultAction(version_));
       }
       const OperationDescription* operation =
-          ContractDescription::GetContract(*contractType_).FindOperationByAction(action);
+          Description().FindOperationByAction(action);
       if (operation == nullptr) {
         throw DispatchFault(
             version_, "ActionNotSupported", AddressingFaultNamespace(version_),

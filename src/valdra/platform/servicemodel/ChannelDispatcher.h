@@ -47,6 +47,8 @@
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+class ContractDescription;
+
 class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
  public:
   // The namespace of the generic fault's subcode and action.
@@ -59,10 +61,15 @@ class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
   // A dispatcher for `contractType` (a declared interface) at `listenUri`,
   // writing messages in `version`.
   ChannelDispatcher(const Reflection::Type& contractType, std::string listenUri, Channels::MessageVersion version);
+  // A dispatcher of the operations `description` describes (the callback
+  // contract of a duplex client: ContractDescription::GetCallbackContract).
+  ChannelDispatcher(const ContractDescription& description, std::string listenUri, Channels::MessageVersion version);
   ChannelDispatcher(const ChannelDispatcher&) = delete;
   ChannelDispatcher& operator=(const ChannelDispatcher&) = delete;
 
   const Reflection::Type& ContractType() const noexcept { return *contractType_; }
+  // Description: the wire's description of the operations dispatched.
+  const ContractDescription& Description() const;
   const std::string& ListenUri() const noexcept { return listenUri_; }
   const Channels::MessageVersion& Version() const noexcept { return version_; }
   ServiceModel::EndpointDispatcher& EndpointDispatcher() noexcept { return endpoint_; }
@@ -145,6 +152,7 @@ class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
   void CallHandleError(const Exception& error) const;
 
   const Reflection::Type* contractType_;
+  const ContractDescription* description_ = nullptr;  // null: the contract type's own
   std::string listenUri_;
   Channels::MessageVersion version_;
   ServiceModel::EndpointDispatcher endpoint_;

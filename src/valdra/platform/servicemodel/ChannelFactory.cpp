@@ -4,13 +4,9 @@
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
 #include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
+#include "valdra/platform/servicemodel/channels/tcp/TcpSessionConnector.h"
 #include "valdra/platform/servicemodel/internal/ClientSession.h"
 #include "valdra/platform/servicemodel/internal/ContractCheck.h"
-
-#if __has_include("valdra/platform/servicemodel/channels/tcp/TcpSessionConnector.h")
-#include "valdra/platform/servicemodel/channels/tcp/TcpSessionConnector.h"
-#define VALDRA_HAS_TCP_SESSION_CONNECTOR 1
-#endif
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -21,17 +17,10 @@ bool IsTcpAddress(const std::string& address) { return address.rfind("net.tcp://
 // The opener of net.tcp sessions: the transport's connector.
 ChannelFactoryBase::SessionOpener TcpOpener(std::shared_ptr<const Channels::Binding> binding, std::string address,
                                             std::shared_ptr<Channels::ITransportEventSink>* sink) {
-#ifdef VALDRA_HAS_TCP_SESSION_CONNECTOR
   return [binding = std::move(binding), address = std::move(address),
           sink](std::shared_ptr<Channels::IDuplexSessionReceiver> receiver) {
     return Channels::TcpSessionConnector::Connect(*binding, address, std::move(receiver), *sink);
   };
-#else
-  (void)binding;
-  (void)sink;
-  throw ArgumentException("The address '" + address + "' is a net.tcp address, and this build has no net.tcp client.",
-                          "address");
-#endif
 }
 
 }  // namespace

@@ -15,10 +15,17 @@ using Reflection::Object;
 // part can be carried, which names a faulty declaration best.
 ContractCaller::ContractCaller(const Reflection::Type& contractType) : contractType_(&contractType) {}
 
+ContractCaller::ContractCaller(const ContractDescription& description)
+    : contractType_(&description.ContractType()), description_(&description) {}
+
+const ContractDescription& ContractCaller::Description() const {
+  return description_ != nullptr ? *description_ : ContractDescription::GetContract(*contractType_);
+}
+
 ContractCaller::~ContractCaller() = default;
 
 Object ContractCaller::Invoke(std::string_view operationName, std::span<const Object> arguments) {
-  const ContractDescription& contract = ContractDescription::GetContract(*contractType_);
+  const ContractDescription& contract = Description();
   const OperationDescription* operation = contract.FindOperation(operationName);
   if (operation == nullptr) {
     throw ArgumentException("The contract '" + contract.Name() + "' has no operation '" + std::string(operationName) +
@@ -45,7 +52,7 @@ Object ContractCaller::Invoke(std::string_view operationName, std::initializer_l
 }
 
 void ContractCaller::RequireResult(std::string_view operationName) const {
-  const ContractDescription& contract = ContractDescription::GetContract(*contractType_);
+  const ContractDescription& contract = Description();
   const OperationDescription* operation = contract.FindOperation(operationName);
   if (operation != nullptr && operation->ReturnType() == nullptr) {
     throw InvalidOperationException("The operation '" + std::string(operationName) + "' of the contract '" +
@@ -55,7 +62,7 @@ void ContractCaller::RequireResult(std::string_view operationName) const {
 
 Object ContractCaller::InvokeFunction(const std::type_info& functionType, const void* function,
                                       std::span<const Object> arguments) {
-  const ContractDescription& contract = ContractDescription::GetContract(*contractType_);
+  const ContractDescription& contract = Description();
   for (const OperationDescription& operation : contract.Operations()) {
     if (operation.Method().Calls(functionType, function)) return Invoke(operation.Name(), arguments);
   }

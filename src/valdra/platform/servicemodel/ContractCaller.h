@@ -40,6 +40,7 @@
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 class OperationDescription;
+class ContractDescription;
 
 class VALDRA_TOOLKIT_EXPORT ContractCaller {
  public:
@@ -48,6 +49,8 @@ class VALDRA_TOOLKIT_EXPORT ContractCaller {
   ContractCaller& operator=(const ContractCaller&) = delete;
 
   const Reflection::Type& ContractType() const noexcept { return *contractType_; }
+  // Description: the wire's description of the operations called.
+  const ContractDescription& Description() const;
 
   // Invoke: calls `operationName` with `arguments` (in parameter order)
   // and returns its result: the null object for a void or one-way
@@ -85,6 +88,9 @@ class VALDRA_TOOLKIT_EXPORT ContractCaller {
   // A caller of `contractType`, a declared interface, which the subclass
   // checks (ContractCheck).
   explicit ContractCaller(const Reflection::Type& contractType);
+  // A caller of the operations `description` describes (a callback
+  // contract: ContractDescription::GetCallbackContract).
+  explicit ContractCaller(const ContractDescription& description);
 
   // RequestVersion: the version the requests are written in.
   virtual const Channels::MessageVersion& RequestVersion() const noexcept = 0;
@@ -101,6 +107,7 @@ class VALDRA_TOOLKIT_EXPORT ContractCaller {
   void RequireResult(std::string_view operationName) const;
 
   const Reflection::Type* contractType_;
+  const ContractDescription* description_ = nullptr;  // null: the contract type's own
 };
 
 namespace internal {

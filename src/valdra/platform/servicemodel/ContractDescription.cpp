@@ -1,6 +1,7 @@
 #include "valdra/platform/servicemodel/ContractDescription.h"
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <mutex>
 
@@ -77,11 +78,33 @@ ContractDescription::ContractDescription(const Type& contractType)
   if (const auto marks = contractType.GetCustomAttributes<ServiceContractAttribute>(); !marks.empty()) {
     sessionMode_ = marks.front()->SessionMode();
   }
+  DescribeOperations(
+      contractType, [](const Type& contract) { return ContractName(contract); },
+      [](const Type& contract) { return ContractNamespace(contract); });
+}
+
+ContractDescription::ContractDescription(const Type& callbackContract, const Type& serviceContract)
+    : contractType_(&callbackContract),
+      name_(ContractName(serviceContract)),
+      namespace_(ContractNamespace(serviceContract)),
+      callbackContract_(nullptr) {
+  for (const Type* type : {&serviceContract, &callbackContract}) {
+    if (!type->IsInterface()) {
+      throw ArgumentException("The contract type '" + type->FullName() + "' is not a declared interface.",
+                              "contractType");
+    }
+  }
+  DescribeOperations(
+      callbackContract, [this](const Type&) { return name_; }, [this](const Type&) { return namespace_; });
+}
+
+template <class NameOf, class NamespaceOf>
+void ContractDescription::DescribeOperations(const Type& contractType, NameOf nameOf, NamespaceOf namespaceOf) {
   std::vector<const Type*> contracts{&contractType};
   for (const Type* inherited : contractType.GetInterfaces()) contracts.push_back(inherited);
   for (const Type* contract : contracts) {
-    const std::string name = ContractName(*contract);
-    const std::string ns = ContractNamespace(*contract);
+    const std::string name = nameOf(*contract);
+    const std::string ns = namespaceOf(*contract);
     for (const MethodInfo* method : contract->GetMethods()) {
       if (!method->CanInvoke() || !byName_.try_emplace(method->Name(), operations_.size()).second) continue;
       // As .NET joins them: a '/' between namespace and name unless the
@@ -92,6 +115,19 @@ ContractDescription::ContractDescription(const Type& contractType)
                                FaultsOf(*method, actionBase), IsOneWay(*method));
     }
   }
+}
+
+const ContractDescription& ContractDescription::GetCallbackContract(const Type& serviceContract,
+                                                                   const Type& callbackContract) {
+  static std::mutex mutex;
+  static std::map<std::pair<const Type*, const Type*>, std::unique_ptr<const ContractDescription>> contracts;
+  std::lock_guard lock(mutex);
+  const auto key = std::make_pair(&serviceContract, &callbackContract);
+  auto found = contracts.find(key);
+  if (found == contracts.end()) {
+    found = contracts.emplace(key, std::make_unique<const ContractDescription>(callbackContract, serviceContract)).first;
+  }
+  return *found->second;
 }
 
 const ContractDescription& ContractDescription::GetContract(const Type& contractType) {

@@ -57,6 +57,16 @@ class VALDRA_TOOLKIT_EXPORT ContractDescription {
   // or null. O(1) on average.
   const OperationDescription* FindOperationByAction(std::string_view action) const noexcept;
 
+  // GetCallbackContract: the description of `callbackContract`, the
+  // callback contract of the duplex contract `serviceContract`, as the wire
+  // sees it: its operations take the service contract's name and namespace
+  // ("urn:valdra:plant/IPlantService/OnAlarm"), as .NET names a callback's
+  // actions, since both belong to the one contract. ArgumentException when
+  // either is not a declared interface. Thread-safe; O(1) after the first
+  // call for the pair.
+  static const ContractDescription& GetCallbackContract(const Reflection::Type& serviceContract,
+                                                        const Reflection::Type& callbackContract);
+
   // ContractName, ContractNamespace: the name and namespace an interface
   // declares (or its defaults), for any declared interface.
   static std::string ContractName(const Reflection::Type& contractType);
@@ -65,8 +75,15 @@ class VALDRA_TOOLKIT_EXPORT ContractDescription {
   static const Reflection::Type* CallbackContractOf(const Reflection::Type& contractType);
 
   explicit ContractDescription(const Reflection::Type& contractType);
+  // The callback contract of `serviceContract`, named as it.
+  ContractDescription(const Reflection::Type& callbackContract, const Reflection::Type& serviceContract);
 
  private:
+  // The operations of `contractType` and the interfaces it inherits, each
+  // under the name and namespace `nameOf` and `namespaceOf` give it.
+  template <class NameOf, class NamespaceOf>
+  void DescribeOperations(const Reflection::Type& contractType, NameOf nameOf, NamespaceOf namespaceOf);
+
   const Reflection::Type* contractType_;
   std::string name_;
   std::string namespace_;

@@ -3,6 +3,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/ArgumentNullException.h"
 #include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/internal/BehaviorAttributes.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -30,7 +31,9 @@ const Type& DuplexClientEndpoint::CallbackContractOf(const ServiceEndpoint& endp
 DuplexClientEndpoint::DuplexClientEndpoint(Object callbackInstance, ServiceEndpoint endpoint)
     : callbackInstance_(RequireCallbackInstance(std::move(callbackInstance))),
       endpoint_(std::move(endpoint)),
-      callbackDispatcher_(CallbackContractOf(endpoint_), endpoint_.Address(), endpoint_.Version()),
+      // The callbacks' actions are named as the service contract's.
+      callbackDispatcher_(ContractDescription::GetCallbackContract(endpoint_.ContractType(), CallbackContractOf(endpoint_)),
+                          endpoint_.Address(), endpoint_.Version()),
       runtime_(callbackDispatcher_) {
   const Type& callbackType = callbackInstance_.GetType();
   if (!callbackDispatcher_.ContractType().IsAssignableFrom(callbackType)) {

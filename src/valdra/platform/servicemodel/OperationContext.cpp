@@ -11,7 +11,7 @@ thread_local const OperationContext* current = nullptr;
 
 const OperationContext* OperationContext::Current() noexcept { return current; }
 
-std::shared_ptr<internal::CallbackSender> OperationContext::CallbacksFor(const Reflection::Type& callbackContract) const {
+std::shared_ptr<CallbackSender> OperationContext::CallbacksFor(const Reflection::Type& callbackContract) const {
   if (!callbacks_) {
     throw InvalidOperationException("The call of " + remoteAddress_ +
                                     " came on no session of a duplex contract, so it has no callback channel.");

@@ -32,7 +32,7 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 class VALDRA_TOOLKIT_EXPORT OperationContext {
  public:
   OperationContext(std::string remoteAddress, std::string clientCertificateSubject,
-                   std::shared_ptr<internal::CallbackSender> callbacks = nullptr)
+                   std::shared_ptr<CallbackSender> callbacks = nullptr)
       : remoteAddress_(std::move(remoteAddress)),
         clientCertificateSubject_(std::move(clientCertificateSubject)),
         callbacks_(std::move(callbacks)) {}
@@ -75,9 +75,9 @@ class VALDRA_TOOLKIT_EXPORT OperationContext {
  private:
   std::string remoteAddress_;
   std::string clientCertificateSubject_;
-  std::shared_ptr<internal::CallbackSender> callbacks_;
+  std::shared_ptr<CallbackSender> callbacks_;
 
-  std::shared_ptr<internal::CallbackSender> CallbacksFor(const Reflection::Type& callbackContract) const;
+  std::shared_ptr<CallbackSender> CallbacksFor(const Reflection::Type& callbackContract) const;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

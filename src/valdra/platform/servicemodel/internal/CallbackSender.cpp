@@ -5,7 +5,7 @@
 #include "valdra/platform/servicemodel/CommunicationObjectFaultedException.h"
 #include "valdra/platform/servicemodel/internal/ServiceSession.h"
 
-namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
 namespace {
 
@@ -25,12 +25,15 @@ std::shared_ptr<const Exception> CauseOf(const std::exception_ptr& error) {
 
 }  // namespace
 
-CallbackSender::CallbackSender(const Reflection::Type& callbackContract, Channels::MessageVersion version,
-                               std::weak_ptr<ServiceSession> session)
-    : callbackContract_(&callbackContract), version_(version), session_(std::move(session)) {}
+CallbackSender::CallbackSender(const Reflection::Type& serviceContract, const Reflection::Type& callbackContract,
+                               Channels::MessageVersion version, std::weak_ptr<internal::ServiceSession> session)
+    : serviceContract_(&serviceContract),
+      callbackContract_(&callbackContract),
+      version_(version),
+      session_(std::move(session)) {}
 
-std::shared_ptr<ServiceSession> CallbackSender::RequireSession() const {
-  std::shared_ptr<ServiceSession> session;
+std::shared_ptr<internal::ServiceSession> CallbackSender::RequireSession() const {
+  std::shared_ptr<internal::ServiceSession> session;
   {
     const std::lock_guard lock(mutex_);
     if (!ended_) session = session_.lock();
@@ -59,4 +62,4 @@ void CallbackSender::Ended(std::exception_ptr error) noexcept {
   error_ = std::move(error);
 }
 
-}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

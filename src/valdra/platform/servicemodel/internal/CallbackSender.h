@@ -15,17 +15,24 @@
 #include "valdra/platform/servicemodel/channels/Message.h"
 #include "valdra/platform/servicemodel/channels/MessageVersion.h"
 
-namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
+namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
+namespace internal {
 class ServiceSession;
+}
 
+// In the service model's namespace, though no user makes one: public
+// classes (CallbackChannelBase, OperationContext) hold it, opaque.
 class CallbackSender {
  public:
-  CallbackSender(const Reflection::Type& callbackContract, Channels::MessageVersion version,
-                 std::weak_ptr<ServiceSession> session);
+  // The callbacks of `callbackContract`, the callback contract of the
+  // duplex contract `serviceContract`, on `session`.
+  CallbackSender(const Reflection::Type& serviceContract, const Reflection::Type& callbackContract,
+                 Channels::MessageVersion version, std::weak_ptr<internal::ServiceSession> session);
   CallbackSender(const CallbackSender&) = delete;
   CallbackSender& operator=(const CallbackSender&) = delete;
 
+  const Reflection::Type& ServiceContract() const noexcept { return *serviceContract_; }
   const Reflection::Type& CallbackContract() const noexcept { return *callbackContract_; }
   const Channels::MessageVersion& Version() const noexcept { return version_; }
 
@@ -38,14 +45,15 @@ class CallbackSender {
   void Ended(std::exception_ptr error) noexcept;
 
  private:
-  std::shared_ptr<ServiceSession> RequireSession() const;
+  std::shared_ptr<internal::ServiceSession> RequireSession() const;
 
+  const Reflection::Type* serviceContract_;
   const Reflection::Type* callbackContract_;
   Channels::MessageVersion version_;
-  std::weak_ptr<ServiceSession> session_;
+  std::weak_ptr<internal::ServiceSession> session_;
   mutable std::mutex mutex_;
   bool ended_ = false;
   std::exception_ptr error_;
 };
 
-}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -226,7 +226,7 @@ void ClientSession::ServeCallback(const Message& request) {
   bool oneWay = request.Headers().MessageId().empty();
   if (callbacks_ != nullptr) {
     const OperationDescription* operation =
-        ContractDescription::GetContract(callbacks_->ContractType()).FindOperationByAction(request.Headers().Action());
+        callbacks_->Description().FindOperationByAction(request.Headers().Action());
     oneWay = oneWay || (operation != nullptr && operation->IsOneWay());
     try {
       reply.emplace(callbacks_->DispatchMessage(request));

@@ -96,13 +96,13 @@ void ServiceSession::Stop() noexcept {
 std::shared_ptr<CallbackSender> ServiceSession::Callbacks() {
   const std::lock_guard lock(mutex_);
   if (!callbacks_ && endpoint_.CallbackContractType() != nullptr) {
-    callbacks_ = std::make_shared<CallbackSender>(*endpoint_.CallbackContractType(), endpoint_.Version(),
-                                                  weak_from_this());
+    callbacks_ = std::make_shared<CallbackSender>(endpoint_.ContractType(), *endpoint_.CallbackContractType(),
+                                                  endpoint_.Version(), weak_from_this());
   }
   return callbacks_;
 }
 
-void ServiceSession::OnMessage(Channels::IDuplexSessionChannel&, Message message) {
+void ServiceSession::OnMessage(Channels::IDuplexSessionChannel& session, Message message) {
   if (!message.Headers().RelatesTo().empty()) {
     // A reply to a callback; one nobody waits for any more (it timed out)
     // is dropped.
@@ -114,6 +114,10 @@ void ServiceSession::OnMessage(Channels::IDuplexSessionChannel&, Message message
   }
   const std::lock_guard lock(mutex_);
   if (closed_) return;
+  if (remoteAddress_.empty()) {
+    remoteAddress_ = session.RemoteAddress();
+    clientCertificateSubject_ = session.ClientCertificateSubject();
+  }
   pending_.push_back(std::move(message));
   if (!keepAlive_) keepAlive_ = shared_from_this();
   AddWorkerIfNeeded();
@@ -177,9 +181,17 @@ void ServiceSession::Serve() {
 }
 
 void ServiceSession::ServeOne(const Message& request) {
+  // The session may be gone already (the client closed it after its last
+  // calls): they are served all the same, their replies dropped.
   const auto session = session_.lock();
-  if (!session) return;
-  const OperationContext context(session->RemoteAddress(), session->ClientCertificateSubject(), Callbacks());
+  std::string remoteAddress;
+  std::string clientCertificateSubject;
+  {
+    const std::lock_guard lock(mutex_);
+    remoteAddress = remoteAddress_;
+    clientCertificateSubject = clientCertificateSubject_;
+  }
+  const OperationContext context(std::move(remoteAddress), std::move(clientCertificateSubject), Callbacks());
   const OperationContext::Scope scope(context);
   const ServingScope serving(this);
   std::optional<Message> reply;
@@ -191,7 +203,7 @@ void ServiceSession::ServeOne(const Message& request) {
   if (request.Headers().MessageId().empty()) return;  // one-way
   const OperationDescription* operation =
       ContractDescription::GetContract(endpoint_.ContractType()).FindOperationByAction(request.Headers().Action());
-  if (operation != nullptr && operation->IsOneWay()) return;
+  if ((operation != nullptr && operation->IsOneWay()) || !session) return;
   try {
     session->Send(*reply);
   } catch (const std::exception&) {

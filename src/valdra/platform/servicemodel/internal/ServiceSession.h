@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,11 +43,10 @@
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 class ServiceHostBase;
 class ServiceEndpoint;
+class CallbackSender;
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
-
-class CallbackSender;
 
 class ServiceSession final : public Channels::IDuplexSessionReceiver,
                              public std::enable_shared_from_this<ServiceSession> {
@@ -112,6 +112,10 @@ class ServiceSession final : public Channels::IDuplexSessionReceiver,
   std::shared_ptr<ServiceSession> keepAlive_;
   std::vector<std::thread> workers_;
   std::shared_ptr<CallbackSender> callbacks_;  // made on the first call of a duplex endpoint
+  // The peer, as the first message's session told: the calls served after
+  // the transport let go of the session still have their context.
+  std::string remoteAddress_;
+  std::string clientCertificateSubject_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal
