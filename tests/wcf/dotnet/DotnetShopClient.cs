@@ -410,7 +410,9 @@ public static class DotnetShopClient
             // Not a server that is not there (EndpointNotFoundException).
             string chain = Innermost(error);
             Console.WriteLine("     " + chain);
-            Check(what, !(error is EndpointNotFoundException) && chain.Contains("SSL"), chain);
+            // Over net.tcp the failed TLS upgrade is a SecurityNegotiationException.
+            Check(what, !(error is EndpointNotFoundException) &&
+                            (chain.Contains("SSL") || error is SecurityNegotiationException), chain);
         }
     }
 }
