@@ -59,6 +59,16 @@ class Shop {
   ServiceHost host_;
 };
 
+// OpenShop: the shop, or null after ending the benchmark with the error.
+std::unique_ptr<Shop> OpenShop(benchmark::State& state, const Channels::Binding& binding, int threads) {
+  try {
+    return std::make_unique<Shop>(binding, threads);
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+    return nullptr;
+  }
+}
+
 // Id: the call's id, skipping those that fault.
 int Id(int client, int call) {
   const int id = client * CallsPerClient + call + 1;
@@ -76,11 +86,12 @@ void SetLatencies(benchmark::State& state, std::vector<double>& latencies) {
 // and its connection or session opened by a first call, before the clock
 // starts), make CallsPerClient calls of Get at once.
 void RunClients(benchmark::State& state, const Channels::Binding& binding) {
-  Shop shop(binding, ServerThreads);
+  const auto shop = OpenShop(state, binding, ServerThreads);
+  if (!shop) return;
   std::vector<std::unique_ptr<ChannelFactory<HttpShop::IShopService>>> factories;
   try {
     for (int c = 0; c < Clients; ++c) {
-      factories.push_back(std::make_unique<ChannelFactory<HttpShop::IShopService>>(binding, shop.Address()));
+      factories.push_back(std::make_unique<ChannelFactory<HttpShop::IShopService>>(binding, shop->Address()));
       benchmark::DoNotOptimize(factories.back()->Call(&HttpShop::IShopService::Get, 1));
     }
   } catch (const std::exception& error) {
@@ -137,10 +148,11 @@ BENCHMARK(BM_NetTcpGet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_HttpKeptAliveCall(benchmark::State& state) {
   const Channels::BasicHttpBinding binding;
-  Shop shop(binding, 2);
+  const auto shop = OpenShop(state, binding, 2);
+  if (!shop) return;
   std::vector<double> latencies;
   try {
-    ChannelFactory<HttpShop::IShopService> client(binding, shop.Address());
+    ChannelFactory<HttpShop::IShopService> client(binding, shop->Address());
     benchmark::DoNotOptimize(client.Call(&HttpShop::IShopService::Get, 1));  // the connection is kept from here
     for (auto _ : state) {
       const auto started = std::chrono::steady_clock::now();
@@ -159,8 +171,9 @@ BENCHMARK(BM_HttpKeptAliveCall)->Unit(benchmark::kMicrosecond);
 // first call, and closed when the factory goes.
 void OpenSession(benchmark::State& state, const Channels::NetTcpBinding& service,
                  const Channels::NetTcpBinding& client) {
-  Shop shop(service, 2);
-  const std::string address = shop.Address();
+  const auto shop = OpenShop(state, service, 2);
+  if (!shop) return;
+  const std::string address = shop->Address();
   std::vector<double> latencies;
   try {
     for (auto _ : state) {
