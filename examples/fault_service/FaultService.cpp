@@ -18,10 +18,6 @@
 //       and writes one log record per call. --max-inner-records sets
 //       WCFExceptionFaultBase::SetMaxInnerRecords (default 122), for
 //       clients whose reader quotas differ from the default.
-//       A net.tcp:// URL serves NetTcpBinding (binary SOAP 1.2 over a
-//       net.tcp session; --version and --encoding do not apply): security
-//       None, or Transport (TLS) with --certificate and --private-key
-//       (and --client-ca to require a client certificate of that CA).
 //
 // Operations: Get(id) answers "order <id>", but Get(42) raises the promoted
 // NotFoundFault with its two inner exceptions, and Get(-n) (n up to
@@ -179,8 +175,6 @@ constexpr const char* Usage =
     "                     [--certificate FILE --private-key FILE [--client-ca FILE]]\n"
     "                     [--max-inner-records N]\n";
 
-bool IsNetTcp(const std::string& url) { return url.rfind("net.tcp://", 0) == 0; }
-
 struct Options {
   std::string version;
   std::string encoding = "text";
@@ -203,10 +197,7 @@ int Serve(const Options& options) {
   const bool https = options.serve.rfind("https://", 0) == 0;
   const auto mode = https ? Channels::BasicHttpSecurityMode::Transport : Channels::BasicHttpSecurityMode::None;
   std::unique_ptr<Channels::Binding> binding;
-  if (IsNetTcp(options.serve)) {
-    binding = std::make_unique<Channels::NetTcpBinding>(options.certificate.empty() ? Channels::SecurityMode::None
-                                                                                    : Channels::SecurityMode::Transport);
-  } else if (options.encoding == "binary") {
+  if (options.encoding == "binary") {
     binding = std::make_unique<Channels::CustomBinding>(Channels::MessageEncoding::Binary, mode);
   } else if (options.version == "soap12") {
     binding = std::make_unique<Channels::Soap12HttpBinding>(mode);
@@ -220,13 +211,10 @@ int Serve(const Options& options) {
   ServiceHost host(Platform::Reflection::Type::Of<Shop::ShopService>());
   const ServiceEndpoint& endpoint =
       host.AddServiceEndpoint(Platform::Reflection::Type::Of<Shop::IShopService>(), *binding, options.serve);
-  // The WSDL is served by GET at an HTTP address; net.tcp has no GET.
-  if (!IsNetTcp(options.serve)) {
-    auto metadata = std::make_shared<ServiceMetadataBehavior>();
-    metadata->SetHttpGetEnabled(true);
-    metadata->SetHttpsGetEnabled(true);
-    host.Description().Behaviors().push_back(std::move(metadata));
-  }
+  auto metadata = std::make_shared<ServiceMetadataBehavior>();
+  metadata->SetHttpGetEnabled(true);
+  metadata->SetHttpsGetEnabled(true);
+  host.Description().Behaviors().push_back(std::move(metadata));
   host.Open();
   std::cout << "listening on " << endpoint.ListenUri() << std::endl;
   int signal = 0;
@@ -287,13 +275,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool tlsOptions = !options.certificate.empty() || !options.privateKey.empty() || !options.clientCa.empty();
-  if (tlsOptions && options.serve.rfind("https://", 0) != 0 && !IsNetTcp(options.serve)) {
-    std::cerr << "fault_service: --certificate, --private-key and --client-ca need --serve with an https:// or "
-                 "net.tcp:// URL\n";
-    return 2;
-  }
-  if (IsNetTcp(options.serve) && tlsOptions && (options.certificate.empty() || options.privateKey.empty())) {
-    std::cerr << "fault_service: transport security over net.tcp needs --certificate and --private-key\n";
+  if (tlsOptions && options.serve.rfind("https://", 0) != 0) {
+    std::cerr << "fault_service: --certificate, --private-key and --client-ca need --serve with an https:// URL\n";
     return 2;
   }
   try {

@@ -1,14 +1,13 @@
 // ShopClient: a .NET WCF client (Mono's System.ServiceModel) of the C++
 // fault_service, through ChannelFactory<IShopService>:
 //
-//   mono ShopClient.exe <soap11|soap12|binary|https|nettcp|nettcps> URL [CA-THUMBPRINT]
+//   mono ShopClient.exe <soap11|soap12|binary|https> URL [CA-THUMBPRINT]
 //
 // soap11 uses BasicHttpBinding, soap12 the SOAP 1.2 + WS-Addressing 1.0
 // custom binding, binary the custom binding of binary encoding over HTTP
 // (SOAP 1.2 + WS-Addressing 1.0), https BasicHttpBinding with transport security, trusting
 // the server certificate whose issuer (the test CA) has the given SHA-1
-// thumbprint; nettcp NetTcpBinding with security None, nettcps
-// NetTcpBinding with transport security (TLS, no client credential). It checks Get(7), the typed fault of Get(42) with its detail
+// thumbprint. It checks Get(7), the typed fault of Get(42) with its detail
 // and inner chain, and a data contract with lists and an enum going there
 // and back; prints one line per check and exits 1 when one fails. The
 // contract is ShopContract.cs, the fault details ShopFaults.cs.
@@ -43,13 +42,6 @@ public static class ShopClient
                     new HttpTransportBindingElement());
             case "binary":
                 return new CustomBinding(new BinaryMessageEncodingBindingElement(), new HttpTransportBindingElement());
-            case "nettcp": return new NetTcpBinding(SecurityMode.None);
-            case "nettcps":
-            {
-                var binding = new NetTcpBinding(SecurityMode.Transport);
-                binding.Security.Transport.ClientCredentialType = TcpClientCredentialType.None;
-                return binding;
-            }
             default: throw new ArgumentException("unknown binding " + kind);
         }
     }
@@ -58,7 +50,7 @@ public static class ShopClient
     {
         if (args.Length < 2)
         {
-            Console.Error.WriteLine("usage: ShopClient.exe soap11|soap12|binary|https|nettcp|nettcps URL [CA-THUMBPRINT]");
+            Console.Error.WriteLine("usage: ShopClient.exe soap11|soap12|binary|https URL [CA-THUMBPRINT]");
             return 2;
         }
         if (args.Length > 2)
@@ -124,7 +116,7 @@ public static class ShopClient
             // .NET reads SOAP 1.1's s:Client as the Sender code; Mono keeps the
             // SOAP 1.1 name, so that is what a sender fault is there.
             bool sender = fault.Code.IsSenderFault ||
-                          (kind != "soap12" && !kind.StartsWith("nettcp") && fault.Code.Name == "Client" &&
+                          (kind != "soap12" && fault.Code.Name == "Client" &&
                            (fault.Code.Namespace == "" || fault.Code.Namespace == "http://schemas.xmlsoap.org/soap/envelope/"));
             Check("Code.IsSenderFault", sender, fault.Code.Name + " in " + fault.Code.Namespace);
             Check("Reason", fault.Reason.ToString() == "Order 42 was not found", fault.Reason.ToString());

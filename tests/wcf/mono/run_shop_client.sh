@@ -6,8 +6,8 @@
 #
 #   run_shop_client.sh FAULT_SERVICE MONO CLIENT_EXE KIND WORK_DIR [SERVE OPTIONS...]
 #
-# KIND is soap11, soap12, binary (SERVE OPTIONS: --encoding binary), https or nettcp (NetTcpBinding, security
-# None: the calls on one session); for https the environment variable CA_THUMBPRINT names the CA the client trusts.
+# KIND is soap11, soap12, binary (SERVE OPTIONS: --encoding binary) or https; for https the environment variable
+# CA_THUMBPRINT names the CA the client trusts.
 set -euo pipefail
 service=$1 mono=$2 client=$3 kind=$4 work=$5
 shift 5
@@ -21,12 +21,7 @@ out="$work/$kind.out"
 err="$work/$kind.err"
 
 . "$(dirname "$0")/../serve_fault_service.sh"
-serve_options=(--version "$version")
-if [ "$kind" = nettcp ]; then
-  scheme=net.tcp
-  serve_options=()
-fi
-start_fault_service "$service" "$out" "$err" "$scheme://127.0.0.1:0/shop" "${serve_options[@]}" "$@"
+start_fault_service "$service" "$out" "$err" "$scheme://127.0.0.1:0/shop" --version "$version" "$@"
 url=$fault_service_url
 echo "fault_service listens on $url"
 
