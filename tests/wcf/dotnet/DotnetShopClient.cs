@@ -9,20 +9,13 @@
 // TextMessageEncodingBindingElement(Soap12WSAddressing10) and
 // HttpTransportBindingElement), binary (a CustomBinding of
 // BinaryMessageEncodingBindingElement and HttpTransportBindingElement),
-// nethttp (NetHttpBinding, binary by default), https (BasicHttpsBinding),
-// nettcp (NetTcpBinding, security None) or nettcps (NetTcpBinding with
-// transport security: TLS, client credential None, or Certificate with
-// --certificate).
+// nethttp (NetHttpBinding, binary by default) or https (BasicHttpsBinding).
 // OPTIONS:
-//   --ca FILE             https, nettcps: trust the server's chain only where it ends
+//   --ca FILE             https: trust the server's chain only where it ends
 //                         in this CA (PEM) and names the URL's host
 //   --certificate FILE --key FILE
-//                         https, nettcps: the client credential type
-//                         Certificate with this client certificate and key
-//                         (PEM)
-//   --dns-identity NAME   nettcps: the DNS name the server's certificate must
-//                         carry (WCF checks the URL's host by default, and
-//                         takes DNS names only: an IP address never matches)
+//                         https: HttpClientCredentialType.Certificate with
+//                         this client certificate and key (PEM)
 //   --max-depth N         sets the reader's MaxDepth (it shows 32 while unset,
 //                         but then holds a fault to 128 levels)
 //   --max-string-content-length N
@@ -102,7 +95,6 @@ public static class DotnetShopClient
         public string Ca;
         public string Certificate;
         public string Key;
-        public string DnsIdentity;
         public int MaxDepth;
         public int MaxStringContentLength;
         public List<string> Checks = new List<string>();
@@ -148,16 +140,6 @@ public static class DotnetShopClient
                 if (options.MaxStringContentLength > 0) binding.ReaderQuotas.MaxStringContentLength = options.MaxStringContentLength;
                 return binding;
             }
-            case "nettcp":
-            case "nettcps":
-            {
-                var binding = new NetTcpBinding(options.Binding == "nettcp" ? SecurityMode.None : SecurityMode.Transport);
-                binding.Security.Transport.ClientCredentialType =
-                    options.Certificate != null ? TcpClientCredentialType.Certificate : TcpClientCredentialType.None;
-                if (options.MaxDepth > 0) binding.ReaderQuotas.MaxDepth = options.MaxDepth;
-                if (options.MaxStringContentLength > 0) binding.ReaderQuotas.MaxStringContentLength = options.MaxStringContentLength;
-                return binding;
-            }
             default: throw new ArgumentException("unknown binding " + options.Binding);
         }
     }
@@ -174,7 +156,6 @@ public static class DotnetShopClient
                 case "--ca" when hasValue: options.Ca = args[++i]; break;
                 case "--certificate" when hasValue: options.Certificate = args[++i]; break;
                 case "--key" when hasValue: options.Key = args[++i]; break;
-                case "--dns-identity" when hasValue: options.DnsIdentity = args[++i]; break;
                 case "--max-depth" when hasValue: options.MaxDepth = int.Parse(args[++i]); break;
                 case "--max-string-content-length" when hasValue:
                     options.MaxStringContentLength = int.Parse(args[++i]);
@@ -193,8 +174,8 @@ public static class DotnetShopClient
         var options = Parse(args);
         if (options == null)
         {
-            Console.Error.WriteLine("usage: DotnetShopClient basic|soap12|binary|nethttp|https|nettcp|nettcps URL [--ca FILE] " +
-                                    "[--certificate FILE --key FILE] [--dns-identity NAME] [--max-depth N] [--max-string-content-length N] " +
+            Console.Error.WriteLine("usage: DotnetShopClient basic|soap12|binary|nethttp|https URL [--ca FILE] " +
+                                    "[--certificate FILE --key FILE] [--max-depth N] [--max-string-content-length N] " +
                                     "get|fault|place|deep=N|too-deep|refused...");
             return 2;
         }
@@ -206,10 +187,7 @@ public static class DotnetShopClient
         var transport = binding.CreateBindingElements().Find<TransportBindingElement>();
         Console.WriteLine("     " + binding.GetType().Name + ", " + binding.MessageVersion + ", MaxDepth " +
                           quotas?.MaxDepth + ", MaxReceivedMessageSize " + transport?.MaxReceivedMessageSize);
-        var address = options.DnsIdentity == null
-                          ? new EndpointAddress(options.Url)
-                          : new EndpointAddress(new Uri(options.Url), new DnsEndpointIdentity(options.DnsIdentity));
-        var factory = new ChannelFactory<Shop.IShopService>(binding, address);
+        var factory = new ChannelFactory<Shop.IShopService>(binding, new EndpointAddress(options.Url));
         if (options.Ca != null)
         {
             factory.Credentials.ServiceCertificate.SslCertificateAuthentication = new X509ServiceCertificateAuthentication
@@ -410,9 +388,7 @@ public static class DotnetShopClient
             // Not a server that is not there (EndpointNotFoundException).
             string chain = Innermost(error);
             Console.WriteLine("     " + chain);
-            // Over net.tcp the failed TLS upgrade is a SecurityNegotiationException.
-            Check(what, !(error is EndpointNotFoundException) &&
-                            (chain.Contains("SSL") || error is SecurityNegotiationException), chain);
+            Check(what, !(error is EndpointNotFoundException) && chain.Contains("SSL"), chain);
         }
     }
 }

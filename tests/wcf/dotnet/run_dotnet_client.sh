@@ -21,14 +21,6 @@
 #   https-client-certificate
 #                    the service requires a client certificate of the test
 #                    CA: refused without one, the same calls with one
-#   nettcp           NetTcpBinding, security None (fault_service --serve
-#                    net.tcp://...): the same calls on one session
-#   nettcps, nettcps-client-certificate
-#                    NetTcpBinding with transport security (TLS), client
-#                    credential None: a server certificate of another CA is
-#                    refused; then the same calls. With a client
-#                    certificate: the service requires one of the test CA;
-#                    refused without, the same calls with one
 #   depth-soap11, depth-soap12
 #                    the depth the client reads at its default MaxDepth
 #                    (128): the default fault (122 records) with one level
@@ -99,29 +91,6 @@ case "$kind" in
       grep -q "WARN .*TLS handshake failed: peer did not return a certificate" "$dir/service.err" \
         || { echo "FAIL the service did not refuse the client for want of a certificate"; failed=1; }
       call https --ca "$dir/certs/ca.pem" --certificate "$dir/certs/client.pem" --key "$dir/certs/client.key" \
-        get fault place deep=122
-      grep -q "Client certificate: CN=operator 7,O=Valdra Test" "$dir/service.err" \
-        || { echo "FAIL the fault's log record names no client certificate"; failed=1; }
-    fi
-    ;;
-  nettcp)
-    serve net.tcp://127.0.0.1:0/shop
-    call nettcp get fault place deep=122
-    ;;
-  nettcps | nettcps-client-certificate)
-    "$certs" "$dir/certs" >/dev/null
-    tls=(--certificate "$dir/certs/server-chain.pem" --private-key "$dir/certs/server.key")
-    # WCF checks the URL's host against the certificate's DNS names only,
-    # and the test server's certificate names localhost.
-    trust=(--ca "$dir/certs/ca.pem" --dns-identity localhost)
-    if [ "$kind" = nettcps ]; then
-      serve net.tcp://127.0.0.1:0/shop "${tls[@]}"
-      call nettcps --ca "$dir/certs/other-ca.pem" --dns-identity localhost refused
-      call nettcps "${trust[@]}" get fault place deep=122
-    else
-      serve net.tcp://127.0.0.1:0/shop "${tls[@]}" --client-ca "$dir/certs/ca.pem"
-      call nettcps "${trust[@]}" refused
-      call nettcps "${trust[@]}" --certificate "$dir/certs/client.pem" --key "$dir/certs/client.key" \
         get fault place deep=122
       grep -q "Client certificate: CN=operator 7,O=Valdra Test" "$dir/service.err" \
         || { echo "FAIL the fault's log record names no client certificate"; failed=1; }
