@@ -8,9 +8,12 @@
 //   fault_service --serve URL [--version soap11|soap12] [--encoding text|binary]
 //                 [--certificate FILE --private-key FILE [--client-ca FILE]]
 //                 [--max-inner-records N]
-//       serves IShopService at URL (an http:// or https:// address; port 0
-//       takes an ephemeral port) with BasicHttpBinding (soap11, the
-//       default) or the SOAP 1.2 binding (soap12), until SIGINT or SIGTERM;
+//       serves IShopService at URL (an http://, https:// or net.tcp://
+//       address; port 0 takes an ephemeral port) with BasicHttpBinding
+//       (soap11, the default) or the SOAP 1.2 binding (soap12), until
+//       SIGINT or SIGTERM; a net.tcp:// URL is served with NetTcpBinding
+//       (binary SOAP 1.2 sessions), with transport security (TLS) when
+//       --certificate and --private-key are given, without it otherwise;
 //       --encoding binary serves .NET Binary XML (the CustomBinding of
 //       binary encoding over HTTP, SOAP 1.2; the default version then).
 //       It prints "listening on ADDRESS" (with the port bound) once it
@@ -195,9 +198,13 @@ int Serve(const Options& options) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   const bool https = options.serve.rfind("https://", 0) == 0;
+  const bool netTcp = options.serve.rfind("net.tcp://", 0) == 0;
   const auto mode = https ? Channels::BasicHttpSecurityMode::Transport : Channels::BasicHttpSecurityMode::None;
   std::unique_ptr<Channels::Binding> binding;
-  if (options.encoding == "binary") {
+  if (netTcp) {
+    binding = std::make_unique<Channels::NetTcpBinding>(options.certificate.empty() ? Channels::SecurityMode::None
+                                                                                    : Channels::SecurityMode::Transport);
+  } else if (options.encoding == "binary") {
     binding = std::make_unique<Channels::CustomBinding>(Channels::MessageEncoding::Binary, mode);
   } else if (options.version == "soap12") {
     binding = std::make_unique<Channels::Soap12HttpBinding>(mode);
@@ -275,8 +282,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool tlsOptions = !options.certificate.empty() || !options.privateKey.empty() || !options.clientCa.empty();
-  if (tlsOptions && options.serve.rfind("https://", 0) != 0) {
-    std::cerr << "fault_service: --certificate, --private-key and --client-ca need --serve with an https:// URL\n";
+  const bool secureServe = options.serve.rfind("https://", 0) == 0 || options.serve.rfind("net.tcp://", 0) == 0;
+  if (tlsOptions && !secureServe) {
+    std::cerr << "fault_service: --certificate, --private-key and --client-ca need --serve with an https:// or "
+                 "net.tcp:// URL\n";
     return 2;
   }
   try {

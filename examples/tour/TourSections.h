@@ -8,6 +8,7 @@ void SundrySection();
 void LogSection();
 void WireSection();
 void WcfSection();
+void DuplexSection();
 void TypeInfoSection();
 
 }  // namespace ValdraTour

@@ -12,6 +12,7 @@ int main() {
     ValdraTour::TypeInfoSection();
     ValdraTour::WireSection();
     ValdraTour::WcfSection();
+    ValdraTour::DuplexSection();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "valdra-tour: %s\n", error.what());
     return 1;

@@ -25,3 +25,5 @@
 #include "valdra/platform/servicemodel/channels/http/NetHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 #include "valdra/platform/servicemodel/channels/tcp/NetTcpBinding.h"
+#include "valdra/platform/servicemodel/channels/tcp/TcpListener.h"
+#include "valdra/platform/servicemodel/channels/tcp/TcpSessionConnector.h"

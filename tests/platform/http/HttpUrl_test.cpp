@@ -25,6 +25,8 @@ TEST(HttpUrl, ParsesTheAddressesOfEndpoints) {
       {"https://host", "https", "host", 443, "/", "", "https://host:443/"},
       {"http://[::1]:0/s", "http", "::1", 0, "/s", "", "http://[::1]:0/s"},
       {"http://h:65535?x=1", "http", "h", 65535, "/", "x=1", "http://h:65535/?x=1"},
+      {"net.tcp://Shop.example/orders", "net.tcp", "Shop.example", 808, "/orders", "", "net.tcp://Shop.example:808/orders"},
+      {"NET.TCP://[::1]:0/s", "net.tcp", "::1", 0, "/s", "", "net.tcp://[::1]:0/s"},
   };
   for (const UrlCase& c : cases) {
     SCOPED_TRACE(c.address);

@@ -9,9 +9,11 @@
 // TextMessageEncodingBindingElement(Soap12WSAddressing10) and
 // HttpTransportBindingElement), binary (a CustomBinding of
 // BinaryMessageEncodingBindingElement and HttpTransportBindingElement),
-// nethttp (NetHttpBinding, binary by default) or https (BasicHttpsBinding).
+// nethttp (NetHttpBinding, binary by default), https (BasicHttpsBinding),
+// nettcp or nettcp-tls (NetTcpBinding without security or with TLS; see
+// NetTcpCases.cs).
 // OPTIONS:
-//   --ca FILE             https: trust the server's chain only where it ends
+//   --ca FILE             https, nettcp-tls: trust the server's chain only where it ends
 //                         in this CA (PEM) and names the URL's host
 //   --certificate FILE --key FILE
 //                         https: HttpClientCredentialType.Certificate with
@@ -32,6 +34,10 @@
 //   refused    Get(7) fails in the TLS handshake (a server this client
 //              does not trust, or one that wants a client certificate)
 // Prints one line per check and exits 1 when one fails.
+//
+//   dotnet DotnetShopClient.dll duplex URL
+//
+// runs the duplex client of Duplex.cs against plant_service --serve instead.
 using System;
 using System.Collections.Generic;
 using System.IdentityModel.Selectors;
@@ -102,6 +108,7 @@ public static class DotnetShopClient
 
     static Binding MakeBinding(Options options)
     {
+        if (NetTcpCases.Handles(options.Binding)) return NetTcpCases.MakeBinding(options.Binding, options.MaxDepth);
         switch (options.Binding)
         {
             case "basic":
@@ -171,10 +178,11 @@ public static class DotnetShopClient
 
     public static int Main(string[] args)
     {
+        if (args.Length == 2 && args[0] == "duplex") return Duplex.Run(args[1]);
         var options = Parse(args);
         if (options == null)
         {
-            Console.Error.WriteLine("usage: DotnetShopClient basic|soap12|binary|nethttp|https URL [--ca FILE] " +
+            Console.Error.WriteLine("usage: DotnetShopClient basic|soap12|binary|nethttp|https|nettcp|nettcp-tls URL [--ca FILE] " +
                                     "[--certificate FILE --key FILE] [--max-depth N] [--max-string-content-length N] " +
                                     "get|fault|place|deep=N|too-deep|refused...");
             return 2;
@@ -187,16 +195,26 @@ public static class DotnetShopClient
         var transport = binding.CreateBindingElements().Find<TransportBindingElement>();
         Console.WriteLine("     " + binding.GetType().Name + ", " + binding.MessageVersion + ", MaxDepth " +
                           quotas?.MaxDepth + ", MaxReceivedMessageSize " + transport?.MaxReceivedMessageSize);
-        var factory = new ChannelFactory<Shop.IShopService>(binding, new EndpointAddress(options.Url));
+        var address = NetTcpCases.Handles(options.Binding) ? NetTcpCases.Address(options.Binding, options.Url)
+                                                           : new EndpointAddress(options.Url);
+        var factory = new ChannelFactory<Shop.IShopService>(binding, address);
         if (options.Ca != null)
         {
-            factory.Credentials.ServiceCertificate.SslCertificateAuthentication = new X509ServiceCertificateAuthentication
+            var validator = new TestCaValidator(
+                X509Certificate2.CreateFromPem(System.IO.File.ReadAllText(options.Ca)), new Uri(options.Url).Host);
+            if (NetTcpCases.Handles(options.Binding))
             {
-                CertificateValidationMode = X509CertificateValidationMode.Custom,
-                CustomCertificateValidator = new TestCaValidator(
-                    X509Certificate2.CreateFromPem(System.IO.File.ReadAllText(options.Ca)), new Uri(options.Url).Host),
-                RevocationMode = X509RevocationMode.NoCheck,
-            };
+                NetTcpCases.Trust(factory, validator);
+            }
+            else
+            {
+                factory.Credentials.ServiceCertificate.SslCertificateAuthentication = new X509ServiceCertificateAuthentication
+                {
+                    CertificateValidationMode = X509CertificateValidationMode.Custom,
+                    CustomCertificateValidator = validator,
+                    RevocationMode = X509RevocationMode.NoCheck,
+                };
+            }
         }
         if (options.Certificate != null)
             factory.Credentials.ClientCertificate.Certificate = X509Certificate2.CreateFromPemFile(options.Certificate, options.Key);
@@ -388,7 +406,9 @@ public static class DotnetShopClient
             // Not a server that is not there (EndpointNotFoundException).
             string chain = Innermost(error);
             Console.WriteLine("     " + chain);
-            Check(what, !(error is EndpointNotFoundException) && chain.Contains("SSL"), chain);
+            // Over net.tcp the TLS upgrade's failure is a SecurityNegotiationException.
+            Check(what, !(error is EndpointNotFoundException) && (chain.Contains("SSL") || error is SecurityNegotiationException),
+                  chain);
         }
     }
 }

@@ -21,6 +21,13 @@
 #   https-client-certificate
 #                    the service requires a client certificate of the test
 #                    CA: refused without one, the same calls with one
+#   nettcp           NetTcpBinding without security (fault_service --serve
+#                    net.tcp://...): Get(7), the typed fault of Get(42),
+#                    Place, and the 122-record fault of Get(-1000)
+#   nettcp-tls       NetTcpBinding with transport security (the TLS
+#                    upgrade, no client credential) trusting the test CA
+#                    only: another CA's certificate is refused, then the
+#                    same calls
 #   depth-soap11, depth-soap12
 #                    the depth the client reads at its default MaxDepth
 #                    (128): the default fault (122 records) with one level
@@ -95,6 +102,16 @@ case "$kind" in
       grep -q "Client certificate: CN=operator 7,O=Valdra Test" "$dir/service.err" \
         || { echo "FAIL the fault's log record names no client certificate"; failed=1; }
     fi
+    ;;
+  nettcp)
+    serve net.tcp://127.0.0.1:0/shop
+    call nettcp get fault place deep=122
+    ;;
+  nettcp-tls)
+    "$certs" "$dir/certs" >/dev/null
+    serve net.tcp://127.0.0.1:0/shop --certificate "$dir/certs/server-chain.pem" --private-key "$dir/certs/server.key"
+    call nettcp-tls --ca "$dir/certs/other-ca.pem" refused
+    call nettcp-tls --ca "$dir/certs/ca.pem" get fault place deep=122
     ;;
   depth-soap11 | depth-soap12)
     version=${kind#depth-}

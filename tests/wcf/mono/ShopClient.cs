@@ -1,11 +1,12 @@
 // ShopClient: a .NET WCF client (Mono's System.ServiceModel) of the C++
 // fault_service, through ChannelFactory<IShopService>:
 //
-//   mono ShopClient.exe <soap11|soap12|binary|https> URL [CA-THUMBPRINT]
+//   mono ShopClient.exe <soap11|soap12|binary|https|nettcp> URL [CA-THUMBPRINT]
 //
 // soap11 uses BasicHttpBinding, soap12 the SOAP 1.2 + WS-Addressing 1.0
 // custom binding, binary the custom binding of binary encoding over HTTP
-// (SOAP 1.2 + WS-Addressing 1.0), https BasicHttpBinding with transport security, trusting
+// (SOAP 1.2 + WS-Addressing 1.0), nettcp NetTcpBinding without security
+// (binary SOAP 1.2 sessions over net.tcp), https BasicHttpBinding with transport security, trusting
 // the server certificate whose issuer (the test CA) has the given SHA-1
 // thumbprint. It checks Get(7), the typed fault of Get(42) with its detail
 // and inner chain, and a data contract with lists and an enum going there
@@ -42,6 +43,7 @@ public static class ShopClient
                     new HttpTransportBindingElement());
             case "binary":
                 return new CustomBinding(new BinaryMessageEncodingBindingElement(), new HttpTransportBindingElement());
+            case "nettcp": return new NetTcpBinding(SecurityMode.None);
             default: throw new ArgumentException("unknown binding " + kind);
         }
     }
@@ -50,7 +52,7 @@ public static class ShopClient
     {
         if (args.Length < 2)
         {
-            Console.Error.WriteLine("usage: ShopClient.exe soap11|soap12|binary|https URL [CA-THUMBPRINT]");
+            Console.Error.WriteLine("usage: ShopClient.exe soap11|soap12|binary|https|nettcp URL [CA-THUMBPRINT]");
             return 2;
         }
         if (args.Length > 2)

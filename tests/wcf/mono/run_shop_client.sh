@@ -6,8 +6,9 @@
 #
 #   run_shop_client.sh FAULT_SERVICE MONO CLIENT_EXE KIND WORK_DIR [SERVE OPTIONS...]
 #
-# KIND is soap11, soap12, binary (SERVE OPTIONS: --encoding binary) or https; for https the environment variable
-# CA_THUMBPRINT names the CA the client trusts.
+# KIND is soap11, soap12, binary (SERVE OPTIONS: --encoding binary), nettcp
+# (a net.tcp:// address, NetTcpBinding without security) or https; for https
+# the environment variable CA_THUMBPRINT names the CA the client trusts.
 set -euo pipefail
 service=$1 mono=$2 client=$3 kind=$4 work=$5
 shift 5
@@ -17,6 +18,7 @@ version=soap11
 [ "$kind" = binary ] && version=soap12
 scheme=http
 [ "$kind" = https ] && scheme=https
+[ "$kind" = nettcp ] && scheme=net.tcp
 out="$work/$kind.out"
 err="$work/$kind.err"
 

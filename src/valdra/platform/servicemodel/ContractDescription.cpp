@@ -7,6 +7,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
+#include "valdra/platform/servicemodel/OperationContractAttribute.h"
 #include "valdra/platform/servicemodel/ServiceContractAttribute.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -40,7 +41,17 @@ std::vector<FaultDescription> FaultsOf(const MethodInfo& method, const std::stri
   return faults;
 }
 
+bool IsOneWay(const MethodInfo& method) {
+  const auto marks = method.GetCustomAttributes<OperationContractAttribute>();
+  return !marks.empty() && marks.front()->IsOneWay();
+}
+
 }  // namespace
+
+const Type* ContractDescription::CallbackContractOf(const Type& contractType) {
+  const auto marks = contractType.GetCustomAttributes<ServiceContractAttribute>();
+  return marks.empty() ? nullptr : marks.front()->CallbackContract();
+}
 
 std::string ContractDescription::ContractName(const Type& contractType) {
   const auto marks = contractType.GetCustomAttributes<ServiceContractAttribute>();
@@ -55,10 +66,16 @@ std::string ContractDescription::ContractNamespace(const Type& contractType) {
 }
 
 ContractDescription::ContractDescription(const Type& contractType)
-    : contractType_(&contractType), name_(ContractName(contractType)), namespace_(ContractNamespace(contractType)) {
+    : contractType_(&contractType),
+      name_(ContractName(contractType)),
+      namespace_(ContractNamespace(contractType)),
+      callbackContract_(CallbackContractOf(contractType)) {
   if (!contractType.IsInterface()) {
     throw ArgumentException("The contract type '" + contractType.FullName() + "' is not a declared interface.",
                             "contractType");
+  }
+  if (const auto marks = contractType.GetCustomAttributes<ServiceContractAttribute>(); !marks.empty()) {
+    sessionMode_ = marks.front()->SessionMode();
   }
   std::vector<const Type*> contracts{&contractType};
   for (const Type* inherited : contractType.GetInterfaces()) contracts.push_back(inherited);
@@ -72,7 +89,7 @@ ContractDescription::ContractDescription(const Type& contractType)
       const std::string actionBase = ns + (ns.ends_with('/') ? "" : "/") + name + "/" + method->Name();
       byAction_.try_emplace(actionBase, operations_.size());
       operations_.emplace_back(method->Name(), ns, actionBase, actionBase + "Response", *method, PartsOf(*method),
-                               FaultsOf(*method, actionBase));
+                               FaultsOf(*method, actionBase), IsOneWay(*method));
     }
   }
 }

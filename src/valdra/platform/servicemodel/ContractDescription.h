@@ -11,7 +11,8 @@
 // .NET does. A name declared twice (overloads, or a method redeclared in a
 // derived interface) is one operation: the first found. Methods known by
 // name only are no operations. The contract's name and namespace come from
-// its ServiceContractAttribute.
+// its ServiceContractAttribute, as do its callback contract and session
+// mode; an operation is one-way when its OperationContractAttribute says so.
 //
 // Descriptions are built once per contract type and kept for the life of
 // the program; GetContract is thread-safe.
@@ -25,6 +26,7 @@
 
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/servicemodel/OperationDescription.h"
+#include "valdra/platform/servicemodel/SessionMode.h"
 #include "valdra/platform/servicemodel/internal/TextKeyed.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
@@ -42,6 +44,12 @@ class VALDRA_TOOLKIT_EXPORT ContractDescription {
   // Namespace: "http://tempuri.org/", or the ServiceContractAttribute's.
   const std::string& Namespace() const noexcept { return namespace_; }
   const std::vector<OperationDescription>& Operations() const noexcept { return operations_; }
+  // CallbackContract: the interface a duplex contract's clients implement
+  // (ServiceContractAttribute::WithCallbackContract), or null.
+  const Reflection::Type* CallbackContract() const noexcept { return callbackContract_; }
+  // IsDuplex: the contract has a callback contract.
+  bool IsDuplex() const noexcept { return callbackContract_ != nullptr; }
+  ServiceModel::SessionMode SessionMode() const noexcept { return sessionMode_; }
 
   // FindOperation: the operation of that name, or null. O(1) on average.
   const OperationDescription* FindOperation(std::string_view name) const noexcept;
@@ -53,6 +61,8 @@ class VALDRA_TOOLKIT_EXPORT ContractDescription {
   // declares (or its defaults), for any declared interface.
   static std::string ContractName(const Reflection::Type& contractType);
   static std::string ContractNamespace(const Reflection::Type& contractType);
+  // CallbackContractOf: the callback contract an interface declares, or null.
+  static const Reflection::Type* CallbackContractOf(const Reflection::Type& contractType);
 
   explicit ContractDescription(const Reflection::Type& contractType);
 
@@ -60,6 +70,8 @@ class VALDRA_TOOLKIT_EXPORT ContractDescription {
   const Reflection::Type* contractType_;
   std::string name_;
   std::string namespace_;
+  const Reflection::Type* callbackContract_;
+  ServiceModel::SessionMode sessionMode_ = ServiceModel::SessionMode::Allowed;
   std::vector<OperationDescription> operations_;
   // Positions in operations_ by name and by request action.
   internal::TextKeyed<std::size_t> byName_;

@@ -51,14 +51,15 @@ class VALDRA_TOOLKIT_EXPORT OperationDescription {
  public:
   OperationDescription(std::string name, std::string ns, std::string action, std::string replyAction,
                        const Reflection::MethodInfo& method, std::vector<MessagePartDescription> parameters,
-                       std::vector<FaultDescription> faults)
+                       std::vector<FaultDescription> faults, bool isOneWay = false)
       : name_(std::move(name)),
         namespace_(std::move(ns)),
         action_(std::move(action)),
         replyAction_(std::move(replyAction)),
         method_(&method),
         parameters_(std::move(parameters)),
-        faults_(std::move(faults)) {}
+        faults_(std::move(faults)),
+        isOneWay_(isOneWay) {}
 
   // Name: the operation's name, the request body's element name.
   const std::string& Name() const noexcept { return name_; }
@@ -74,6 +75,9 @@ class VALDRA_TOOLKIT_EXPORT OperationDescription {
   const Reflection::Type* ReturnType() const noexcept { return method_->ReturnType(); }
   const std::vector<MessagePartDescription>& Parameters() const noexcept { return parameters_; }
   const std::vector<FaultDescription>& Faults() const noexcept { return faults_; }
+  // IsOneWay: declared with OperationContractAttribute::OneWay(): sent
+  // without a MessageID, never answered.
+  bool IsOneWay() const noexcept { return isOneWay_; }
 
  private:
   std::string name_;
@@ -83,6 +87,7 @@ class VALDRA_TOOLKIT_EXPORT OperationDescription {
   const Reflection::MethodInfo* method_;
   std::vector<MessagePartDescription> parameters_;
   std::vector<FaultDescription> faults_;
+  bool isOneWay_;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

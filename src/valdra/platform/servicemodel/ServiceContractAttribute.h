@@ -13,9 +13,23 @@
 // namespace of the contract's WSDL. Without the attribute, or without a
 // namespace, it is DefaultNamespace; without a name the contract's name is
 // the interface's own Name ("IShopService").
+//
+// A duplex contract names the interface its clients implement for the
+// service's callbacks, and may say whether it needs a session (SessionMode):
+//
+//   type.Interface().Attribute(ServiceContractAttribute("urn:plant")
+//                                  .WithCallbackContract(Type::Of<Plant::IAlarmCallback>())
+//                                  .WithSessionMode(SessionMode::Required));
+//
+// (.NET's CallbackContract = typeof(IAlarmCallback)). The callback contract
+// is a declared interface whose operations the service calls through
+// OperationContext::GetCallbackChannel.
 #pragma once
 
 #include "valdra/ToolkitExport.h"
+
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/servicemodel/SessionMode.h"
 
 #include <optional>
 #include <string>
@@ -39,9 +53,27 @@ class VALDRA_TOOLKIT_EXPORT ServiceContractAttribute {
   // Name: the contract name, or none for the interface's Name.
   const std::optional<std::string>& Name() const noexcept { return name_; }
 
+  // CallbackContract: the callback contract of a duplex contract, or null.
+  const Reflection::Type* CallbackContract() const noexcept { return callbackContract_; }
+  ServiceContractAttribute WithCallbackContract(const Reflection::Type& callbackContract) const {
+    ServiceContractAttribute copy = *this;
+    copy.callbackContract_ = &callbackContract;
+    return copy;
+  }
+
+  // SessionMode: Allowed unless set.
+  ServiceModel::SessionMode SessionMode() const noexcept { return sessionMode_; }
+  ServiceContractAttribute WithSessionMode(ServiceModel::SessionMode mode) const {
+    ServiceContractAttribute copy = *this;
+    copy.sessionMode_ = mode;
+    return copy;
+  }
+
  private:
   std::optional<std::string> namespace_;
   std::optional<std::string> name_;
+  const Reflection::Type* callbackContract_ = nullptr;
+  ServiceModel::SessionMode sessionMode_ = ServiceModel::SessionMode::Allowed;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

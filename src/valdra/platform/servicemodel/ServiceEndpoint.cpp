@@ -1,6 +1,7 @@
 #include "valdra/platform/servicemodel/ServiceEndpoint.h"
 
 #include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -24,7 +25,8 @@ ServiceEndpoint::ServiceEndpoint(const Type& contractType, std::string address, 
       address_(std::move(address)),
       version_(version) {
   RequireInterface(contractType, "contractType");
-  if (callbackContractType != nullptr) RequireInterface(*callbackContractType, "callbackContractType");
+  if (callbackContractType_ == nullptr) callbackContractType_ = ContractDescription::CallbackContractOf(contractType);
+  if (callbackContractType_ != nullptr) RequireInterface(*callbackContractType_, "callbackContractType");
 }
 
 ServiceEndpoint::ServiceEndpoint(const Type& contractType, const Channels::Binding& binding, std::string address)

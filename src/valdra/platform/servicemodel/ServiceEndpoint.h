@@ -2,7 +2,8 @@
 // contract interface (and, for a duplex contract, the callback contract),
 // the message version its binding speaks, and its endpoint behaviours.
 //
-// An endpoint made with a binding (an HTTP binding of channels/) is served
+// An endpoint made with a binding (an HTTP binding or NetTcpBinding of
+// channels/) is served
 // over the network by its host; one made with a message version only is
 // dispatched in-process (ServiceHostBase::Dispatch).
 #pragma once
@@ -35,14 +36,16 @@ class VALDRA_TOOLKIT_EXPORT ServiceEndpoint {
 
   const Reflection::Type& ContractType() const noexcept { return *contractType_; }
   // CallbackContractType: the interface the client implements for a
-  // duplex contract, or null.
+  // duplex contract, or null: the one given, else the contract's own
+  // (ServiceContractAttribute::WithCallbackContract).
   const Reflection::Type* CallbackContractType() const noexcept { return callbackContractType_; }
   const std::string& Address() const noexcept { return address_; }
   const Channels::MessageVersion& Version() const noexcept { return version_; }
   // Binding: the binding of a network endpoint; null for an in-process one.
   const std::shared_ptr<const Channels::Binding>& Binding() const noexcept { return binding_; }
   // ListenUri: where the endpoint is listened at: Address() with the port
-  // its host bound (the ephemeral one for port 0) once the host is open;
+  // its host bound (the ephemeral one for port 0) once the host is open,
+  // "http://127.0.0.1:40123/shop" or "net.tcp://127.0.0.1:40124/shop";
   // Address() before.
   const std::string& ListenUri() const noexcept { return listenUri_.empty() ? address_ : listenUri_; }
   void SetListenUri(std::string listenUri) { listenUri_ = std::move(listenUri); }

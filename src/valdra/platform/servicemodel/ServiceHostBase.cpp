@@ -14,6 +14,7 @@
 #include "valdra/platform/servicemodel/channels/http/internal/SoapHttpHandler.h"
 #include "valdra/platform/servicemodel/internal/ContractCheck.h"
 #include "valdra/platform/servicemodel/internal/ServiceSession.h"
+#include "valdra/platform/servicemodel/internal/ServiceSessions.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -55,15 +56,22 @@ struct EndpointMetadata {
 }  // namespace
 
 ServiceHostBase::ServiceHostBase(const Reflection::Type& serviceType)
-    : description_(serviceType), transportEvents_(LoggingTransportEventSink::Instance()) {}
+    : description_(serviceType),
+      sessions_(std::make_unique<internal::ServiceSessions>()),
+      transportEvents_(LoggingTransportEventSink::Instance()) {}
 
 void ServiceHostBase::SetTransportEventSink(std::shared_ptr<Channels::ITransportEventSink> sink) {
   transportEvents_ = std::move(sink);
   for (auto& listener : listeners_) listener->SetEventSink(transportEvents_);
+  for (auto& listener : tcpListeners_) listener->SetEventSink(transportEvents_);
 }
 
-// The listeners go first: their calls in flight use the dispatchers.
-ServiceHostBase::~ServiceHostBase() { CloseListeners(); }
+// The listeners go first, then the sessions' workers: their calls in
+// flight use the dispatchers.
+ServiceHostBase::~ServiceHostBase() {
+  CloseListeners();
+  sessions_->StopAll();
+}
 
 ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Reflection::Type& contractType, std::string address,
                                                      Channels::MessageVersion version) {
@@ -98,6 +106,10 @@ ServiceEndpoint& ServiceHostBase::AddServiceEndpoint(const Type& contractType, c
 void ServiceHostBase::OpenListeners() {
   for (const auto& endpoint : description_.Endpoints()) {
     if (!endpoint->Binding()) continue;
+    if (endpoint->Binding()->Scheme() == "net.tcp") {
+      OpenTcpListener(*endpoint);
+      continue;
+    }
     const auto url = Channels::internal::HttpUrl::Parse(endpoint->Address());
     const ServiceEndpoint* served = endpoint.get();
     std::shared_ptr<EndpointMetadata> metadata;
@@ -126,9 +138,27 @@ void ServiceHostBase::OpenListeners() {
   }
 }
 
+// OpenTcpListener: a net.tcp endpoint's listener, whose sessions are
+// served as AcceptSession serves them.
+void ServiceHostBase::OpenTcpListener(ServiceEndpoint& endpoint) {
+  const ServiceEndpoint* served = &endpoint;
+  auto listener = std::make_unique<Channels::TcpListener>(
+      endpoint.Address(), *endpoint.Binding(),
+      [this, served](std::shared_ptr<Channels::IDuplexSessionChannel> session) {
+        return AcceptSession(*served, session);
+      },
+      transportThreads_);
+  listener->SetEventSink(transportEvents_);
+  listener->Open();
+  endpoint.SetListenUri(listener->ListenUri());
+  tcpListeners_.push_back(std::move(listener));
+}
+
 void ServiceHostBase::CloseListeners() noexcept {
   for (auto& listener : listeners_) listener->Close();
+  for (auto& listener : tcpListeners_) listener->Close();
   listeners_.clear();
+  tcpListeners_.clear();
 }
 
 void ServiceHostBase::Open() {
@@ -142,7 +172,10 @@ void ServiceHostBase::Open() {
   try {
     const auto& behaviors = description_.Behaviors();
     const auto& endpoints = description_.Endpoints();
-    for (const auto& endpoint : endpoints) internal::ContractCheck::RequireCarriable(endpoint->ContractType());
+    for (const auto& endpoint : endpoints) {
+      internal::ContractCheck::RequireCarriable(endpoint->ContractType());
+      internal::ContractCheck::RequireFit(endpoint->ContractType(), endpoint->Binding().get());
+    }
     for (const auto& behavior : behaviors) behavior->Validate(description_, *this);
     for (const auto& endpoint : endpoints) {
       for (const auto& behavior : endpoint->Behaviors()) behavior->Validate(*endpoint);
@@ -184,6 +217,7 @@ void ServiceHostBase::Open() {
 
 void ServiceHostBase::Close() noexcept {
   CloseListeners();
+  sessions_->StopAll();
   state_ = CommunicationState::Closed;
 }
 
@@ -223,7 +257,9 @@ std::shared_ptr<Channels::IDuplexSessionReceiver> ServiceHostBase::AcceptSession
   if (dispatcherOf_.find(&endpoint) == dispatcherOf_.end()) {
     throw ArgumentException("The endpoint is not one of this host's.", "endpoint");
   }
-  return std::make_shared<internal::ServiceSession>(*this, endpoint, session);
+  auto accepted = std::make_shared<internal::ServiceSession>(*this, endpoint, session);
+  sessions_->Add(accepted);
+  return accepted;
 }
 
 Channels::Message ServiceHostBase::Dispatch(std::string_view operationName,

@@ -16,6 +16,12 @@
 //   host.Description().Endpoints()[0]->ListenUri(); // "http://127.0.0.1:40123/shop"
 //   host.Close();                                  // calls in flight finish first
 //
+// Served over net.tcp (see channels/tcp/TcpListener.h and docs/nettcp.md):
+// each session's calls are served in order, as AcceptSession says.
+//
+//   host.AddServiceEndpoint(Type::Of<Shop::IShopService>(),
+//                           Channels::NetTcpBinding(Channels::SecurityMode::None), "net.tcp://127.0.0.1:0/shop");
+//
 // A ServiceMetadataBehavior among the behaviours publishes each HTTP
 // endpoint's WSDL at `GET <address>?wsdl` (off without one, as in .NET).
 //
@@ -32,8 +38,9 @@
 //      endpoint behaviour (with its endpoint's dispatcher);
 //      A contract that declares fault contracts on an endpoint whose
 //      dispatcher got no error handler is logged, once, as a warning;
-//   5. one HttpListener per endpoint that has a binding, each on a pool of
-//      TransportThreadCount() threads.
+//   5. one listener per endpoint that has a binding, each on a pool of
+//      TransportThreadCount() threads: a TcpListener for a binding of the
+//      scheme net.tcp (NetTcpBinding), an HttpListener for the others.
 // An exception of a behaviour or a listener leaves the host Faulted, with
 // no listener running, and passes through.
 //
@@ -60,8 +67,13 @@
 #include "valdra/platform/servicemodel/channels/IDuplexSessionChannel.h"
 #include "valdra/platform/servicemodel/channels/IDuplexSessionReceiver.h"
 #include "valdra/platform/servicemodel/channels/http/HttpListener.h"
+#include "valdra/platform/servicemodel/channels/tcp/TcpListener.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
+
+namespace internal {
+class ServiceSessions;
+}
 
 class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
  public:
@@ -87,12 +99,14 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
       Channels::MessageVersion version = Channels::MessageVersion::Soap12WSAddressing10);
 
   // AddServiceEndpoint: an endpoint for `contractType` served over
-  // `binding` (BasicHttpBinding, Soap12HttpBinding; a copy is kept) at
-  // `address`, an http:// or https:// address as the binding's security
-  // mode asks, such as "http://127.0.0.1:8080/shop"; port 0 binds an
-  // ephemeral port (ServiceEndpoint::ListenUri after Open). Errors as the
-  // overload above, and ArgumentException for an address that is no HTTP
-  // address or has the other scheme.
+  // `binding` (BasicHttpBinding, Soap12HttpBinding, NetTcpBinding; a copy
+  // is kept) at `address`, of the binding's scheme: an http:// or https://
+  // address as an HTTP binding's security mode asks, such as
+  // "http://127.0.0.1:8080/shop", or a net.tcp:// address for
+  // NetTcpBinding ("net.tcp://127.0.0.1:8808/shop", either security mode);
+  // port 0 binds an ephemeral port (ServiceEndpoint::ListenUri after Open).
+  // Errors as the overload above, and ArgumentException for an address
+  // that cannot be parsed or has another scheme.
   ServiceEndpoint& AddServiceEndpoint(const Reflection::Type& contractType, const Channels::Binding& binding,
                                       std::string address);
 
@@ -157,11 +171,15 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
   std::vector<std::shared_ptr<ChannelDispatcher>> channelDispatchers_;
   // The dispatcher of each endpoint, for the listeners' calls.
   std::unordered_map<const ServiceEndpoint*, const ChannelDispatcher*> dispatcherOf_;
+  // The sessions accepted, stopped when the host closes.
+  std::unique_ptr<internal::ServiceSessions> sessions_;
   std::size_t transportThreads_ = 0;
   std::shared_ptr<Channels::ITransportEventSink> transportEvents_;
   std::vector<std::unique_ptr<Channels::HttpListener>> listeners_;
+  std::vector<std::unique_ptr<Channels::TcpListener>> tcpListeners_;
   ServiceEndpoint& AddEndpoint(std::shared_ptr<ServiceEndpoint> endpoint);
   void OpenListeners();
+  void OpenTcpListener(ServiceEndpoint& endpoint);
   void CloseListeners() noexcept;
 };
 

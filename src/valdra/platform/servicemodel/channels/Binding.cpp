@@ -45,4 +45,8 @@ void Binding::SetReceiveTimeout(std::chrono::milliseconds timeout) {
   receiveTimeout_ = Positive(timeout, "timeout");
 }
 
+void Binding::SetChannelInitializationTimeout(std::chrono::milliseconds timeout) {
+  channelInitializationTimeout_ = Positive(timeout, "timeout");
+}
+
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

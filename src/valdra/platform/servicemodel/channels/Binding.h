@@ -73,6 +73,12 @@ class VALDRA_TOOLKIT_EXPORT Binding {
   std::chrono::milliseconds ReceiveTimeout() const noexcept { return receiveTimeout_; }
   void SetReceiveTimeout(std::chrono::milliseconds timeout);
 
+  // ChannelInitializationTimeout: how long a session transport (net.tcp)
+  // gives a new connection to finish its preamble; kept here, rather than
+  // in NetTcpBinding, so that it survives the copy an endpoint keeps as a
+  // Binding. NetTcpBinding sets it.
+  std::chrono::milliseconds ChannelInitializationTimeout() const noexcept { return channelInitializationTimeout_; }
+
   HttpTransportSecurity& Security() noexcept { return security_; }
   const HttpTransportSecurity& Security() const noexcept { return security_; }
 
@@ -88,6 +94,8 @@ class VALDRA_TOOLKIT_EXPORT Binding {
   // literals: they are kept as views).
   Binding(std::string name, const Channels::MessageVersion& version, BasicHttpSecurityMode mode,
           MessageEncoding encoding, std::string_view plainScheme, std::string_view secureScheme);
+  // ArgumentOutOfRangeException for zero or less.
+  void SetChannelInitializationTimeout(std::chrono::milliseconds timeout);
 
  private:
   std::string name_;
@@ -102,6 +110,7 @@ class VALDRA_TOOLKIT_EXPORT Binding {
   std::chrono::milliseconds closeTimeout_{10000};
   std::chrono::milliseconds sendTimeout_{60000};
   std::chrono::milliseconds receiveTimeout_{30000};
+  std::chrono::milliseconds channelInitializationTimeout_{30000};
   HttpTransportSecurity security_;
   std::shared_ptr<const MessageEncoder> encoder_;
 };

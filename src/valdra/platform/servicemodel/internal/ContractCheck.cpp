@@ -9,6 +9,7 @@
 #include "valdra/platform/reflection/MethodInfo.h"
 #include "valdra/platform/serialization/DataContractSerializer.h"
 #include "valdra/platform/servicemodel/ChannelDispatcher.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/FaultContractAttribute.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
@@ -147,6 +148,54 @@ void ContractCheck::RequireCarriable(const Type& contractType) {
       }
     }
   });
+}
+
+namespace {
+
+void RequireOneWayShape(const ContractDescription& contract) {
+  for (const OperationDescription& operation : contract.Operations()) {
+    if (!operation.IsOneWay()) continue;
+    if (operation.ReturnType() != nullptr) {
+      throw InvalidOperationException("The one-way operation '" + operation.Name() + "' of the contract '" +
+                                      contract.ContractType().FullName() +
+                                      "' returns a value: a one-way operation gets no reply, so it returns nothing.");
+    }
+    if (!operation.Faults().empty()) {
+      throw InvalidOperationException("The one-way operation '" + operation.Name() + "' of the contract '" +
+                                      contract.ContractType().FullName() + "' declares the fault contract '" +
+                                      operation.Faults().front().DetailType->FullName() +
+                                      "': a one-way operation sends no reply, so no fault reaches its caller.");
+    }
+  }
+}
+
+}  // namespace
+
+bool ContractCheck::HasSessions(const Channels::Binding& binding) noexcept { return binding.Scheme() == "net.tcp"; }
+
+void ContractCheck::RequireFit(const Type& contractType, const Channels::Binding* binding) {
+  const ContractDescription& contract = ContractDescription::GetContract(contractType);
+  RequireOneWayShape(contract);
+  if (contract.CallbackContract() != nullptr) {
+    RequireCarriable(*contract.CallbackContract());
+    RequireOneWayShape(ContractDescription::GetContract(*contract.CallbackContract()));
+  }
+  if (binding == nullptr) return;
+  const std::string named = "The contract '" + contractType.FullName() + "' ";
+  if (!HasSessions(*binding)) {
+    if (contract.IsDuplex()) {
+      throw InvalidOperationException(named + "is a duplex contract, but the binding '" + binding->Name() +
+                                      "' has no sessions to carry its callbacks; use NetTcpBinding.");
+    }
+    if (contract.SessionMode() == SessionMode::Required) {
+      throw InvalidOperationException(named + "requires a session (SessionMode Required), but the binding '" +
+                                      binding->Name() + "' has none; use NetTcpBinding.");
+    }
+  } else if (contract.SessionMode() == SessionMode::NotAllowed) {
+    throw InvalidOperationException(named + (contract.IsDuplex() ? "is a duplex contract, which needs a session, and " : "") +
+                                    "does not allow sessions (SessionMode NotAllowed), but the binding '" +
+                                    binding->Name() + "' carries every call in one.");
+  }
 }
 
 void ContractCheck::WarnUnhandledFaults(const Type& serviceType,

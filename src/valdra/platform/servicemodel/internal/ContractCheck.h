@@ -12,6 +12,15 @@
 // same answer the reader goes by; this walk only adds the members of data
 // contracts, so a type the serializer learns to carry passes here too.
 //
+// RequireFit refuses what .NET refuses when a host or client opens:
+//   - a one-way operation (of the contract or of its callback contract)
+//     with a result or a fault contract;
+//   - a duplex contract, or one whose SessionMode is Required, on a
+//     binding without sessions (HTTP);
+//   - a contract whose SessionMode is NotAllowed on a binding with
+//     sessions (net.tcp), and a duplex contract that does not allow them.
+// The callback contract is held to RequireCarriable as well.
+//
 // WarnUnhandledFaults logs one warning when a dispatcher of a service whose
 // contract declares fault contracts has no error handler: those faults can
 // then never be sent, and clients get InternalServiceFault.
@@ -22,6 +31,7 @@
 #include <vector>
 
 #include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/servicemodel/channels/Binding.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 class ChannelDispatcher;
@@ -41,6 +51,14 @@ struct ContractCheck {
   // is no interface is left to ContractDescription to refuse.
   // Runtime cost O(size of the contract's type graph).
   static void RequireCarriable(const Reflection::Type& contractType);
+
+  // RequireFit: InvalidOperationException naming the operation or the
+  // binding. `binding` is null for an in-process endpoint, which has no
+  // session checks. Runtime cost O(operations).
+  static void RequireFit(const Reflection::Type& contractType, const Channels::Binding* binding);
+
+  // HasSessions: whether `binding` carries its calls in sessions (net.tcp).
+  static bool HasSessions(const Channels::Binding& binding) noexcept;
 
   // WarnUnhandledFaults: the warning above, at most once for the service.
   static void WarnUnhandledFaults(const Reflection::Type& serviceType,

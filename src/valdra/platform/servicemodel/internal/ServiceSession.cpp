@@ -1,51 +1,146 @@
 #include "valdra/platform/servicemodel/internal/ServiceSession.h"
 
-#include <exception>
-#include <optional>
 #include <utility>
 
+#include "valdra/platform/InvalidOperationException.h"
+#include "valdra/platform/TimeoutException.h"
+#include "valdra/platform/servicemodel/CommunicationException.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/OperationContext.h"
+#include "valdra/platform/servicemodel/ServiceBehaviorAttribute.h"
 #include "valdra/platform/servicemodel/ServiceHostBase.h"
+#include "valdra/platform/servicemodel/internal/CallbackSender.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
 
 using Channels::Message;
 
+namespace {
+
+// The session whose call this thread serves, if any: a callback made from
+// inside that call must not wait in Single mode, and serves the calls that
+// come meanwhile in Reentrant mode.
+thread_local const ServiceSession* servingSession = nullptr;
+
+// Set by the destructor when it runs on one of the session's own workers
+// (which dropped the last reference): that worker must not touch the
+// session any more.
+thread_local bool destroyedOnThisWorker = false;
+
+struct ServingScope {
+  const ServiceSession* previous;
+  explicit ServingScope(const ServiceSession* session) noexcept : previous(servingSession) {
+    servingSession = session;
+  }
+  ~ServingScope() { servingSession = previous; }
+  ServingScope(const ServingScope&) = delete;
+  ServingScope& operator=(const ServingScope&) = delete;
+};
+
+std::chrono::milliseconds SendTimeoutOf(const ServiceEndpoint& endpoint) {
+  return endpoint.Binding() ? endpoint.Binding()->SendTimeout() : std::chrono::milliseconds(60000);
+}
+
+// "00:01:00" for a minute, as .NET writes a TimeSpan in its messages.
+std::string TimeSpanText(std::chrono::milliseconds timeout) {
+  const auto total = timeout.count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(total / 3600000),
+                static_cast<long long>(total / 60000 % 60), static_cast<long long>(total / 1000 % 60));
+  std::string result = text;
+  if (total % 1000 != 0) {
+    std::snprintf(text, sizeof text, ".%03lld", static_cast<long long>(total % 1000));
+    result += text;
+  }
+  return result;
+}
+
+}  // namespace
+
 ServiceSession::ServiceSession(const ServiceHostBase& host, const ServiceEndpoint& endpoint,
                                std::weak_ptr<Channels::IDuplexSessionChannel> session)
-    : host_(host), endpoint_(endpoint), session_(std::move(session)) {}
+    : host_(host),
+      endpoint_(endpoint),
+      session_(std::move(session)),
+      mode_(ServiceBehaviorAttribute::ConcurrencyModeOf(host.Description().ServiceType())),
+      sendTimeout_(SendTimeoutOf(endpoint)) {}
 
-ServiceSession::~ServiceSession() {
+ServiceSession::~ServiceSession() { Stop(); }
+
+void ServiceSession::Stop() noexcept {
+  std::vector<std::thread> workers;
+  std::shared_ptr<CallbackSender> callbacks;
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
+    stopping_ = true;
+    pending_.clear();
+    workers.swap(workers_);
+    callbacks = callbacks_;
   }
+  if (callbacks) callbacks->Ended(nullptr);
+  correlator_.FailAll(std::make_exception_ptr(CommunicationException("The session has ended.")));
   ready_.notify_all();
-  if (worker_.joinable()) {
-    // The last reference may go on the worker itself (the transport let go
+  for (std::thread& worker : workers) {
+    // The last reference may go on a worker itself (the transport let go
     // while a call was being served): it cannot join itself.
-    if (worker_.get_id() == std::this_thread::get_id()) {
-      worker_.detach();
+    if (worker.get_id() == std::this_thread::get_id()) {
+      worker.detach();
+      destroyedOnThisWorker = true;
     } else {
-      worker_.join();
+      worker.join();
     }
   }
 }
 
+std::shared_ptr<CallbackSender> ServiceSession::Callbacks() {
+  const std::lock_guard lock(mutex_);
+  if (!callbacks_ && endpoint_.CallbackContractType() != nullptr) {
+    callbacks_ = std::make_shared<CallbackSender>(*endpoint_.CallbackContractType(), endpoint_.Version(),
+                                                  weak_from_this());
+  }
+  return callbacks_;
+}
+
 void ServiceSession::OnMessage(Channels::IDuplexSessionChannel&, Message message) {
+  if (!message.Headers().RelatesTo().empty()) {
+    // A reply to a callback; one nobody waits for any more (it timed out)
+    // is dropped.
+    if (correlator_.Complete(std::move(message))) {
+      const std::lock_guard lock(mutex_);
+      ready_.notify_all();  // a Reentrant call waits on ready_
+    }
+    return;
+  }
   const std::lock_guard lock(mutex_);
   if (closed_) return;
   pending_.push_back(std::move(message));
-  if (!worker_.joinable()) worker_ = std::thread([this] { Serve(); });
-  ready_.notify_one();
+  if (!keepAlive_) keepAlive_ = shared_from_this();
+  AddWorkerIfNeeded();
+  ready_.notify_all();
 }
 
-void ServiceSession::OnClosed(Channels::IDuplexSessionChannel&, std::exception_ptr) noexcept {
+void ServiceSession::AddWorkerIfNeeded() {
+  const std::size_t most = mode_ == ServiceModel::ConcurrencyMode::Multiple ? MultipleWorkers : 1;
+  if (idle_ >= pending_.size() || workers_.size() >= most) return;
+  workers_.emplace_back([this] { Serve(); });
+}
+
+void ServiceSession::OnClosed(Channels::IDuplexSessionChannel&, std::exception_ptr error) noexcept {
+  if (auto callbacks = Callbacks()) callbacks->Ended(error);
+  std::shared_ptr<ServiceSession> keptAlive;  // the caller still holds the session: this is not the last
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
-    pending_.clear();  // no one is left to answer
+    if (error) {
+      stopping_ = true;
+      pending_.clear();  // no one is left to answer
+      if (busy_ == 0) keptAlive = std::move(keepAlive_);
+    }
   }
+  correlator_.FailAll(std::make_exception_ptr(
+      CommunicationException(error ? "The session to the client failed while the callback waited for its reply."
+                                   : "The client closed the session while the callback waited for its reply.")));
   ready_.notify_all();
 }
 
@@ -54,28 +149,111 @@ void ServiceSession::Serve() {
     std::optional<Message> request;
     {
       std::unique_lock lock(mutex_);
-      ready_.wait(lock, [this] { return closed_ || !pending_.empty(); });
-      if (closed_) return;
+      if ((pending_.empty() || stopping_) && busy_ == 0 && keepAlive_) {
+        std::shared_ptr<ServiceSession> last = std::move(keepAlive_);
+        lock.unlock();
+        last.reset();  // may be the last reference
+        if (destroyedOnThisWorker) {
+          destroyedOnThisWorker = false;
+          return;
+        }
+        lock.lock();
+      }
+      ++idle_;
+      ready_.wait(lock, [this] { return stopping_ || closed_ || !pending_.empty(); });
+      --idle_;
+      if (stopping_ || pending_.empty()) {
+        if (busy_ == 0 && keepAlive_) continue;  // drop the session's hold on itself first
+        return;
+      }
       request.emplace(std::move(pending_.front()));
       pending_.pop_front();
+      ++busy_;
     }
-    const auto session = session_.lock();
-    if (!session) return;
-    const OperationContext context(session->RemoteAddress(), session->ClientCertificateSubject());
-    const OperationContext::Scope scope(context);
-    std::optional<Message> reply;
-    try {
-      reply.emplace(host_.DispatchMessage(endpoint_, *request));
-    } catch (const std::exception&) {
-      return;  // the host is closing: it takes no more calls
-    }
-    if (request->Headers().MessageId().empty()) continue;  // one-way
-    try {
-      session->Send(*reply);
-    } catch (const std::exception&) {
-      return;  // the session broke: the transport reports it and closes it
-    }
+    ServeOne(*request);
+    const std::lock_guard lock(mutex_);
+    --busy_;
   }
+}
+
+void ServiceSession::ServeOne(const Message& request) {
+  const auto session = session_.lock();
+  if (!session) return;
+  const OperationContext context(session->RemoteAddress(), session->ClientCertificateSubject(), Callbacks());
+  const OperationContext::Scope scope(context);
+  const ServingScope serving(this);
+  std::optional<Message> reply;
+  try {
+    reply.emplace(host_.DispatchMessage(endpoint_, request));
+  } catch (const std::exception&) {
+    return;  // the host is closing: it takes no more calls
+  }
+  if (request.Headers().MessageId().empty()) return;  // one-way
+  const OperationDescription* operation =
+      ContractDescription::GetContract(endpoint_.ContractType()).FindOperationByAction(request.Headers().Action());
+  if (operation != nullptr && operation->IsOneWay()) return;
+  try {
+    session->Send(*reply);
+  } catch (const std::exception&) {
+    // The session broke or was closed: the transport reports it and ends it.
+  }
+}
+
+std::optional<Message> ServiceSession::SendCallback(const Message& request, bool oneWay) {
+  const auto session = session_.lock();
+  if (!session) throw CommunicationException("The session of the callback channel is closed.");
+  if (oneWay) {
+    session->Send(request);
+    return std::nullopt;
+  }
+  if (mode_ == ServiceModel::ConcurrencyMode::Single && servingSession == this) {
+    throw InvalidOperationException(
+        "The callback would wait for ever: its reply comes on the session whose call is being served, and a "
+        "service in ConcurrencyMode Single reads the next message of the session only after that call ends. "
+        "Declare ServiceBehaviorAttribute(ConcurrencyMode::Reentrant) or (ConcurrencyMode::Multiple) on the "
+        "service class, or make the callback operation one-way.");
+  }
+  const std::string id = request.Headers().MessageId();
+  std::future<Message> reply = correlator_.Expect(id);
+  try {
+    session->Send(request);
+  } catch (...) {
+    correlator_.Forget(id);
+    throw;
+  }
+  return WaitForReply(id, reply);
+}
+
+Message ServiceSession::WaitForReply(const std::string& messageId, std::future<Message>& reply) {
+  const auto deadline = std::chrono::steady_clock::now() + sendTimeout_;
+  const bool reentrant = mode_ == ServiceModel::ConcurrencyMode::Reentrant && servingSession == this;
+  const auto arrived = [&reply] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const bool woken = ready_.wait_until(lock, deadline, [&] {
+      return arrived() || stopping_ || (reentrant && !pending_.empty());
+    });
+    if (arrived() || stopping_ || !woken) break;  // !woken: timed out
+    // Reentrant: a call that came while this one waits is served here,
+    // one at a time as the mode promises.
+    Message next = std::move(pending_.front());
+    pending_.pop_front();
+    lock.unlock();
+    ServeOne(next);
+    lock.lock();
+  }
+  const bool stopping = stopping_;
+  lock.unlock();
+  if (!arrived()) {
+    correlator_.Forget(messageId);
+    if (!stopping) {
+      throw TimeoutException("The callback channel timed out while waiting for a reply after " +
+                             TimeSpanText(sendTimeout_) +
+                             ". The time allotted to this operation may have been a portion of a longer timeout.");
+    }
+    throw CommunicationException("The session ended while the callback waited for its reply.");
+  }
+  return reply.get();
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal

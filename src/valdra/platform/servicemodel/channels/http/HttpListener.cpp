@@ -153,7 +153,7 @@ HttpListener::HttpListener(const std::string& address, const Binding& binding, R
                            std::size_t threadCount) {
   if (!handler) throw ArgumentException("The request handler is empty.", "handler");
   internal::HttpUrl url = internal::HttpUrl::Parse(address);
-  if (url.Scheme() != binding.Scheme()) {
+  if (url.Scheme() != binding.Scheme() || url.IsNetTcp()) {
     throw ArgumentException("The address '" + address + "' does not use the scheme " +
                                 std::string(binding.Scheme()) + " of the binding " + binding.Name() + ".",
                             "address");

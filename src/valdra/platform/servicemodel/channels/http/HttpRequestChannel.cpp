@@ -88,7 +88,7 @@ struct HttpRequestChannel::Impl {
   Impl(const Binding& b, std::string a, std::shared_ptr<ITransportEventSink> sink)
       : binding(b), address(std::move(a)), url(internal::HttpUrl::Parse(address)) {
     events.SetSink(std::move(sink));
-    if (url.Scheme() != binding.Scheme()) {
+    if (url.Scheme() != binding.Scheme() || url.IsNetTcp()) {
       throw ArgumentException("The provided URI scheme '" + url.Scheme() + "' is invalid; expected '" +
                                   std::string(binding.Scheme()) + "'.",
                               "address");

@@ -27,11 +27,4 @@ SecurityMode NetTcpBinding::SecurityMode() const noexcept {
   return Security().Mode == BasicHttpSecurityMode::Transport ? SecurityMode::Transport : SecurityMode::None;
 }
 
-void NetTcpBinding::SetChannelInitializationTimeout(std::chrono::milliseconds timeout) {
-  if (timeout <= std::chrono::milliseconds::zero()) {
-    throw ArgumentOutOfRangeException("timeout", "The value must be greater than zero.");
-  }
-  channelInitializationTimeout_ = timeout;
-}
-
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

@@ -16,8 +16,16 @@
 // sets ClientCredentialType to Certificate or None (docs/nettcp.md).
 //
 // Defaults, as .NET's (all settable; see Binding for the common ones):
-//   MaxReceivedMessageSize       65,536 bytes;
-//   MaxConnections               12 per core;
+//   MaxReceivedMessageSize       65,536 bytes (MaxBufferSize, which a
+//                                buffered .NET binding keeps equal, is the
+//                                same limit here);
+//   MaxConnections               12 per core: the sessions a listener
+//                                serves at once (one more is answered
+//                                ServerTooBusy), as a .NET service's
+//                                pending-connection limit; Microsoft's
+//                                client library shows 10 for its own
+//                                outbound pool per endpoint, which a
+//                                client here does not keep;
 //   ChannelInitializationTimeout 30 s: a connection must finish its
 //                                preamble within it, or it is closed;
 //   ReceiveTimeout               10 min: a session idle that long is closed;
@@ -40,12 +48,9 @@ class VALDRA_TOOLKIT_EXPORT NetTcpBinding : public Binding {
 
   Channels::SecurityMode SecurityMode() const noexcept;
 
-  std::chrono::milliseconds ChannelInitializationTimeout() const noexcept { return channelInitializationTimeout_; }
+  // ChannelInitializationTimeout (see Binding): settable here.
   // ArgumentOutOfRangeException for zero or less.
-  void SetChannelInitializationTimeout(std::chrono::milliseconds timeout);
-
- private:
-  std::chrono::milliseconds channelInitializationTimeout_{30000};
+  using Binding::SetChannelInitializationTimeout;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels

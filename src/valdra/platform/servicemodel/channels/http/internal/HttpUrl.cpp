@@ -32,7 +32,9 @@ HttpUrl HttpUrl::Parse(std::string_view address) {
   if (schemeEnd == std::string_view::npos) Refuse(address, "it has no scheme");
   HttpUrl url;
   url.scheme_ = Lower(address.substr(0, schemeEnd));
-  if (url.scheme_ != "http" && url.scheme_ != "https") Refuse(address, "the scheme is neither http nor https");
+  if (url.scheme_ != "http" && url.scheme_ != "https" && url.scheme_ != "net.tcp") {
+    Refuse(address, "the scheme is none of http, https and net.tcp");
+  }
   if (address.find('#') != std::string_view::npos) Refuse(address, "it has a fragment");
 
   std::string_view rest = address.substr(schemeEnd + 3);
@@ -62,7 +64,7 @@ HttpUrl HttpUrl::Parse(std::string_view address) {
   }
   if (url.host_.empty()) Refuse(address, "the host is empty");
   if (portText.empty()) {
-    url.port_ = url.IsHttps() ? 443 : 80;
+    url.port_ = url.IsHttps() ? 443 : url.IsNetTcp() ? 808 : 80;
   } else {
     if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(),
                                             [](unsigned char c) { return std::isdigit(c) != 0; })) {

@@ -1,5 +1,6 @@
-// HttpUrl: the parts of an http:// or https:// endpoint address, shared by
-// the listener and the client channel.
+// HttpUrl: the parts of an http://, https:// or net.tcp:// endpoint
+// address, shared by the listeners and the client channels of both
+// transports.
 //
 //   HttpUrl url = HttpUrl::Parse("http://127.0.0.1:8080/shop?wsdl");
 //   url.Scheme() == "http"; url.Host() == "127.0.0.1"; url.Port() == 8080;
@@ -7,7 +8,7 @@
 //
 // The host is a name, an IPv4 address or an IPv6 address in brackets
 // ("http://[::1]:80/", Host() "::1"). Without a port the scheme's own
-// applies (80, 443); port 0 asks a listener for an ephemeral port. An empty
+// applies (80, 443, 808 for net.tcp); port 0 asks a listener for an ephemeral port. An empty
 // path is "/". The scheme and host compare without regard to case; the
 // path is kept as written (percent-escapes are not decoded).
 #pragma once
@@ -26,9 +27,10 @@ class HttpUrl {
   // (spaces, control characters). Cost O(n).
   static HttpUrl Parse(std::string_view address);
 
-  // Scheme: "http" or "https", in lower case.
+  // Scheme: "http", "https" or "net.tcp", in lower case.
   const std::string& Scheme() const noexcept { return scheme_; }
   bool IsHttps() const noexcept { return scheme_ == "https"; }
+  bool IsNetTcp() const noexcept { return scheme_ == "net.tcp"; }
   // Host: as written, without the brackets of an IPv6 address.
   const std::string& Host() const noexcept { return host_; }
   std::uint16_t Port() const noexcept { return port_; }

@@ -1,0 +1,234 @@
+#include "valdra/platform/servicemodel/channels/tcp/TcpSessionConnector.h"
+
+#include <future>
+#include <mutex>
+#include <optional>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "valdra/platform/ArgumentException.h"
+#include "valdra/platform/TimeoutException.h"
+#include "valdra/platform/servicemodel/CommunicationException.h"
+#include "valdra/platform/servicemodel/EndpointNotFoundException.h"
+#include "valdra/platform/servicemodel/ProtocolException.h"
+#include "valdra/platform/servicemodel/SecurityNegotiationException.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/internal/ClientTlsContext.h"
+#include "valdra/platform/servicemodel/channels/internal/TransportEvents.h"
+#include "valdra/platform/servicemodel/channels/tcp/internal/FramingEncoder.h"
+#include "valdra/platform/servicemodel/channels/tcp/internal/FramingFault.h"
+#include "valdra/platform/servicemodel/channels/tcp/internal/TcpClientContext.h"
+#include "valdra/platform/servicemodel/channels/tcp/internal/TcpSession.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels {
+
+namespace net = boost::asio;
+using boost::system::error_code;
+using tcp = net::ip::tcp;
+using internal::FramingEncoder;
+using internal::FramingFault;
+using internal::FramingRecord;
+using internal::FramingRecordType;
+using internal::TcpSession;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Outcome: what a step on the transport's threads hands back to Connect,
+// once (a late step after Connect gave up finds it taken).
+template <class T>
+struct Outcome {
+  std::promise<T> promise;
+  std::once_flag once;
+  void Set(T value) {
+    std::call_once(once, [&] { promise.set_value(std::move(value)); });
+  }
+};
+
+std::exception_ptr FaultError(const std::string& address, const std::string& uri) {
+  const std::string what = "The service at '" + address + "' refused the session with the framing fault " + uri + ".";
+  const std::string_view name = FramingFault::NameOf(uri);
+  if (name == FramingFault::EndpointNotFound) return std::make_exception_ptr(EndpointNotFoundException(what));
+  if (name == FramingFault::ServerTooBusy || name == FramingFault::EndpointUnavailable) {
+    return std::make_exception_ptr(CommunicationException(what));
+  }
+  return std::make_exception_ptr(ProtocolException(what));
+}
+
+// ClientPreamble: the initiator's side of the preamble, on the session's
+// strand: the records up to the Preamble Ack, with the TLS upgrade between.
+struct ClientPreamble : std::enable_shared_from_this<ClientPreamble> {
+  std::shared_ptr<TcpSession> session;
+  std::shared_ptr<IDuplexSessionReceiver> receiver;
+  std::shared_ptr<internal::ClientTlsContext> tls;
+  std::string address;
+  std::string host;
+  std::shared_ptr<Outcome<std::exception_ptr>> outcome;
+
+  void Start() {
+    std::string preamble;
+    FramingEncoder::Preamble(preamble, internal::FramingMode::Duplex, address,
+                             internal::FramingKnownEncoding::BinarySession);
+    if (tls) {
+      FramingEncoder::UpgradeRequest(preamble, internal::kFramingUpgradeTls);
+    } else {
+      FramingEncoder::Single(preamble, FramingRecordType::PreambleEnd);
+    }
+    session->Write(std::move(preamble), nullptr);
+    Read();
+  }
+
+  void Read() {
+    session->ReadRecord([self = shared_from_this()](std::optional<FramingRecord> record, std::exception_ptr error) {
+      self->OnRecord(std::move(record), std::move(error));
+    });
+  }
+
+  void Fail(std::exception_ptr error) {
+    session->Abort();
+    outcome->Set(std::move(error));
+  }
+
+  void OnRecord(std::optional<FramingRecord> record, std::exception_ptr error) {
+    if (error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        return Fail(std::make_exception_ptr(ProtocolException("The service at '" + address +
+                                                              "' broke off the session's preamble: " + e.what())));
+      }
+    }
+    switch (record->type) {
+      case FramingRecordType::UpgradeResponse:
+        return Upgrade();
+      case FramingRecordType::PreambleAck:
+        session->Begin(std::move(receiver));
+        return outcome->Set(nullptr);
+      case FramingRecordType::Fault:
+        return Fail(FaultError(address, record->payload));
+      default:
+        return Fail(std::make_exception_ptr(ProtocolException(
+            "The service at '" + address + "' answered the preamble with a " +
+            internal::FramingRecordTypeName(static_cast<std::uint8_t>(record->type)) + " record.")));
+    }
+  }
+
+  void Upgrade() {
+    if (!tls) {
+      return Fail(std::make_exception_ptr(
+          ProtocolException("The service at '" + address + "' answered an upgrade that was not asked for.")));
+    }
+    error_code notAnAddress;
+    const bool hostIsIp = (net::ip::make_address(host, notAnAddress), !notAnAddress);
+    auto context = std::shared_ptr<net::ssl::context>(tls, &tls->Context());
+    session->UpgradeToTls(
+        context, internal::TlsRole::Client,
+        [tls = tls, host = host, hostIsIp](SSL* ssl) { return tls->PrepareConnection(ssl, host, hostIsIp); },
+        [self = shared_from_this()](error_code error, const std::string& reason) {
+          if (error) {
+            return self->Fail(std::make_exception_ptr(SecurityNegotiationException(
+                "The TLS handshake with '" + self->address + "' failed: " + reason + ".")));
+          }
+          std::string end;
+          FramingEncoder::Single(end, FramingRecordType::PreambleEnd);
+          self->session->Write(std::move(end), nullptr);
+          self->Read();
+        });
+  }
+};
+
+template <class T>
+T Await(std::future<T>& future, Clock::time_point deadline, const std::function<void()>& cancel,
+        const std::string& what) {
+  if (future.wait_until(deadline) == std::future_status::timeout) {
+    cancel();
+    throw TimeoutException(what);
+  }
+  return future.get();
+}
+
+}  // namespace
+
+std::shared_ptr<IDuplexSessionChannel> TcpSessionConnector::Connect(const Binding& binding, const std::string& address,
+                                                                    std::shared_ptr<IDuplexSessionReceiver> receiver,
+                                                                    std::shared_ptr<ITransportEventSink> sink) {
+  if (!receiver) throw ArgumentException("The session receiver is null.", "receiver");
+  const internal::HttpUrl url = internal::HttpUrl::Parse(address);
+  if (!url.IsNetTcp() || binding.Scheme() != "net.tcp") {
+    throw ArgumentException("The address '" + address + "' is not a net.tcp address of a net.tcp binding (" +
+                                binding.Name() + " uses " + std::string(binding.Scheme()) + ").",
+                            "address");
+  }
+  if (url.Port() == 0) throw ArgumentException("A client cannot connect to port 0.", "address");
+  auto events = std::make_shared<internal::TransportEvents>(EventSource);
+  events->SetSink(std::move(sink));
+  std::shared_ptr<internal::ClientTlsContext> tls;
+  if (binding.Security().Mode == BasicHttpSecurityMode::Transport) {
+    tls = std::make_shared<internal::ClientTlsContext>(binding.Security());
+    if (!tls->VerifiesServer()) {
+      events->Report(TransportEventLevel::Warning, "DangerousAcceptAnyServerCertificate is set: the certificate of " +
+                                                       url.Authority() +
+                                                       " is not verified, anyone can pose as that server.");
+    }
+  }
+  const auto timeout = binding.OpenTimeout();
+  const Clock::time_point deadline = Clock::now() + timeout;
+  const std::string late = "Opening the session to '" + address + "' did not finish within OpenTimeout (" +
+                           std::to_string(timeout.count()) + " ms).";
+  net::io_context& io = internal::TcpClientContext::Get();
+
+  // Resolve, then connect, each bounded by what is left of OpenTimeout.
+  auto strand = net::make_strand(io);
+  auto resolver = std::make_shared<tcp::resolver>(strand);
+  auto resolved = std::make_shared<Outcome<std::pair<error_code, tcp::resolver::results_type>>>();
+  auto resolvedFuture = resolved->promise.get_future();
+  resolver->async_resolve(url.Host(), std::to_string(url.Port()), tcp::resolver::numeric_service,
+                          [resolver, resolved](error_code error, tcp::resolver::results_type results) {
+                            resolved->Set({error, std::move(results)});
+                          });
+  auto [resolveError, endpoints] =
+      Await(resolvedFuture, deadline, [&] { net::post(strand, [resolver] { resolver->cancel(); }); }, late);
+  if (resolveError || endpoints.empty()) {
+    throw EndpointNotFoundException("The host of '" + address + "' cannot be resolved: " +
+                                    (resolveError ? resolveError.message() : "it has no address") + ".");
+  }
+
+  auto socket = std::make_shared<tcp::socket>(strand);
+  auto connected = std::make_shared<Outcome<error_code>>();
+  auto connectedFuture = connected->promise.get_future();
+  net::async_connect(*socket, endpoints,
+                     [socket, connected](error_code error, const tcp::endpoint&) { connected->Set(error); });
+  const error_code connectError = Await(
+      connectedFuture, deadline,
+      [&] {
+        net::post(strand, [socket] {
+          error_code ignored;
+          socket->close(ignored);
+        });
+      },
+      late);
+  if (connectError) {
+    throw EndpointNotFoundException("Could not connect to '" + address + "': " + connectError.message() + ".");
+  }
+
+  auto session = std::make_shared<TcpSession>(strand, std::move(*socket), TcpSession::Role::Initiator, binding, events);
+  session->SetVia(address);
+  auto preamble = std::make_shared<ClientPreamble>();
+  preamble->session = session;
+  preamble->receiver = std::move(receiver);
+  preamble->tls = tls;
+  preamble->address = address;
+  preamble->host = url.Host();
+  preamble->outcome = std::make_shared<Outcome<std::exception_ptr>>();
+  auto openedFuture = preamble->outcome->promise.get_future();
+  net::dispatch(strand, [preamble] { preamble->Start(); });
+  const std::exception_ptr failure = Await(openedFuture, deadline, [&] { session->Abort(); }, late);
+  if (failure) std::rethrow_exception(failure);
+  return session;
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels
