@@ -9,13 +9,16 @@
 //                           each; target at least 1.5x BM_HttpGet's calls/s;
 //   BM_HttpKeptAliveCall    one Get on a kept-alive HTTP connection, one
 //                           call at a time (the reference of the next two);
+//   BM_HttpNewFactoryCall   a ChannelFactory made, one call on a new
+//                           connection, and destroyed (for comparison);
 //   BM_NetTcpOpenSession    a session opened (connect, preamble, ack), one
 //                           Get on it, and closed: a ChannelFactory made,
 //                           called once and destroyed; target at most 2x
 //                           BM_HttpKeptAliveCall's time, without TLS;
 //   BM_NetTcpOpenSessionTls the same with transport security (a full TLS
 //                           handshake each time), for the record.
-// Counters: calls per second, and the p50/p99 latency of one call (µs).
+// Counters: calls per second, and the p50/p99 latency of one call (µs);
+// for a session also the p50 of its two halves, open and call, and close.
 // A failed call ends the benchmark with its error.
 #include <benchmark/benchmark.h>
 
@@ -167,20 +170,19 @@ void BM_HttpKeptAliveCall(benchmark::State& state) {
 }
 BENCHMARK(BM_HttpKeptAliveCall)->Unit(benchmark::kMicrosecond);
 
-// OpenSession: one iteration is a new client, its session opened by its
-// first call, and closed when the factory goes.
-void OpenSession(benchmark::State& state, const Channels::NetTcpBinding& service,
-                 const Channels::NetTcpBinding& client) {
-  const auto shop = OpenShop(state, service, 2);
+// A new ChannelFactory each time, one call on a new connection, destroyed:
+// what BM_NetTcpOpenSession does, over HTTP.
+void BM_HttpNewFactoryCall(benchmark::State& state) {
+  const Channels::BasicHttpBinding binding;
+  const auto shop = OpenShop(state, binding, 2);
   if (!shop) return;
-  const std::string address = shop->Address();
   std::vector<double> latencies;
   try {
     for (auto _ : state) {
       const auto started = std::chrono::steady_clock::now();
       {
-        ChannelFactory<HttpShop::IShopService> factory(client, address);
-        benchmark::DoNotOptimize(factory.Call(&HttpShop::IShopService::Get, 7));
+        ChannelFactory<HttpShop::IShopService> client(binding, shop->Address());
+        benchmark::DoNotOptimize(client.Call(&HttpShop::IShopService::Get, 7));
       }
       latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
     }
@@ -189,6 +191,43 @@ void OpenSession(benchmark::State& state, const Channels::NetTcpBinding& service
     return;
   }
   SetLatencies(state, latencies);
+}
+BENCHMARK(BM_HttpNewFactoryCall)->Unit(benchmark::kMicrosecond);
+
+// OpenSession: one iteration is a new client, its session opened by its
+// first call, and closed when the factory goes.
+void OpenSession(benchmark::State& state, const Channels::NetTcpBinding& service,
+                 const Channels::NetTcpBinding& client) {
+  const auto shop = OpenShop(state, service, 2);
+  if (!shop) return;
+  const std::string address = shop->Address();
+  std::vector<double> latencies, opens, closes;
+  try {
+    for (auto _ : state) {
+      const auto started = std::chrono::steady_clock::now();
+      std::chrono::steady_clock::time_point replied;
+      {
+        ChannelFactory<HttpShop::IShopService> factory(client, address);
+        benchmark::DoNotOptimize(factory.Call(&HttpShop::IShopService::Get, 7));
+        replied = std::chrono::steady_clock::now();
+      }
+      const auto closed = std::chrono::steady_clock::now();
+      latencies.push_back(std::chrono::duration<double, std::micro>(closed - started).count());
+      opens.push_back(std::chrono::duration<double, std::micro>(replied - started).count());
+      closes.push_back(std::chrono::duration<double, std::micro>(closed - replied).count());
+    }
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+    return;
+  }
+  SetLatencies(state, latencies);
+  // The two halves: connect, preamble, ack and the first reply; then Close.
+  std::sort(opens.begin(), opens.end());
+  std::sort(closes.begin(), closes.end());
+  if (!opens.empty()) {
+    state.counters["open_and_call_p50_us"] = opens[opens.size() / 2];
+    state.counters["close_p50_us"] = closes[closes.size() / 2];
+  }
 }
 
 void BM_NetTcpOpenSession(benchmark::State& state) {
