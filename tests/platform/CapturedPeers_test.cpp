@@ -26,7 +26,8 @@ using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal;
 
 std::string ReadCapture(const std::string& name) {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "tcp" / "data" / name;
+  // VALDRA_TEST_DATA_DIR is this folder's data/; the captures sit in tcp/data/.
+  const auto path = std::filesystem::path(VALDRA_TEST_DATA_DIR).parent_path() / "tcp" / "data" / name;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("missing capture " + path.string());
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
