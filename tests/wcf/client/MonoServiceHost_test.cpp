@@ -54,6 +54,13 @@ class MonoShopHost : public ::testing::Test {
 
   static std::string Address(const char* path) { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   static std::string NetTcpAddress() { return "net.tcp://127.0.0.1:" + std::to_string(tcpPort_) + "/shop"; }
+  // NetTcp: the binding of the net.tcp calls; a reply that does not come
+  // fails the call within seconds, not the default minute.
+  static NetTcpBinding NetTcp() {
+    NetTcpBinding binding(SecurityMode::None);
+    binding.SetSendTimeout(std::chrono::seconds(10));
+    return binding;
+  }
 
   struct Endpoint {
     const char* name;
@@ -121,7 +128,7 @@ TEST_F(MonoShopHost, CatchesTheTypedFaultWithEveryDetailFieldAndTheInnerChain) {
 // after each. Mono's fault names no request (it sends no RelatesTo), so the
 // client matches it to the one call it waits for.
 TEST_F(MonoShopHost, NetTcpCallsAndCatchesTheTypedFaultOnOneSession) {
-  ChannelFactory<Shop::IShopService> shop(NetTcpBinding(SecurityMode::None), NetTcpAddress());
+  ChannelFactory<Shop::IShopService> shop(NetTcp(), NetTcpAddress());
   EXPECT_EQ(shop.Invoke<std::string>("Get", 7), "order 7");
   ExpectShopHostsTypedFault(shop);
   EXPECT_EQ(shop.Invoke<std::string>("Get", 8), "order 8");
@@ -145,7 +152,7 @@ TEST_F(MonoShopHost, NetTcpClientsOnManyThreadsGetTheirOwnReplies) {
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
       try {
-        ChannelFactory<Shop::IShopService> shop(NetTcpBinding(SecurityMode::None), NetTcpAddress());
+        ChannelFactory<Shop::IShopService> shop(NetTcp(), NetTcpAddress());
         for (int i = 0; i < 5; ++i) {
           const int id = 100 + t * 5 + i;
           if (shop.Invoke<std::string>("Get", id) != "order " + std::to_string(id)) ++wrong;
