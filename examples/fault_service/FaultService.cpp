@@ -7,7 +7,7 @@
 //       Get(42) with (default soap12), and exits;
 //   fault_service --serve URL [--version soap11|soap12] [--encoding text|binary]
 //                 [--certificate FILE --private-key FILE [--client-ca FILE]]
-//                 [--max-inner-records N]
+//                 [--max-inner-records N] [--threads N]
 //       serves IShopService at URL (an http://, https:// or net.tcp://
 //       address; port 0 takes an ephemeral port) with BasicHttpBinding
 //       (soap11, the default) or the SOAP 1.2 binding (soap12), until
@@ -20,7 +20,8 @@
 //       serves, answers `GET ADDRESS?wsdl` with its WSDL (for svcutil),
 //       and writes one log record per call. --max-inner-records sets
 //       WCFExceptionFaultBase::SetMaxInnerRecords (default 122), for
-//       clients whose reader quotas differ from the default.
+//       clients whose reader quotas differ from the default. --threads
+//       sets the host's TransportThreadCount (default 0: one per core).
 //
 // Operations: Get(id) answers "order <id>", but Get(42) raises the promoted
 // NotFoundFault with its two inner exceptions, and Get(-n) (n up to
@@ -176,7 +177,7 @@ constexpr const char* Usage =
     "usage: fault_service [--version soap11|soap12]\n"
     "       fault_service --serve URL [--version soap11|soap12] [--encoding text|binary]\n"
     "                     [--certificate FILE --private-key FILE [--client-ca FILE]]\n"
-    "                     [--max-inner-records N]\n";
+    "                     [--max-inner-records N] [--threads N]\n";
 
 struct Options {
   std::string version;
@@ -186,6 +187,7 @@ struct Options {
   std::string privateKey;
   std::string clientCa;
   std::string maxInnerRecords;
+  std::size_t threads = 0;
 };
 
 int Serve(const Options& options) {
@@ -216,6 +218,7 @@ int Serve(const Options& options) {
   binding->Security().ClientCertificateAuthorityFile = options.clientCa;
 
   ServiceHost host(Platform::Reflection::Type::Of<Shop::ShopService>());
+  host.SetTransportThreadCount(options.threads);
   const ServiceEndpoint& endpoint =
       host.AddServiceEndpoint(Platform::Reflection::Type::Of<Shop::IShopService>(), *binding, options.serve);
   auto metadata = std::make_shared<ServiceMetadataBehavior>();
@@ -261,6 +264,20 @@ int main(int argc, char** argv) {
       options.clientCa = argv[++i];
     } else if (argument == "--max-inner-records" && hasValue) {
       options.maxInnerRecords = argv[++i];
+    } else if (argument == "--threads" && hasValue) {
+      const std::string count = argv[++i];
+      std::size_t end = 0;
+      unsigned long threads = 0;
+      try {
+        threads = std::stoul(count, &end);
+      } catch (const std::exception&) {
+        end = 0;
+      }
+      if (count.empty() || end != count.size() || count.front() == '-' || threads > 1024) {
+        std::cerr << "fault_service: --threads takes a number of threads, 0 (one per core) to 1024\n";
+        return 2;
+      }
+      options.threads = threads;
     } else {
       std::cerr << Usage;
       return 2;

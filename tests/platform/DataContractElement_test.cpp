@@ -191,6 +191,39 @@ TEST(DataContractElementTest, ReaderResolvesNamespacesNotPrefixes) {
   EXPECT_NE(DataContractElement::ReadFrom("<p:Fault xmlns:p=\"urn:b\"/>"), DataContractElement("Fault", "urn:a"));
 }
 
+// Siblings whose declarations look alike: each resolves its names by its
+// own, whether the binding repeats the one before, differs in prefix or
+// namespace only, or comes with more.
+TEST(DataContractElementTest, SiblingsResolveByTheirOwnDeclarations) {
+  using E = DataContractElement;
+  const E expected = E::WithChildren(
+      "R", "urn:r",
+      {E::WithText("A", "urn:x", "1"), E::WithChildren("B", "urn:x", {E::WithText("C", "urn:x", "2")}),
+       E::WithText("D", "urn:y", "3"), E::WithText("F", "urn:r", "4"), E::Nil("G", "urn:x"),
+       E::WithText("H", "urn:x", "5"), E::WithText("K", "urn:r", "6")});
+  const char* forms[] = {
+      // The same default namespace on each sibling, one of them another.
+      "<R xmlns=\"urn:r\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><A xmlns=\"urn:x\">1</A>"
+      "<B xmlns=\"urn:x\"><C>2</C></B><D xmlns=\"urn:y\">3</D><F>4</F><G xmlns=\"urn:x\" i:nil=\"true\"/>"
+      "<H xmlns=\"urn:x\">5</H><K>6</K></R>",
+      // The same namespace under another prefix, and a prefix rebound.
+      "<R xmlns=\"urn:r\"><p:A xmlns:p=\"urn:x\">1</p:A><q:B xmlns:q=\"urn:x\"><q:C>2</q:C></q:B>"
+      "<q:D xmlns:q=\"urn:y\">3</q:D><F xmlns:q=\"urn:x\">4</F>"
+      "<q:G xmlns:q=\"urn:x\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:nil=\"1\"/>"
+      "<q:H xmlns:q=\"urn:x\">5</q:H><K xmlns:q=\"urn:y\">6</K></R>",
+  };
+  for (const char* form : forms) {
+    EXPECT_EQ(DataContractElement::ReadFrom(form), expected) << form;
+  }
+  // A sibling that repeats the binding before it is still checked whole.
+  EXPECT_THROW(DataContractElement::ReadFrom("<R><A xmlns=\"urn:x\"/><B xmlns=\"urn:x\" a=\"1\" a=\"2\"/></R>"),
+               XmlReadException);
+  EXPECT_THROW(DataContractElement::ReadFrom("<R><p:A xmlns:p=\"urn:x\"/><q:B xmlns:p=\"urn:x\"/></R>"),
+               XmlReadException);
+  EXPECT_THROW(DataContractElement::ReadFrom("<R><A xmlns:p=\"urn:x\"/><B xmlns:p=\"urn:x\" p:x=\"1\" p:x=\"2\"/></R>"),
+               XmlReadException);
+}
+
 TEST(DataContractElementTest, ReaderKeepsLeafWhiteSpaceAndFollowsEndOfLineRules) {
   const DataContractElement read = DataContractElement::ReadFrom(
       "<R xmlns=\"urn:r\">\r\n <Blank>  </Blank>\r\n <Lines>a\r\nb\rc&#xD;&#xA;d</Lines>\r\n</R>");

@@ -111,6 +111,9 @@ class RawHttpConnection {
     return socket_.available(ignored);
   }
 
+  // NativeHandle: the socket's descriptor, for socket options.
+  int NativeHandle() { return socket_.native_handle(); }
+
   void Close() {
     boost::system::error_code ignored;
     socket_.shutdown(net::ip::tcp::socket::shutdown_both, ignored);

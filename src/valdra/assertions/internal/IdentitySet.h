@@ -7,7 +7,9 @@
 // allocation per element, which matters because the comparison enters and
 // leaves one identity per reference object it walks. Each slot carries the
 // set's epoch, so that Clear is O(1): a set kept from a deep comparison for
-// the next one does not pay for its slots again.
+// the next one does not pay for its slots again. A type is given as a
+// number the caller assigns (one per type and comparison), which keeps a
+// slot at 24 bytes: a deep graph has millions of them.
 //
 // A deep graph puts millions of identities in the set at once, far more than
 // the caches hold, and objects allocated one after another are usually
@@ -41,33 +43,33 @@ class IdentitySet {
   // actual) is done. A null `actual` never matches a done pair. `pairs`
   // tells how many done pairs the object has: the caller keeps that small,
   // since they share the object's probe run.
-  Mark Enter(const void* address, const void* type, const void* actual, std::size_t& pairs) {
+  Mark Enter(const void* address, std::uint32_t type, const void* actual, std::size_t& pairs) {
     if ((size_ + 1) * 2 > slots_.size()) Grow();
     pairs = 0;
     std::size_t at = Home(address, type);
-    while (slots_[at].epoch == epoch_) {
+    while (Live(slots_[at])) {
       const Slot& slot = slots_[at];
       if (slot.address == address && slot.type == type) {
-        if (!slot.done) return Mark::OnPath;
+        if (!IsDone(slot)) return Mark::OnPath;
         if (slot.actual == actual && actual != nullptr) return Mark::Done;
         ++pairs;
       }
       at = (at + 1) & Mask();
     }
-    slots_[at] = Slot{address, type, actual, epoch_, false};
+    slots_[at] = Slot{address, actual, type, epoch_ << 1};
     ++size_;
     return Mark::Added;
   }
 
   // Leave: takes the object off the path; with `done`, its pair is kept as
   // compared equal, otherwise forgotten.
-  void Leave(const void* address, const void* type, bool done) {
+  void Leave(const void* address, std::uint32_t type, bool done) {
     std::size_t at = Home(address, type);
-    while (slots_[at].epoch == epoch_) {
+    while (Live(slots_[at])) {
       Slot& slot = slots_[at];
-      if (slot.address == address && slot.type == type && !slot.done) {
+      if (slot.address == address && slot.type == type && !IsDone(slot)) {
         if (done) {
-          slot.done = true;
+          slot.state |= 1;
         } else {
           RemoveAt(at);
           --size_;
@@ -84,9 +86,9 @@ class IdentitySet {
   void Clear() noexcept {
     if (size_ == 0) return;
     size_ = 0;
-    if (++epoch_ == 0) {
-      // Once in four billion clears: the old epochs could come back.
-      for (Slot& slot : slots_) slot.epoch = 0;
+    if (++epoch_ == kEpochs) {
+      // Once in two billion clears: the old epochs could come back.
+      for (Slot& slot : slots_) slot.state = 0;
       epoch_ = 1;
     }
   }
@@ -103,18 +105,20 @@ class IdentitySet {
  private:
   struct Slot {
     const void* address = nullptr;
-    const void* type = nullptr;
     const void* actual = nullptr;
-    std::uint32_t epoch = 0;  // live when it is the set's epoch
-    bool done = false;
+    std::uint32_t type = 0;
+    std::uint32_t state = 0;  // the epoch it was entered in, times two, plus one when done
   };
+  static constexpr std::uint32_t kEpochs = std::uint32_t{1} << 31;
+
+  bool Live(const Slot& slot) const noexcept { return (slot.state >> 1) == epoch_; }
+  static bool IsDone(const Slot& slot) noexcept { return (slot.state & 1) != 0; }
 
   std::size_t Mask() const noexcept { return slots_.size() - 1; }
 
-  std::size_t Home(const void* address, const void* type) const noexcept {
+  std::size_t Home(const void* address, std::uint32_t type) const noexcept {
     const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
-    const auto t = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type));
-    const std::uint64_t block = ((a >> 12) ^ (t >> 3)) * 0x9E3779B97F4A7C15ULL;
+    const std::uint64_t block = ((a >> 12) ^ (std::uint64_t{type} << 40)) * 0x9E3779B97F4A7C15ULL;
     const std::uint64_t within = (a >> 4) & 0xFF;
     return static_cast<std::size_t>((block >> 24) + within) & Mask();
   }
@@ -123,7 +127,7 @@ class IdentitySet {
   // hole so that no tombstones are needed.
   void RemoveAt(std::size_t hole) {
     std::size_t next = (hole + 1) & Mask();
-    while (slots_[next].epoch == epoch_) {
+    while (Live(slots_[next])) {
       const std::size_t home = Home(slots_[next].address, slots_[next].type);
       // The entry may move to the hole when its home is not in (hole, next].
       const bool movable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
@@ -133,7 +137,7 @@ class IdentitySet {
       }
       next = (next + 1) & Mask();
     }
-    slots_[hole].epoch = 0;
+    slots_[hole].state = 0;
   }
 
   void Grow() {
@@ -142,11 +146,11 @@ class IdentitySet {
     const std::uint32_t oldEpoch = epoch_;
     epoch_ = 1;
     for (const Slot& slot : old) {
-      if (slot.epoch != oldEpoch) continue;
+      if ((slot.state >> 1) != oldEpoch) continue;
       std::size_t at = Home(slot.address, slot.type);
-      while (slots_[at].epoch == epoch_) at = (at + 1) & Mask();
+      while (Live(slots_[at])) at = (at + 1) & Mask();
       slots_[at] = slot;
-      slots_[at].epoch = epoch_;
+      slots_[at].state = (epoch_ << 1) | (slot.state & 1);
     }
   }
 

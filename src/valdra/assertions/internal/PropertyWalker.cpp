@@ -68,6 +68,7 @@ PropertyWalker::~PropertyWalker() {
     // A failed comparison leaves its path behind. Each of these costs what
     // this comparison put in, not what the buffers once held.
     frames_.clear();
+    owners_.clear();
     visitedObjects_.Clear();
     if (frames_.capacity() * sizeof(Frame) + visitedObjects_.MemoryBytes() <= kRetainedBytes) {
       frames_.swap(borrowed_->frames);
@@ -111,7 +112,7 @@ void PropertyWalker::Visit(Object& expected, Object& actual, Segment segment) {
   const void* actualKey = actual.IsReference() && &actualType == &type ? actual.Address() : nullptr;
   if (complex && IsTracked(expected)) {
     std::size_t pairs = 0;
-    const IdentitySet::Mark mark = visitedObjects_.Enter(expected.Address(), &type, actualKey, pairs);
+    const IdentitySet::Mark mark = visitedObjects_.Enter(expected.Address(), TagOf(type), actualKey, pairs);
     // An object already remembered with a few others is not remembered with
     // more: an expected object met with very many actual ones would
     // otherwise make each look-up of it scan them all.
@@ -147,10 +148,44 @@ void PropertyWalker::Visit(Object& expected, Object& actual, Segment segment) {
   try {
     plan = &PlanOf(type);
   } catch (...) {
-    if (pushed) visitedObjects_.Leave(expected.Address(), &type, false);
+    if (pushed) visitedObjects_.Leave(expected.Address(), TagOf(type), false);
     throw;
   }
-  frames_.emplace_back(expected, actual, type, *plan, segment, pushed, actualKey != nullptr);
+  Side expectedSide(expected);
+  Side actualSide(actual);
+  const bool owned = expectedSide.owner != nullptr || actualSide.owner != nullptr;
+  bool ownersPushed = false;
+  try {
+    if (owned) {
+      owners_.push_back(Owners{std::move(expectedSide.owner), std::move(actualSide.owner)});
+      ownersPushed = true;
+    }
+    frames_.emplace_back(expectedSide, actualSide, type, *plan, segment, pushed, actualKey != nullptr, owned);
+  } catch (...) {
+    if (ownersPushed) owners_.pop_back();
+    if (pushed) visitedObjects_.Leave(expected.Address(), TagOf(type), false);
+    throw;
+  }
+}
+
+Object PropertyWalker::ExpectedObject(const Frame& frame) const {
+  return ObjectAccess::Rebuild(frame.owned ? owners_.back().expected : nullptr, frame.expected, frame.type,
+                               frame.expectedReference);
+}
+
+Object PropertyWalker::ActualObject(const Frame& frame) const {
+  return ObjectAccess::Rebuild(frame.owned ? owners_.back().actual : nullptr, frame.actual, frame.type,
+                               frame.actualReference);
+}
+
+std::uint32_t PropertyWalker::TagOf(const Type& type) {
+  CachedTag& cached = tagCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(tagCache_)];
+  if (cached.type == &type) return cached.tag;
+  auto found = tags_.find(&type);
+  if (found == tags_.end()) found = tags_.emplace(&type, static_cast<std::uint32_t>(tags_.size())).first;
+  const std::uint32_t tag = found->second;
+  cached = CachedTag{&type, tag};
+  return tag;
 }
 
 const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type) {
@@ -162,6 +197,7 @@ const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type) {
     return found->second;
   }
   Plan plan;
+  plan.tag = TagOf(type);
   // All-value runs over every property, the skipped ones included.
   plan.allValue = type.IsValueType();
   for (const PropertyInfo* property : type.GetProperties()) {
@@ -196,12 +232,11 @@ bool PropertyWalker::AdvanceProperties(Frame& frame) {
     const Plan::Step& step = steps[static_cast<std::size_t>(frame.next++)];
     const PropertyInfo& property = *step.property;
     const Type& declaring = property.DeclaringType();
-    Object expected = property.GetValueAt(
-        step.own ? frame.expected.address : frame.type->CastTo(frame.expected.address, declaring));
-    Object actual =
-        property.GetValueAt(step.own ? frame.actual.address : frame.type->CastTo(frame.actual.address, declaring));
+    Object expected =
+        property.GetValueAt(step.own ? frame.expected : frame.type->CastTo(frame.expected, declaring));
+    Object actual = property.GetValueAt(step.own ? frame.actual : frame.type->CastTo(frame.actual, declaring));
     const std::size_t depth = frames_.size();
-    Visit(expected, actual, Segment{&property.Name(), -1});
+    Visit(expected, actual, Segment::OfProperty(property.Name()));
     if (frames_.size() != depth) return true;  // `frame` may have moved: continue with the child
   }
   return false;
@@ -215,13 +250,11 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
     const Platform::Reflection::internal::TypeOperations* fast =
         Platform::Reflection::internal::TypeAccess::Operations(*frame.type);
     if (fast != nullptr && fast->simpleElementsEqual != nullptr &&
-        fast->simpleElementsEqual(frame.expected.address, frame.actual.address)) {
+        fast->simpleElementsEqual(frame.expected, frame.actual)) {
       return false;
     }
-    const Object expected = ObjectAccess::Rebuild(frame.expected.owner, frame.expected.address, frame.type,
-                                                  frame.expected.reference);
-    const Object actual = ObjectAccess::Rebuild(frame.actual.owner, frame.actual.address, frame.type,
-                                                frame.actual.reference);
+    const Object expected = ExpectedObject(frame);
+    const Object actual = ActualObject(frame);
     const Platform::Reflection::internal::TypeOperations* operations =
         Platform::Reflection::internal::TypeAccess::Operations(*frame.type);
     if (operations == nullptr || operations->enumerateAt == nullptr) (void)expected.GetEnumerator();  // throws
@@ -252,7 +285,7 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
       Object expected = expectedElements->Current();
       Object actual = actualElements->Current();
       const std::size_t depth = frames_.size();
-      Visit(expected, actual, Segment{nullptr, index});
+      Visit(expected, actual, Segment::OfElement(index));
       if (frames_.size() != depth) return true;
     } else {
       if (actualElements->MoveNext()) {
@@ -270,13 +303,12 @@ void PropertyWalker::Finish(Frame& frame) {
   // properties are, which the walk has just compared (honouring the
   // exclusions); only its own equality can add anything.
   if (frame.allValue && frame.type->HasEqualityOperator()) {
-    const Object expected = ObjectAccess::Rebuild(frame.expected.owner, frame.expected.address, frame.type,
-                                                  frame.expected.reference);
-    const Object actual = ObjectAccess::Rebuild(frame.actual.owner, frame.actual.address, frame.type,
-                                                frame.actual.reference);
+    const Object expected = ExpectedObject(frame);
+    const Object actual = ActualObject(frame);
     if (!expected.Equals(actual)) Assert::AreEqual(expected, actual, NodeText(nullptr));
   }
   if (frame.pushed) UnmarkVisited(frame);
+  if (frame.owned) owners_.pop_back();
   if (frames_.size() > 1) {
     Frame& parent = frames_[frames_.size() - 2];
     // A cut below this node is below its parent too.
@@ -293,20 +325,21 @@ void PropertyWalker::UnmarkVisited(Frame& frame) {
   // address meanwhile; a getter's fresh object is never met twice anyway),
   // and only above a few nodes, which are cheaper to walk again than to
   // remember.
-  const auto outlives = [](const Side& side) { return side.owner == nullptr || side.owner.use_count() > 1; };
-  const bool remember = frame.rememberable && !frame.metCycle && frame.below >= kRememberBelow &&
-                        outlives(frame.expected) && outlives(frame.actual);
-  visitedObjects_.Leave(frame.expected.address, frame.type, remember);
+  const auto outlives = [](const std::shared_ptr<void>& owner) { return owner == nullptr || owner.use_count() > 1; };
+  const bool remember =
+      frame.rememberable && !frame.metCycle && frame.below >= kRememberBelow &&
+      (!frame.owned || (outlives(owners_.back().expected) && outlives(owners_.back().actual)));
+  visitedObjects_.Leave(frame.expected, frame.plan->tag, remember);
 }
 
 std::string PropertyWalker::NodeName(const Segment* pending) const {
   // Appends in place: a name a million segments deep is built in linear time.
   std::string name = rootName_;
   const auto append = [&name](const Segment& segment) {
-    if (segment.property != nullptr) {
-      AssertionTexts::AppendFormat(name, AssertionTexts::Property, *segment.property);
-    } else if (segment.index >= 0) {
-      AssertionTexts::AppendFormat(name, AssertionTexts::Element, std::to_string(segment.index));
+    if (const std::string* property = segment.Property()) {
+      AssertionTexts::AppendFormat(name, AssertionTexts::Property, *property);
+    } else if (segment.Index() >= 0) {
+      AssertionTexts::AppendFormat(name, AssertionTexts::Element, std::to_string(segment.Index()));
     }
   };
   for (const Frame& frame : frames_) append(frame.segment);

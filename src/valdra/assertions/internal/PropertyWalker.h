@@ -48,13 +48,33 @@ class PropertyWalker {
                                        const Platform::Reflection::Object& actual, std::string_view name);
 
  private:
-  // How a node hangs below its parent: a property (its name) or an element.
-  struct Segment {
-    const std::string* property = nullptr;
-    std::int64_t index = -1;
+  // How a node hangs below its parent: a property (its name), an element
+  // (its index) or neither (the root), in one word: a frame is kept for
+  // every node of the current path, which in a deep graph is millions.
+  class Segment {
+   public:
+    Segment() noexcept = default;
+    static Segment OfProperty(const std::string& name) noexcept {
+      return Segment(reinterpret_cast<std::uintptr_t>(&name));
+    }
+    static Segment OfElement(std::int64_t index) noexcept {
+      return Segment((static_cast<std::uintptr_t>(index) << 1) | 1);
+    }
+    // Property: the name, or null for an element or the root.
+    const std::string* Property() const noexcept {
+      return (bits_ & 1) == 0 ? reinterpret_cast<const std::string*>(bits_) : nullptr;
+    }
+    // Index: the element's position, or -1.
+    std::int64_t Index() const noexcept { return (bits_ & 1) != 0 ? static_cast<std::int64_t>(bits_ >> 1) : -1; }
+
+   private:
+    explicit Segment(std::uintptr_t bits) noexcept : bits_(bits) {}
+    std::uintptr_t bits_ = 0;
   };
+  // One side of a node as the visit found it. A handle that owns its object
+  // (a getter's result) passes the owner on; a view (a member, an element
+  // of a container) has none.
   struct Side {
-    // Takes the owner out of `object`, which the walk no longer needs.
     Side(Platform::Reflection::Object& object)
         : address(const_cast<void*>(object.Address())), reference(object.IsReference()) {
       // A small value returned by a getter or an enumerator lives inside the
@@ -78,41 +98,59 @@ class PropertyWalker {
       bool own;  // declared by the type itself, no cast needed
     };
     std::vector<Step> steps;  // readable and not excluded, in order
+    std::uint32_t tag = 0;    // the type's number in the identity set
     bool allValue = false;
   };
 
+  // A complex node on the current path. Kept small (56 bytes): the owners
+  // of the few sides that have one live in owners_, not here.
   struct Frame {
-    Frame(Platform::Reflection::Object& expectedObject, Platform::Reflection::Object& actualObject,
-          const Platform::Reflection::Type& nodeType, const Plan& nodePlan, Segment nodeSegment, bool wasPushed,
-          bool canRemember)
-        : expected(expectedObject),
-          actual(actualObject),
+    Frame(const Side& expectedSide, const Side& actualSide, const Platform::Reflection::Type& nodeType,
+          const Plan& nodePlan, Segment nodeSegment, bool wasPushed, bool canRemember, bool hasOwners)
+        : expected(expectedSide.address),
+          actual(actualSide.address),
           type(&nodeType),
           plan(&nodePlan),
           next(0),
           segment(nodeSegment),
           phase(Phase::Properties),
+          expectedReference(expectedSide.reference),
+          actualReference(actualSide.reference),
           pushed(wasPushed),
           allValue(nodePlan.allValue),
-          rememberable(canRemember) {}
-    Side expected;
-    Side actual;
+          rememberable(canRemember),
+          owned(hasOwners) {}
+    void* expected;
+    void* actual;
     const Platform::Reflection::Type* type;
     const Plan* plan;
     std::int64_t next;  // the next property's position, then the element index
     Segment segment;
-    Phase phase;
-    bool pushed;
-    bool allValue;
-    bool rememberable;  // both sides reference objects of one type
-    bool metCycle = false;  // somewhere below, a cycle was cut
     std::uint32_t below = 0;  // complex nodes walked below, up to kRememberBelow
+    Phase phase;
+    bool expectedReference : 1;
+    bool actualReference : 1;
+    bool pushed : 1;
+    bool allValue : 1;
+    bool rememberable : 1;  // both sides reference objects of one type
+    bool metCycle : 1 = false;  // somewhere below, a cycle was cut
+    bool owned : 1;  // its sides' owners are the last entry of owners_
   };
+  // The owners of an owned frame's sides (either may be null).
+  struct Owners {
+    std::shared_ptr<void> expected;
+    std::shared_ptr<void> actual;
+  };
+  // The handles of a frame's sides, for the calls that take an Object.
+  Platform::Reflection::Object ExpectedObject(const Frame& frame) const;
+  Platform::Reflection::Object ActualObject(const Frame& frame) const;
   // Pairs with fewer complex nodes below are not remembered.
   static constexpr std::uint32_t kRememberBelow = 4;
   // At most this many pairs are remembered for one expected object.
   static constexpr std::size_t kPairsPerObject = 8;
   const Plan& PlanOf(const Platform::Reflection::Type& type);
+  // TagOf: the number that stands for `type` in the identity set.
+  std::uint32_t TagOf(const Platform::Reflection::Type& type);
 
   // The frame stack and the visited set of the last comparison on this
   // thread, kept with their capacity: a deep graph otherwise pays for
@@ -160,6 +198,7 @@ class PropertyWalker {
   bool useExclusions_;
   std::string rootName_;
   std::vector<Frame> frames_;
+  std::vector<Owners> owners_;
   void PopEnumerators() noexcept;
 
   std::pmr::unsynchronized_pool_resource pool_;
@@ -172,6 +211,12 @@ class PropertyWalker {
     const Plan* plan = nullptr;
   };
   CachedPlan planCache_[64];
+  std::unordered_map<const Platform::Reflection::Type*, std::uint32_t> tags_;
+  struct CachedTag {
+    const Platform::Reflection::Type* type = nullptr;
+    std::uint32_t tag = 0;
+  };
+  CachedTag tagCache_[16];
 };
 
 }  // namespace Valdra::Common::Toolkit::UnitTest::internal

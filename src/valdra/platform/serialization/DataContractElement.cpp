@@ -1,5 +1,6 @@
 #include "valdra/platform/serialization/DataContractElement.h"
 
+#include <boost/container/small_vector.hpp>
 #include <utility>
 
 #include "valdra/platform/ArgumentException.h"
@@ -51,22 +52,36 @@ DataContractElement::DataContractElement(std::string localName, std::string ns, 
   namespace_ = SharedNamespace(std::move(ns));
 }
 
+const std::optional<XmlQualifiedName>& DataContractElement::NoXsiType() noexcept {
+  static const std::optional<XmlQualifiedName> none;
+  return none;
+}
+
+namespace {
+
+std::unique_ptr<const std::optional<XmlQualifiedName>> CopyXsiType(
+    const std::unique_ptr<const std::optional<XmlQualifiedName>>& type) {
+  return type ? std::make_unique<const std::optional<XmlQualifiedName>>(*type) : nullptr;
+}
+
+}  // namespace
+
 DataContractElement DataContractElement::Shell(const DataContractElement& other) {
   DataContractElement shell;
   shell.localName_ = other.localName_;
   shell.namespace_ = other.namespace_;
   shell.kind_ = other.kind_;
   shell.text_ = other.text_;
-  shell.xsiType_ = other.xsiType_;
+  shell.xsiType_ = CopyXsiType(other.xsiType_);
   return shell;
 }
 
 DataContractElement::DataContractElement(const DataContractElement& other)
     : localName_(other.localName_),
       namespace_(other.namespace_),
-      kind_(other.kind_),
       text_(other.text_),
-      xsiType_(other.xsiType_) {
+      xsiType_(CopyXsiType(other.xsiType_)),
+      kind_(other.kind_) {
   // Level by level: each target's children are all made before any of them
   // is filled in, so the addresses kept in `work` stay valid.
   std::vector<std::pair<const DataContractElement*, DataContractElement*>> work{{&other, this}};
@@ -93,7 +108,9 @@ DataContractElement::~DataContractElement() {
   // destroyed childless, and only lists move, never elements. Should the
   // work list fail to grow, what is left goes the recursive way.
   try {
-    std::vector<std::vector<DataContractElement>> pending;
+    // On the stack for the usual tree, whose elements with children are few
+    // at a time.
+    boost::container::small_vector<std::vector<DataContractElement>, 8> pending;
     pending.push_back(std::move(children_));
     while (!pending.empty()) {
       std::vector<DataContractElement> level = std::move(pending.back());
@@ -137,7 +154,7 @@ void DataContractElement::SetXsiType(std::optional<XmlQualifiedName> type) {
     if (type->Namespace().empty()) throw ArgumentException("An i:type needs a namespace.", "type");
     CheckNamespace(type->Namespace(), "type");
   }
-  xsiType_ = std::move(type);
+  xsiType_ = type ? std::make_unique<const std::optional<XmlQualifiedName>>(std::move(type)) : nullptr;
 }
 
 DataContractElement DataContractElement::Renamed(std::string localName, std::string ns) const& {
@@ -216,7 +233,9 @@ bool operator==(const DataContractElement& left, const DataContractElement& righ
   while (!work.empty()) {
     const auto [a, b] = work.back();
     work.pop_back();
-    if (a->localName_ != b->localName_ || *a->namespace_ != *b->namespace_ || a->xsiType_ != b->xsiType_) return false;
+    if (a->localName_ != b->localName_ || *a->namespace_ != *b->namespace_ || a->XsiType() != b->XsiType()) {
+      return false;
+    }
     if (HasNoContent(*a) || HasNoContent(*b)) {
       if (HasNoContent(*a) && HasNoContent(*b)) continue;
       return false;

@@ -87,7 +87,7 @@ class VALDRA_TOOLKIT_EXPORT DataContractElement {
   const std::vector<DataContractElement>& Children() const noexcept { return children_; }
 
   // XsiType: the i:type of the element, or none.
-  const std::optional<XmlQualifiedName>& XsiType() const noexcept { return xsiType_; }
+  const std::optional<XmlQualifiedName>& XsiType() const noexcept { return xsiType_ ? *xsiType_ : NoXsiType(); }
   // SetXsiType: sets or clears the i:type. The type needs an XML name and a
   // namespace (ArgumentException otherwise).
   void SetXsiType(std::optional<XmlQualifiedName> type);
@@ -142,13 +142,17 @@ class VALDRA_TOOLKIT_EXPORT DataContractElement {
   // Shell: a copy of everything but the children.
   static DataContractElement Shell(const DataContractElement& other);
   DataContractElement() = default;
+  static const std::optional<XmlQualifiedName>& NoXsiType() noexcept;
 
   std::string localName_;
   std::shared_ptr<const std::string> namespace_;
-  ContentKind kind_ = ContentKind::Elements;
   std::string text_;
   std::vector<DataContractElement> children_;
-  std::optional<XmlQualifiedName> xsiType_;
+  // Few elements carry an i:type: held apart, so that every other element
+  // of a tree is the smaller (a document's elements are built and moved
+  // by the thousand).
+  std::unique_ptr<const std::optional<XmlQualifiedName>> xsiType_;
+  ContentKind kind_ = ContentKind::Elements;
 };
 
 }  // namespace Valdra::Common::Toolkit::Platform::Serialization

@@ -110,7 +110,8 @@ class VALDRA_TOOLKIT_EXPORT ServiceHostBase {
   ServiceEndpoint& AddServiceEndpoint(const Reflection::Type& contractType, const Channels::Binding& binding,
                                       std::string address);
 
-  // TransportThreadCount: the threads of each endpoint's listener; 0 (the
+  // TransportThreadCount: the threads of each endpoint's listener, each
+  // serving the connections handed to it (see HttpListener); 0 (the
   // default) is one per core. Set it before Open.
   std::size_t TransportThreadCount() const noexcept { return transportThreads_; }
   void SetTransportThreadCount(std::size_t threads) noexcept { transportThreads_ = threads; }

@@ -52,6 +52,8 @@ class NamespaceScope {
   const std::string* Lookup(std::string_view prefix) const;
   // LookupShared: the same as the shared string, or null.
   const std::shared_ptr<const std::string>* LookupShared(std::string_view prefix) const;
+  // Declared: the bindings this scope's element declares, by prefix.
+  const Bindings& Declared() const noexcept { return bindings_; }
 
  private:
   // A node of the persistent tree: ordered by a salted hash of the prefix

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "valdra/platform/serialization/DataContractElement.h"
@@ -30,6 +31,19 @@ class DataContractXml {
     return DataContractElement(std::move(localName), ns, kind);
   }
   static void SetText(DataContractElement& element, std::string&& text) { element.text_ = std::move(text); }
+  // For a reader that builds elements where they stay: a blank element (no
+  // name yet), its text and children to fill in, then its name and kind.
+  static DataContractElement Blank() noexcept { return DataContractElement(); }
+  static std::string& TextOf(DataContractElement& element) noexcept { return element.text_; }
+  static std::vector<DataContractElement>& ChildrenOf(DataContractElement& element) noexcept {
+    return element.children_;
+  }
+  static void SetHead(DataContractElement& element, std::string_view localName,
+                      const std::shared_ptr<const std::string>& ns, DataContractElement::ContentKind kind) {
+    element.localName_.assign(localName);
+    element.namespace_ = ns;
+    element.kind_ = kind;
+  }
   static void SetChildren(DataContractElement& element, std::vector<DataContractElement>&& children) {
     element.children_ = std::move(children);
   }

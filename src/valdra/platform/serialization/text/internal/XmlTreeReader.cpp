@@ -65,6 +65,17 @@ std::string Decode(std::string_view raw, bool inAttribute, const O& offset) {
   return XmlText::DecodeReferences(raw, inAttribute, At(offset));
 }
 
+// Decode for character data, appended to `out`: most text is appended as
+// it stands.
+template <class O>
+void AppendDecoded(std::string& out, std::string_view raw, const O& offset) {
+  if (raw.find('&') == std::string_view::npos && raw.find("]]>") == std::string_view::npos) {
+    out.append(raw);
+  } else {
+    out += XmlText::DecodeReferences(raw, false, At(offset));
+  }
+}
+
 bool Is(const XmlQualifiedName& name, std::string_view ns, std::string_view local) {
   return name.Name() == local && name.Namespace() == ns;
 }
@@ -110,7 +121,7 @@ class TreeBuilder {
     // Namespace declarations first: they apply to the element's own name
     // and attributes.
     NamespaceScope::Bindings bindings;
-    std::vector<std::string_view> rawNames;
+    boost::container::small_vector<std::string_view, 4> rawNames;
     for (const pugi::xml_attribute& attribute : element.attributes()) {
       const std::string_view name = attribute.name();
       rawNames.push_back(name);
@@ -145,8 +156,7 @@ class TreeBuilder {
     }
     // Two prefixes for one namespace may still name the same attribute.
     if (node.Attributes.size() > 1) {
-      std::vector<const XmlQualifiedName*> expanded;
-      expanded.reserve(node.Attributes.size());
+      boost::container::small_vector<const XmlQualifiedName*, 4> expanded;
       for (const XmlAttributeNode& attribute : node.Attributes) expanded.push_back(&attribute.Name);
       const auto order = [](const XmlQualifiedName* left, const XmlQualifiedName* right) {
         return std::tie(left->Namespace(), left->Name()) < std::tie(right->Namespace(), right->Name());
@@ -164,8 +174,9 @@ class TreeBuilder {
     if (IsPayload(node.Name, depth, parent, grandparent)) {
       const XmlAttributeNode* nil = node.FindAttribute(XsiNamespace, "nil");
       const XmlAttributeNode* type = node.FindAttribute(XsiNamespace, "type");
-      node.Payload = Content(element, node.Scope, elementName.Prefix, std::string(elementName.Local), elementNs,
-                             nil ? &nil->Value : nullptr, type ? &type->Value : nullptr, depth, offset);
+      node.Payload.emplace(DataContractXml::Blank());
+      Content(element, node.Scope, elementName.Prefix, elementName.Local, elementNs,
+              nil ? &nil->Value : nullptr, type ? &type->Value : nullptr, depth, offset, *node.Payload);
       node.Attributes.clear();
       return node;
     }
@@ -194,19 +205,57 @@ class TreeBuilder {
     return node;
   }
 
+  // The scope the last sibling made for its single declaration: siblings
+  // that declare the same binding (the base-class members of a data
+  // contract each declare its namespace again) share one scope, which is
+  // what each would have built.
+  struct SiblingScope {
+    std::string_view prefix;
+    const std::string* ns = nullptr;
+    std::shared_ptr<const NamespaceScope> scope;
+  };
+
   // A data-contract element read straight from the text: the checks of
   // Build for names, prefixes, declarations and attributes, then those of a
-  // data contract's content (DataContractXml::FromNode).
-  DataContractElement BuildDataContract(const pugi::xml_node& element,
-                                        const std::shared_ptr<const NamespaceScope>& parentScope, std::size_t depth,
-                                        std::string_view parentPrefix,
-                                        const std::shared_ptr<const std::string>& parentNs) const {
+  // data contract's content (DataContractXml::FromNode). Builds into
+  // `result`, a blank element in its parent's list of children: nothing is
+  // moved on its way into the tree. The reader
+  // recurses once per level (up to XmlReaderQuotas::MaxDepthLimit), so the
+  // head is read by a function of its own, whose locals are gone before the
+  // members are built.
+  void BuildDataContract(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& parentScope,
+                         std::size_t depth, std::string_view parentPrefix,
+                         const std::shared_ptr<const std::string>& parentNs, SiblingScope& sibling,
+                         DataContractElement& result) const {
     const auto offset = [this, &element] { return OffsetOf(element); };
     if (depth > quotas_.MaxDepth) {
       throw QuotaExceededException("The document nests elements deeper than the maximum depth of " +
                                    std::to_string(quotas_.MaxDepth) + " (at byte " + std::to_string(offset()) + ").");
     }
-    std::shared_ptr<const NamespaceScope> scope = parentScope;
+    const Head head = ReadHead(element, parentScope, parentPrefix, parentNs, sibling, result);
+    Members(element, *head.scope, head.prefix, head.local, *head.ns, head.isNil, depth, offset, result);
+  }
+
+  // What the members of an element need of its head.
+  struct Head {
+    const std::shared_ptr<const NamespaceScope>* scope;
+    const std::shared_ptr<const std::string>* ns;
+    std::string_view prefix;
+    std::string_view local;
+    bool isNil;
+  };
+
+  // The head of a data-contract element: the checks of Build for names,
+  // prefixes, declarations and attributes, then its i:nil and i:type (the
+  // type set on `result`).
+  [[gnu::noinline]] Head ReadHead(const pugi::xml_node& element,
+                                  const std::shared_ptr<const NamespaceScope>& parentScope,
+                                  std::string_view parentPrefix, const std::shared_ptr<const std::string>& parentNs,
+                                  SiblingScope& sibling, DataContractElement& result) const {
+    const auto offset = [this, &element] { return OffsetOf(element); };
+    // The parent's scope, or one of the element's own: not copied, since
+    // most elements declare nothing.
+    const std::shared_ptr<const NamespaceScope>* scope = &parentScope;
     bool declares = false;
     pugi::xml_attribute first = element.first_attribute();
     // The attributes in no or another namespace, resolved: most elements
@@ -219,38 +268,62 @@ class TreeBuilder {
     // Kept on the stack for the few attributes elements have.
     boost::container::small_vector<Resolved, 4> resolved;
     if (first) {
-      NamespaceScope::Bindings bindings;
-      boost::container::small_vector<std::string_view, 4> rawNames;
+      // Each attribute's name and value are asked of pugixml once.
+      struct Raw {
+        std::string_view name;
+        const char* value;
+        bool declaration;
+      };
+      boost::container::small_vector<Raw, 4> attributes;
+      std::size_t declarations = 0;
       for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
-        rawNames.push_back(name);
-        if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
+        const bool declaration = name == "xmlns" || name.starts_with("xmlns:");
+        declarations += declaration ? 1 : 0;
+        attributes.push_back({name, attribute.value(), declaration});
+      }
+      NamespaceScope::Bindings bindings;
+      for (const Raw& attribute : attributes) {
+        if (!attribute.declaration) continue;
         // A namespace without references is used as it stands.
-        const std::string_view raw = attribute.value();
+        const std::string_view raw = attribute.value;
         std::string decoded;
         if (raw.find('&') != std::string_view::npos || raw.find('<') != std::string_view::npos) {
           decoded = XmlText::DecodeReferences(raw, true, offset());
         }
         const std::string_view value = decoded.empty() ? raw : std::string_view(decoded);
-        std::string prefix = name == "xmlns" ? std::string() : std::string(name.substr(6));
+        const std::string_view prefix = attribute.name == "xmlns" ? std::string_view() : attribute.name.substr(6);
+        if (declarations == 1 && sibling.ns != nullptr && prefix == sibling.prefix && value == *sibling.ns) {
+          scope = &sibling.scope;  // checked and interned when the sibling declared it
+          break;
+        }
         CheckBinding(prefix, value, offset);
-        bindings.push_back({std::move(prefix), Intern(value, offset)});
+        bindings.push_back({std::string(prefix), Intern(value, offset)});
       }
-      if (rawNames.size() > 1) {
+      if (attributes.size() > 1) {
+        boost::container::small_vector<std::string_view, 4> rawNames;
+        for (const Raw& attribute : attributes) rawNames.push_back(attribute.name);
         std::sort(rawNames.begin(), rawNames.end());
         if (const auto twice = std::adjacent_find(rawNames.begin(), rawNames.end()); twice != rawNames.end()) {
           throw XmlReadException("The attribute \"" + XmlText::Excerpt(*twice) + "\" appears twice.", offset());
         }
       }
-      declares = !bindings.empty();
-      if (declares) scope = std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
-      for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
-        const std::string_view name = attribute.name();
-        if (name == "xmlns" || name.starts_with("xmlns:")) continue;
-        const QName attributeName = Split(name, offset);
+      declares = declarations != 0;
+      if (!bindings.empty()) {
+        const bool single = bindings.size() == 1;
+        sibling.scope = std::make_shared<const NamespaceScope>(parentScope, std::move(bindings));
+        scope = &sibling.scope;
+        // A scope of several bindings matches no single declaration.
+        sibling.ns = single ? sibling.scope->Declared().front().Namespace.get() : nullptr;
+        sibling.prefix = single ? std::string_view(sibling.scope->Declared().front().Prefix) : std::string_view();
+      }
+      for (const Raw& attribute : attributes) {
+        if (attribute.declaration) continue;
+        const QName attributeName = Split(attribute.name, offset);
         static const std::string none;
-        const std::string* ns = attributeName.Prefix.empty() ? &none : &Resolve(*scope, attributeName.Prefix, offset);
-        resolved.push_back({ns, attributeName.Local, attribute.value()});
+        const std::string* ns =
+            attributeName.Prefix.empty() ? &none : &Resolve(**scope, attributeName.Prefix, offset);
+        resolved.push_back({ns, attributeName.Local, attribute.value});
       }
       if (resolved.size() > 1) {
         boost::container::small_vector<std::pair<std::string_view, std::string_view>, 4> expanded;
@@ -271,7 +344,7 @@ class TreeBuilder {
     // is in its parent's namespace.
     const std::shared_ptr<const std::string>& ns = !declares && elementName.Prefix == parentPrefix
                                                        ? parentNs
-                                                       : ResolveShared(*scope, elementName.Prefix, offset);
+                                                       : ResolveShared(**scope, elementName.Prefix, offset);
     std::string nil;
     std::string type;
     bool hasNil = false;
@@ -289,18 +362,17 @@ class TreeBuilder {
         (void)Decode(attribute.value, true, offset);
       }
     }
-    return Content(element, scope, elementName.Prefix, std::string(elementName.Local), ns, hasNil ? &nil : nullptr,
-                   hasType ? &type : nullptr, depth, offset);
+    const bool isNil = NilAndType(**scope, elementName.Local, *ns, hasNil ? &nil : nullptr, hasType ? &type : nullptr,
+                                  offset, result);
+    return Head{scope, &ns, elementName.Prefix, elementName.Local, isNil};
   }
 
-  // The content of a data-contract element whose head is read: nil, text or
-  // members, and its i:type.
+  // Whether the element is nil (its i:nil, checked); sets its i:type.
   template <class O>
-  DataContractElement Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
-                              std::string_view prefix, std::string localName, const std::shared_ptr<const std::string>& ns,
-                              const std::string* nil, const std::string* type, std::size_t depth,
-                              const O& offset) const {
-    const auto named = [&] { return XmlText::Excerpt(XmlQualifiedName(localName, *ns).ToString(), 128); };
+  static bool NilAndType(const NamespaceScope& scope, std::string_view localName, const std::string& ns,
+                         const std::string* nil, const std::string* type, const O& offset,
+                         DataContractElement& result) {
+    const auto named = [&] { return XmlText::Excerpt(XmlQualifiedName(std::string(localName), ns).ToString(), 128); };
     bool isNil = false;
     if (nil != nullptr) {
       const std::string_view value = XmlText::Trim(*nil);
@@ -310,32 +382,62 @@ class TreeBuilder {
         throw XmlReadException("The element \"" + named() + "\" has an i:nil that is not a boolean.", At(offset));
       }
     }
-    std::optional<XmlQualifiedName> xsiType;
     if (type != nullptr) {
-      xsiType = ResolveValue(*scope, *type, offset);
-      if (xsiType->Namespace().empty()) {
+      XmlQualifiedName xsiType = ResolveValue(scope, *type, offset);
+      if (xsiType.Namespace().empty()) {
         throw XmlReadException("The element \"" + named() + "\" has an i:type in no namespace.", At(offset));
       }
+      result.SetXsiType(std::move(xsiType));
     }
+    return isNil;
+  }
 
-    std::string text;
-    std::vector<DataContractElement> children;
+  // The content of a data-contract element whose head is read (the payload
+  // of an envelope): nil, text or members, and its i:type.
+  template <class O>
+  void Content(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
+               std::string_view prefix, std::string_view localName, const std::shared_ptr<const std::string>& ns,
+               const std::string* nil, const std::string* type, std::size_t depth, const O& offset,
+               DataContractElement& result) const {
+    const bool isNil = NilAndType(*scope, localName, *ns, nil, type, offset, result);
+    Members(element, scope, prefix, localName, ns, isNil, depth, offset, result);
+  }
+
+  // The text or members of an element, and the checks of a data contract's
+  // content (DataContractXml::FromNode).
+  template <class O>
+  void Members(const pugi::xml_node& element, const std::shared_ptr<const NamespaceScope>& scope,
+               std::string_view prefix, std::string_view localName, const std::shared_ptr<const std::string>& ns,
+               bool isNil, std::size_t depth, const O& offset, DataContractElement& result) const {
+    const auto named = [&] {
+      return XmlText::Excerpt(XmlQualifiedName(std::string(localName), *ns).ToString(), 128);
+    };
+    // The children are asked of pugixml once, with their types, onto the
+    // builder's stack of pending children (not this frame's: it is on the
+    // call stack once per level); then the elements among them are built,
+    // in document order with the text. Read by position: deeper levels
+    // push theirs on top, which may move the list.
+    const std::size_t begin = pending_.size();
     std::size_t elements = 0;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) ++elements;
+      const pugi::xml_node_type childType = child.type();
+      elements += childType == pugi::node_element ? 1 : 0;
+      pending_.emplace_back(child, childType);
     }
+    const std::size_t end = pending_.size();
+    std::string& text = DataContractXml::TextOf(result);
+    std::vector<DataContractElement>& children = DataContractXml::ChildrenOf(result);
     children.reserve(elements);
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      switch (child.type()) {
+    SiblingScope sibling;
+    for (std::size_t at = begin; at != end; ++at) {
+      const auto [child, childType] = pending_[at];
+      switch (childType) {
         case pugi::node_element:
-          children.push_back(BuildDataContract(child, scope, depth + 1, prefix, ns));
+          BuildDataContract(child, scope, depth + 1, prefix, ns, sibling,
+                            children.emplace_back(DataContractXml::Blank()));
           break;
         case pugi::node_pcdata:
-          if (text.empty()) {
-            text = Decode(child.value(), false, [this, &child] { return OffsetOf(child); });
-          } else {
-            text += Decode(child.value(), false, [this, &child] { return OffsetOf(child); });
-          }
+          AppendDecoded(text, child.value(), [this, &child] { return OffsetOf(child); });
           break;
         case pugi::node_cdata:
           text += child.value();
@@ -348,6 +450,7 @@ class TreeBuilder {
           break;
       }
     }
+    pending_.resize(begin);
     const bool hasText = !XmlText::IsWhitespace(text);
     using Kind = DataContractElement::ContentKind;
     Kind kind = Kind::Text;
@@ -360,16 +463,10 @@ class TreeBuilder {
       if (hasText) throw XmlReadException("The element \"" + named() + "\" mixes text with elements.", At(offset));
       kind = Kind::Elements;
     }
-    // One named result, built in place: the element is not moved on its
-    // way out.
-    DataContractElement result = DataContractXml::Trusted(std::move(localName), ns, kind);
-    if (kind == Kind::Elements) {
-      DataContractXml::SetChildren(result, std::move(children));
-    } else if (kind == Kind::Text) {
-      DataContractXml::SetText(result, std::move(text));
-    }
-    if (xsiType) result.SetXsiType(std::move(xsiType));
-    return result;
+    // Only a text element keeps its character data (the others' is white
+    // space at most).
+    if (kind != Kind::Text) std::string().swap(text);
+    DataContractXml::SetHead(result, localName, ns, kind);
   }
 
   std::int64_t OffsetOf(const pugi::xml_node& node) const {
@@ -444,18 +541,27 @@ class TreeBuilder {
   }
 
   // Intern: one shared string per namespace of the document, however many
-  // elements declare it, and at most MaxNamespaces of them. An ordered map,
-  // not a hash table: a peer choosing the names cannot make lookups collide,
-  // and with the quota each costs O(log MaxNamespaces) comparisons.
+  // elements declare it, and at most MaxNamespaces of them. A document
+  // usually has a handful: the first few are kept in a short list on the
+  // stack of the builder; the rest in an ordered map, not a hash table, so
+  // that a peer choosing the names cannot make lookups collide, and with
+  // the quota each costs O(log MaxNamespaces) comparisons.
   template <class O>
   std::shared_ptr<const std::string> Intern(std::string_view ns, const O& offset) const {
+    for (const std::shared_ptr<const std::string>& known : first_) {
+      if (*known == ns) return known;
+    }
     if (const auto known = interned_.find(ns); known != interned_.end()) return known->second;
-    if (interned_.size() >= quotas_.MaxNamespaces) {
+    if (first_.size() + interned_.size() >= quotas_.MaxNamespaces) {
       throw QuotaExceededException("The document declares more than the maximum of " +
                                    std::to_string(quotas_.MaxNamespaces) + " distinct namespaces (at byte " +
                                    std::to_string(At(offset)) + ").");
     }
     auto shared = std::make_shared<const std::string>(ns);
+    if (first_.size() < kFirstNamespaces) {
+      first_.push_back(shared);
+      return shared;
+    }
     // The key views the shared string, which the map keeps alive.
     const std::string_view key = *shared;
     return interned_.emplace(key, std::move(shared)).first->second;
@@ -464,6 +570,10 @@ class TreeBuilder {
   const XmlReaderQuotas& quotas_;
   std::int64_t base_;
   XmlTreeReader::Payloads payloads_;
+  // The children of the elements on the path being built (see Members).
+  mutable std::vector<std::pair<pugi::xml_node, pugi::xml_node_type>> pending_;
+  static constexpr std::size_t kFirstNamespaces = 8;
+  mutable boost::container::small_vector<std::shared_ptr<const std::string>, kFirstNamespaces> first_;
   mutable std::map<std::string_view, std::shared_ptr<const std::string>, std::less<>> interned_;
 };
 

@@ -1,17 +1,13 @@
 #include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <future>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/write.hpp>
 
@@ -19,6 +15,7 @@
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
 #include "valdra/platform/servicemodel/channels/internal/DescriptorReserve.h"
+#include "valdra/platform/servicemodel/channels/internal/IoContextPool.h"
 #include "valdra/platform/servicemodel/channels/http/internal/HttpConnectionStart.h"
 #include "valdra/platform/servicemodel/channels/http/internal/HttpExchange.h"
 #include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
@@ -31,12 +28,13 @@ namespace beast = boost::beast;
 using tcp = net::ip::tcp;
 using internal::HttpListenerState;
 
-// Shared with the pool's threads: a thread that Close leaves inside a
-// handler past its timeout keeps everything it may still touch alive.
+// A thread that Close leaves inside a handler past its timeout touches only
+// its connection, the state the connection shares and the pool's contexts,
+// which the pool keeps alive for it.
 struct HttpListener::Impl {
   Impl(internal::HttpUrl url, const Binding& binding, RequestHandler handler, std::size_t threads)
       : url(std::move(url)),
-        threadCount(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
+        threadCount(threads != 0 ? threads : internal::IoContextPool::DefaultThreads()),
         state(std::make_shared<HttpListenerState>(binding, std::move(handler))),
         maxConnections(binding.MaxConnections()) {}
 
@@ -55,23 +53,25 @@ struct HttpListener::Impl {
   std::size_t maxConnections;
   // Declared after the state that connections unregister from, so that the
   // connections still held by pending handlers go first.
-  std::unique_ptr<net::io_context> io;
-  // The acceptor, its retry timer and the reserve descriptor are used on
-  // the acceptor's strand only.
+  std::unique_ptr<internal::IoContextPool> pool;
+  // The acceptor, its retry timer and the reserve descriptor live on a
+  // context and thread of their own, which no handler can hold up: a
+  // connection is accepted, and Close closes the acceptor, while every
+  // connection thread is blocked in a handler. Declared after the pools,
+  // they go before their contexts.
+  std::unique_ptr<internal::IoContextPool> acceptorThread;
   std::unique_ptr<tcp::acceptor> acceptor;
   std::unique_ptr<net::steady_timer> retry;
   std::unique_ptr<internal::DescriptorReserve> reserve;
-  std::vector<std::thread> threads;
-  std::mutex runMutex;
-  std::condition_variable runEnded;
-  std::vector<bool> ended;  // per thread: its run() returned
   std::atomic<std::uint16_t> port{0};
   bool opened = false;
   bool closed = false;
 };
 
 void HttpListener::Impl::Accept() {
-  acceptor->async_accept(net::make_strand(*io),
+  // Each connection lives on the context after the last one's: all its
+  // steps run on that context's one thread.
+  acceptor->async_accept(pool->Next(),
                          [this](beast::error_code error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
 }
 
@@ -116,7 +116,7 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
 // the connection that waits and refuse it; false when no reserve was held.
 bool HttpListener::Impl::RefuseWithReserve() {
   if (!reserve->Release()) return false;
-  tcp::socket waiting(net::make_strand(*io));
+  tcp::socket waiting(pool->Next());
   beast::error_code error;
   acceptor->accept(waiting, error);  // the acceptor does not block
   if (error) {
@@ -172,11 +172,12 @@ void HttpListener::Open() {
     impl.tls = internal::TlsContextFactory::CreateServer(security.CertificateChainFile, security.PrivateKeyFile,
                                                          security.ClientCertificateAuthorityFile);
   }
-  auto io = std::make_unique<net::io_context>(static_cast<int>(impl.threadCount));
-  auto acceptor = std::make_unique<tcp::acceptor>(net::make_strand(*io));
+  auto pool = std::make_unique<internal::IoContextPool>(impl.threadCount);
+  auto acceptorThread = std::make_unique<internal::IoContextPool>(1);
+  auto acceptor = std::make_unique<tcp::acceptor>(acceptorThread->At(0));
   const std::string where = impl.url.ToString();
   try {
-    tcp::resolver resolver(*io);
+    tcp::resolver resolver(acceptorThread->At(0));
     const auto results = resolver.resolve(impl.url.Host(), std::to_string(impl.url.Port()),
                                           tcp::resolver::passive | tcp::resolver::numeric_service);
     if (results.empty()) throw CommunicationException("The host of '" + where + "' has no address.");
@@ -190,7 +191,8 @@ void HttpListener::Open() {
   } catch (const boost::system::system_error& error) {
     throw CommunicationException("Cannot listen at '" + where + "': " + error.code().message() + ".");
   }
-  impl.io = std::move(io);
+  impl.pool = std::move(pool);
+  impl.acceptorThread = std::move(acceptorThread);
   impl.acceptor = std::move(acceptor);
   impl.retry = std::make_unique<net::steady_timer>(impl.acceptor->get_executor());
   impl.reserve = std::make_unique<internal::DescriptorReserve>();
@@ -206,29 +208,19 @@ void HttpListener::Open() {
             " are open and " + std::to_string(internal::DescriptorReserve::KeptForProcess) +
             " are kept for the rest of the process");
   }
-  net::dispatch(impl.acceptor->get_executor(), [&impl] { impl.Accept(); });
-  impl.threads.reserve(impl.threadCount);
-  impl.ended.assign(impl.threadCount, false);
-  for (std::size_t i = 0; i < impl.threadCount; ++i) {
-    impl.threads.emplace_back([self = impl_, i] {
-      self->io->run();
-      {
-        std::lock_guard lock(self->runMutex);
-        self->ended[i] = true;
-      }
-      self->runEnded.notify_all();
-    });
-  }
+  net::post(impl.acceptor->get_executor(), [&impl] { impl.Accept(); });
+  impl.pool->Start();
+  impl.acceptorThread->Start();
 }
 
 void HttpListener::Close() noexcept { Close(impl_->state->binding.CloseTimeout()); }
 
 void HttpListener::Close(std::chrono::milliseconds timeout) noexcept {
   Impl& impl = *impl_;
-  if (!impl.io || impl.closed) return;
+  if (!impl.pool || impl.closed) return;
   impl.closed = true;
   impl.state->closing = true;
-  // The acceptor's handlers run on its strand: close it there.
+  // The acceptor's handlers run on its context's thread: close it there.
   std::promise<void> acceptorClosed;
   net::post(impl.acceptor->get_executor(), [&impl, &acceptorClosed] {
     beast::error_code ignored;
@@ -287,36 +279,30 @@ std::size_t HttpListener::Impl::CloseConnections(std::chrono::milliseconds timeo
 
 // StopThreads: stops the pool and joins its threads, except those still
 // inside a handler (`inHandlers` of them are known to be): they are
-// detached, keeping this alive until they return.
+// detached, and the pool's contexts stay alive until they return.
 void HttpListener::Impl::StopThreads(std::size_t inHandlers) {
-  io->stop();
-  {
-    // The others return from run() at once; bounded all the same.
-    std::unique_lock lock(runMutex);
-    runEnded.wait_for(lock, std::chrono::seconds(1), [&] {
-      return static_cast<std::size_t>(std::count(ended.begin(), ended.end(), true)) + inHandlers >= ended.size();
-    });
-  }
-  bool allJoined = true;
-  for (std::size_t i = 0; i < threads.size(); ++i) {
-    bool done;
+  acceptorThread->Stop();
+  acceptorThread->Join();  // runs no handler of the user's
+  pool->Stop();
+  // The others return from run() at once; bounded all the same.
+  if (pool->JoinOrDetach(inHandlers, std::chrono::seconds(1)) != 0) {
+    // The connections left on a held thread's context are cut off now
+    // rather than when its handler returns.
+    std::vector<std::shared_ptr<internal::HttpConnectionBase>> left;
     {
-      std::lock_guard lock(runMutex);
-      done = ended[i];
+      std::lock_guard lock(state->mutex);
+      for (auto* connection : state->connections) {
+        if (auto held = connection->weak_from_this().lock()) left.push_back(std::move(held));
+      }
     }
-    if (done) {
-      threads[i].join();
-    } else {
-      threads[i].detach();
-      allJoined = false;
-    }
+    for (auto& connection : left) connection->ShutDownStranded();
+    return;
   }
-  threads.clear();
-  if (!allJoined) return;  // the last thread out frees the context
-  // Pending handlers, and the connections they hold, go with the context.
+  // Pending handlers, and the connections they hold, go with the contexts.
   retry.reset();
   acceptor.reset();
-  io.reset();
+  acceptorThread.reset();
+  pool.reset();
 }
 
 std::uint16_t HttpListener::Port() const noexcept { return impl_->port; }

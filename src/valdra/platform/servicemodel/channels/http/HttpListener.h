@@ -40,9 +40,21 @@
 // see HttpTransportSecurity. A handshake must finish within OpenTimeout
 // (and ReceiveTimeout, when shorter).
 //
-// Threads: the handler runs on the listener's pool, one request per
-// connection at a time, any number of connections at once; it must be safe
-// to call from several threads.
+// Threads: `threadCount` threads (0: one per core), each running an
+// io_context of its own (IoContextPool), and one more that accepts. Each
+// new connection goes to the next thread in turn and stays there: its
+// reads, its handler and its writes run on that thread, one request at a
+// time. The handler is called from all the threads at once and must be
+// safe for that. A handler that blocks holds up the other connections of
+// its thread (about one in `threadCount`) until it returns; those of the
+// other threads, and accepting, go on. That is the price of a call that
+// never changes thread: on one io_context shared by all threads, each step
+// of a kept-alive call woke another thread, which at a few connections cost
+// many times the call itself (docs/http.md, "Threads").
+//
+// After a request of 128 KiB or more the thread hands the free memory its
+// allocator arena kept back to the system (malloc_trim, glibc), so that
+// large requests cost a few times their size, not that once per thread.
 #pragma once
 
 #include "valdra/ToolkitExport.h"
@@ -87,8 +99,10 @@ class VALDRA_TOOLKIT_EXPORT HttpListener {
   // answered for up to `timeout` (default: the binding's CloseTimeout),
   // then closes every connection, joins the threads and returns. A handler
   // still running past the timeout cannot be stopped: its connection is
-  // shut down, its thread is detached to finish it unattended (keeping the
-  // listener's own state alive until then), and the call is logged at Warn.
+  // shut down, and so are the other connections of its thread, which it
+  // cannot serve; the thread is detached to finish it unattended (keeping
+  // the listener's own state alive until then), and the call is logged at
+  // Warn.
   // What such a handler uses must outlive it. Does nothing when not open.
   void Close() noexcept;
   void Close(std::chrono::milliseconds timeout) noexcept;

@@ -7,10 +7,16 @@
 // alive. Every read of a request is bounded by the binding's
 // ReceiveTimeout, the TLS handshake by OpenTimeout (and ReceiveTimeout,
 // when shorter); every write by its SendTimeout. All steps run on the
-// connection's strand, except Abort's shutdown of a connection whose
-// handler runs.
+// connection's executor (one thread's io_context), except Abort's and
+// ShutDownStranded's shutdown of a connection no step can reach.
+//
+// The read and write deadlines share one timer that is re-armed only when
+// it fires: a call moves the deadline forward without a timer operation of
+// its own (arming and cancelling a timer for each read and each write cost
+// two timerfd updates and two more turns of the event loop per call).
 #pragma once
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -47,7 +53,7 @@ class HttpConnection : public HttpConnectionBase {
                  TlsContext&... context)
       : stream_(std::move(socket), context...),
         state_(std::move(state)),
-        readTimer_(stream_.get_executor()),
+        deadlineTimer_(stream_.get_executor()),
         // Room for a whole header and one read of body beyond it: a
         // connection's memory is bounded whatever the peer sends.
         buffer_(state_->binding.MaxRequestHeaderSize() + 65536),
@@ -55,6 +61,7 @@ class HttpConnection : public HttpConnectionBase {
     boost::system::error_code ignored;
     const auto peer = boost::beast::get_lowest_layer(stream_).socket().remote_endpoint(ignored);
     remote_ = peer.address().to_string(ignored) + ":" + std::to_string(peer.port());
+    call_.RemoteAddress = remote_;
   }
 
   ~HttpConnection() override {
@@ -90,12 +97,24 @@ class HttpConnection : public HttpConnectionBase {
     // connection's: shutting it down wakes the peer, and the reply written
     // after the handler fails.
     std::lock_guard lock(callMutex_);
-    if (call_.empty()) return std::nullopt;
+    if (!inCall_) return std::nullopt;
     ::shutdown(descriptor_, SHUT_RDWR);
     const auto running = std::chrono::duration<double>(std::chrono::steady_clock::now() - callSince_).count();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", running);
-    return call_ + " from " + remote_ + ", in its handler for " + seconds + " s";
+    return call_.Method + " " + call_.Path + " from " + remote_ + ", in its handler for " + seconds + " s";
+  }
+
+  void ShutDownStranded() override {
+    // No thread runs this connection's steps any more (its context is
+    // stopped), and none is inside its OnRequest (inCall_ stays set until
+    // the reply's write has begun): its socket may be looked at from here.
+    // What its thread did to it came before that thread entered the handler
+    // that holds it, whose call mutex Abort has taken since; a thread that
+    // was joined is ordered by the join.
+    std::lock_guard lock(callMutex_);
+    if (inCall_) return;
+    if (boost::beast::get_lowest_layer(stream_).socket().is_open()) ::shutdown(descriptor_, SHUT_RDWR);
   }
 
  private:
@@ -133,9 +152,11 @@ class HttpConnection : public HttpConnectionBase {
         return;  // the socket closes with the last reference
       }
       if (X509* peer = SSL_get1_peer_certificate(stream_.native_handle()); peer != nullptr) {
-        subject_ = SubjectOf(peer);
+        call_.ClientCertificateSubject = SubjectOf(peer);
         X509_free(peer);
       }
+      // From here on the deadline timer bounds reads and writes.
+      boost::beast::get_lowest_layer(stream_).expires_never();
       ReadHeader();
     }
   }
@@ -158,49 +179,115 @@ class HttpConnection : public HttpConnectionBase {
     waitingForRequest_ = true;
     // The read deadline is a timer of our own: Beast's stream timeout closes
     // the socket, and a request begun too slowly deserves its 408.
-    boost::beast::get_lowest_layer(stream_).expires_never();
     timedOut_ = false;
-    readTimer_.expires_after(state_->binding.ReceiveTimeout());
-    readTimer_.async_wait([self = Self()](boost::system::error_code error) {
-      if (error) return;
-      self->timedOut_ = true;
-      boost::system::error_code ignored;
-      boost::beast::get_lowest_layer(self->stream_).socket().cancel(ignored);
-    });
-    SkipEmptyLine();
+    SetDeadline(Phase::Reading, state_->binding.ReceiveTimeout());
+    headerDone_ = false;
+    ParseRequest();
   }
 
-  // SkipEmptyLine: drops the one CRLF a client may send before the request
-  // line (after a body, as some do), reading the bytes that decide first.
-  void SkipEmptyLine() {
-    const auto data = buffer_.data();
-    const auto skip =
-        HttpExchange::LeadingEmptyLine(std::string_view(static_cast<const char*>(data.data()), data.size()));
-    if (!skip) {
-      // As much as Beast's own read would take: the header then parses from
-      // the buffer without another read.
-      stream_.async_read_some(buffer_.prepare(boost::beast::read_size(buffer_, 65536)),
-                              [self = Self()](boost::system::error_code error, std::size_t n) {
-                                if (error) {
-                                  self->waitingForRequest_ = false;
-                                  return self->OnReadError(error);
-                                }
-                                self->buffer_.commit(n);
-                                self->SkipEmptyLine();
-                              });
-      return;
+  enum class Phase { None, Reading, Writing };
+
+  // SetDeadline: `phase` must end within `timeout`. The timer is armed only
+  // when none waits or the one waiting would fire too late.
+  void SetDeadline(Phase phase, std::chrono::steady_clock::duration timeout) {
+    phase_ = phase;
+    deadline_ = std::chrono::steady_clock::now() + timeout;
+    if (timerArmed_ && timerAt_ <= deadline_) return;
+    ArmTimer();
+  }
+
+  void ClearDeadline() noexcept { phase_ = Phase::None; }
+
+  void ArmTimer() {
+    timerArmed_ = true;
+    timerAt_ = deadline_;
+    deadlineTimer_.expires_at(deadline_);
+    // Weak: a pending deadline keeps no closed connection alive.
+    deadlineTimer_.async_wait([weak = std::weak_ptr<HttpConnectionBase>(Self())](boost::system::error_code error) {
+      if (error) return;  // re-armed, or the connection went
+      if (auto self = weak.lock()) std::static_pointer_cast<HttpConnection>(self)->OnDeadline();
+    });
+  }
+
+  void OnDeadline() {
+    timerArmed_ = false;
+    if (phase_ == Phase::None) return;  // armed again by the next phase
+    if (std::chrono::steady_clock::now() < deadline_) return ArmTimer();
+    boost::system::error_code ignored;
+    auto& socket = boost::beast::get_lowest_layer(stream_).socket();
+    if (phase_ == Phase::Reading) {
+      timedOut_ = true;
+      socket.cancel(ignored);
+    } else {
+      // As Beast's own write timeout: the connection is given up.
+      writeTimedOut_ = true;
+      socket.close(ignored);
     }
-    buffer_.consume(*skip);
-    boost::beast::http::async_read_header(
-        stream_, buffer_, *parser_,
-        [self = Self()](boost::system::error_code error, std::size_t) { self->OnHeader(error); });
+    phase_ = Phase::None;
+  }
+
+  // ParseRequest: parses what the buffer holds, first the header (then
+  // OnHeader decides whether to go on), then the body, reading more while
+  // a part is not whole. Parsing here rather than through Beast's composed
+  // reads spares the turns of the event loop they take to complete on
+  // bytes already buffered (two a call). Before the request line, the one
+  // CRLF a client may send (after a body, as some do) is dropped, reading
+  // the bytes that decide first.
+  void ParseRequest() {
+    if (!parser_->got_some()) {
+      const auto data = buffer_.data();
+      const auto skip =
+          HttpExchange::LeadingEmptyLine(std::string_view(static_cast<const char*>(data.data()), data.size()));
+      if (!skip) return ReadMore();
+      buffer_.consume(*skip);
+    }
+    while (!parser_->is_done()) {
+      if (buffer_.size() == 0) return ReadMore();
+      boost::system::error_code error;
+      const std::size_t used = parser_->put(buffer_.data(), error);
+      buffer_.consume(used);
+      if (error == boost::beast::http::error::need_more) return ReadMore();
+      if (error) {
+        waitingForRequest_ = false;
+        return OnReadError(error);
+      }
+      if (!headerDone_ && parser_->is_header_done()) {
+        headerDone_ = true;
+        return OnHeader({});
+      }
+      if (used == 0) return ReadMore();
+    }
+    OnRequest({});
+  }
+
+  // ReadMore: as much as Beast's own read would take; the end of the
+  // stream as Beast reports it (end_of_stream before any byte of a
+  // request, partial_message within one).
+  void ReadMore() {
+    if (buffer_.size() >= buffer_.max_size()) {
+      waitingForRequest_ = false;
+      return OnReadError(boost::beast::http::error::buffer_overflow);
+    }
+    stream_.async_read_some(buffer_.prepare(boost::beast::read_size(buffer_, 65536)),
+                            [self = Self()](boost::system::error_code error, std::size_t n) {
+                              if (error == boost::asio::error::eof) {
+                                error = self->parser_->got_some() ? boost::beast::http::error::partial_message
+                                                                  : boost::beast::http::error::end_of_stream;
+                              }
+                              if (error) {
+                                self->waitingForRequest_ = false;
+                                return self->OnReadError(error);
+                              }
+                              self->buffer_.commit(n);
+                              self->ParseRequest();
+                            });
   }
 
   void OnHeader(boost::system::error_code error) {
     waitingForRequest_ = false;
     if (error) return OnReadError(error);
     if (auto refusal = HttpExchange::HeaderRefusal(*parser_)) {
-      readTimer_.cancel();
+      ClearDeadline();
       Warn("request refused with 400: " + *refusal);
       lingerOnClose_ = true;
       return Write(HttpExchange::PlainResponse(400), 11, false);
@@ -211,7 +298,7 @@ class HttpConnection : public HttpConnectionBase {
       boost::beast::http::async_write(stream_, *interim,
                                       [self = Self(), interim](boost::system::error_code writeError, std::size_t) {
                                         if (writeError) {
-                                          self->readTimer_.cancel();
+                                          self->ClearDeadline();
                                           return self->Shutdown();
                                         }
                                         self->ReadBody();
@@ -222,14 +309,13 @@ class HttpConnection : public HttpConnectionBase {
   }
 
   void ReadBody() {
-    boost::beast::http::async_read(stream_, buffer_, *parser_,
-                                   [self = Self()](boost::system::error_code error, std::size_t) {
-                                     self->OnRequest(error);
-                                   });
+    // The body as it comes, not held back until the next header.
+    parser_->eager(true);
+    ParseRequest();
   }
 
   void OnReadError(boost::system::error_code error) {
-    readTimer_.cancel();
+    ClearDeadline();
     if (timedOut_ && error == boost::asio::error::operation_aborted) {
       error = boost::beast::error::timeout;
       // An interrupted TLS record cannot carry a reply: just close.
@@ -258,41 +344,55 @@ class HttpConnection : public HttpConnectionBase {
 
   void OnRequest(boost::system::error_code error) {
     if (error) return OnReadError(error);
-    readTimer_.cancel();
+    ClearDeadline();
     auto request = parser_->release();
     parser_.reset();
     const unsigned version = request.version();
     const bool askedKeepAlive = request.keep_alive();
     const bool head = HttpExchange::IsHead(request);
-    HttpListenerRequest call = HttpExchange::ToRequest(std::move(request));
-    call.RemoteAddress = remote_;
-    call.ClientCertificateSubject = subject_;
     {
       std::lock_guard lock(callMutex_);
-      call_ = call.Method + " " + call.Path;
+      HttpExchange::ToRequest(std::move(request), call_);
+      inCall_ = true;
       callSince_ = std::chrono::steady_clock::now();
     }
     HttpListenerResponse reply;
     try {
-      reply = state_->handler(call);
+      reply = state_->handler(call_);
     } catch (const std::exception& failure) {
       state_->events.Report(TransportEventLevel::Error, "The handler of a request from " + remote_ + " failed",
                             &failure);
       reply = HttpExchange::PlainResponse(500);
     }
-    {
-      std::lock_guard lock(callMutex_);
-      call_.clear();
-    }
     // Closing may have begun while the handler ran: this reply is the last.
     Write(std::move(reply), version, askedKeepAlive && !state_->closing, head);
+    const std::size_t bodySize = call_.Body.size();
+    {
+      std::lock_guard lock(callMutex_);
+      inCall_ = false;
+      // The body is the one part not worth keeping: it may be large.
+      std::string().swap(call_.Body);
+    }
+    if (bodySize >= LargeBody) ReleaseFreeMemory();
+  }
+
+  // A request this large leaves the allocator holding free memory of about
+  // a few times its size in this thread's arena, which no other thread
+  // reuses: handed back at once, a large request costs what it needs
+  // whatever the thread count, not that once per thread.
+  static constexpr std::size_t LargeBody = 128 * 1024;
+  static void ReleaseFreeMemory() noexcept {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
   }
 
   // Write: the reply; to a HEAD its header alone (RFC 9110 9.3.2).
   void Write(HttpListenerResponse&& reply, unsigned version, bool keepAlive, bool headerOnly = false) {
     auto response = std::make_shared<HttpExchange::Response>(
         HttpExchange::ToResponse(std::move(reply), version, keepAlive));
-    boost::beast::get_lowest_layer(stream_).expires_after(state_->binding.SendTimeout());
+    writeTimedOut_ = false;
+    SetDeadline(Phase::Writing, state_->binding.SendTimeout());
     if (headerOnly) {
       auto serializer = std::make_shared<boost::beast::http::response_serializer<boost::beast::http::string_body>>(
           *response);
@@ -310,8 +410,9 @@ class HttpConnection : public HttpConnectionBase {
   }
 
   void OnWritten(boost::system::error_code error, bool keepAlive) {
+    ClearDeadline();
     if (error) {
-      if (error == boost::beast::error::timeout) Warn("the reply timed out");
+      if (writeTimedOut_ || error == boost::beast::error::timeout) Warn("the reply timed out");
       return Shutdown();
     }
     if (keepAlive) return ReadHeader();
@@ -361,20 +462,27 @@ class HttpConnection : public HttpConnectionBase {
 
   Stream stream_;
   std::shared_ptr<HttpListenerState> state_;
-  boost::asio::steady_timer readTimer_;
+  boost::asio::steady_timer deadlineTimer_;
   boost::beast::flat_buffer buffer_;
   std::optional<HttpExchange::Parser> parser_;
   const int descriptor_;
   std::string remote_;
-  std::string subject_;
-  // The call in the handler now ("POST /shop"; empty when none), for Abort
-  // on the closing thread.
+  // The request handed to the handler, reused from call to call (its
+  // strings keep their room), and whether the handler has it now; Abort
+  // reads both on the closing thread.
   std::mutex callMutex_;
-  std::string call_;
+  HttpListenerRequest call_;
+  bool inCall_ = false;
   std::chrono::steady_clock::time_point callSince_;
   bool handshaking_ = false;
   bool waitingForRequest_ = false;
-  bool timedOut_ = false;
+  bool headerDone_ = false;  // the header of the request being read was checked
+  bool timedOut_ = false;       // the read deadline passed
+  bool writeTimedOut_ = false;  // the write deadline passed
+  Phase phase_ = Phase::None;
+  std::chrono::steady_clock::time_point deadline_;
+  bool timerArmed_ = false;
+  std::chrono::steady_clock::time_point timerAt_;  // when the armed timer fires
   bool shutDown_ = false;
   bool lingerOnClose_ = false;
 };

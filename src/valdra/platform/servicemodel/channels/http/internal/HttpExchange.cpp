@@ -94,6 +94,11 @@ std::optional<std::size_t> HttpExchange::LeadingEmptyLine(std::string_view bytes
 
 HttpListenerRequest HttpExchange::ToRequest(http::request<http::string_body>&& request) {
   HttpListenerRequest out;
+  ToRequest(std::move(request), out);
+  return out;
+}
+
+void HttpExchange::ToRequest(http::request<http::string_body>&& request, HttpListenerRequest& out) {
   const auto method = request.method_string();
   out.Method.assign(method.data(), method.size());
   const auto rawTarget = request.target();
@@ -111,15 +116,25 @@ HttpListenerRequest HttpExchange::ToRequest(http::request<http::string_body>&& r
     target = pathStart == std::string_view::npos ? std::string_view() : target.substr(pathStart);
   }
   const auto query = target.find('?');
-  out.Path = std::string(target.substr(0, query));
+  out.Path.assign(target.substr(0, query));
   if (absolute && out.Path.empty()) out.Path = "/";
-  if (query != std::string_view::npos) out.Query = std::string(target.substr(query + 1));
+  if (query != std::string_view::npos) {
+    out.Query.assign(target.substr(query + 1));
+  } else {
+    out.Query.clear();
+  }
   if (auto it = request.find(http::field::content_type); it != request.end()) {
     out.ContentType.assign(it->value().data(), it->value().size());
+  } else {
+    out.ContentType.clear();
   }
-  if (auto it = request.find("SOAPAction"); it != request.end()) out.SoapAction = std::string(it->value().data(), it->value().size());
+  if (auto it = request.find("SOAPAction"); it != request.end()) {
+    if (!out.SoapAction) out.SoapAction.emplace();
+    out.SoapAction->assign(it->value().data(), it->value().size());
+  } else {
+    out.SoapAction.reset();
+  }
   out.Body = std::move(request.body());
-  return out;
 }
 
 HttpExchange::Response HttpExchange::ToResponse(HttpListenerResponse&& reply, unsigned version, bool keepAlive) {

@@ -56,6 +56,11 @@ class HttpExchange {
   // target ("http://host:port/shop?wsdl", as sent to a proxy) gives the
   // path and query of its origin form ("/shop", "wsdl").
   static HttpListenerRequest ToRequest(boost::beast::http::request<boost::beast::http::string_body>&& request);
+  // ToRequest: the same into `out`, whose strings keep their capacity (a
+  // connection reuses one for each of its requests); RemoteAddress and
+  // ClientCertificateSubject are left as they are.
+  static void ToRequest(boost::beast::http::request<boost::beast::http::string_body>&& request,
+                        HttpListenerRequest& out);
   // ToResponse: Beast's response to a request of HTTP `version`, kept alive
   // when `keepAlive` and the reply does not ask to close. The reply to a
   // HEAD keeps its Content-Length; its writer sends the header alone

@@ -32,6 +32,12 @@ class HttpConnectionBase : public std::enable_shared_from_this<HttpConnectionBas
   // and the call is described ("POST /shop from 127.0.0.1:5000, in its
   // handler for 12.5 s") for Close's log record.
   virtual std::optional<std::string> Abort() = 0;
+  // ShutDownStranded: Close's last step, once the threads are stopped and
+  // those not held in a handler joined: shuts the socket down, unless a
+  // call of its own runs. Such a connection is stranded: its thread is
+  // held by another connection's handler, so Abort's close never runs, and
+  // the peer would otherwise wait until that handler returns.
+  virtual void ShutDownStranded() = 0;
 };
 
 struct HttpListenerState {

@@ -26,6 +26,7 @@ SoapHttpHandler::SoapHttpHandler(const Binding& binding, std::string path, Messa
                                  MetadataProvider metadata)
     : version_(binding.MessageVersion()),
       encoder_(MessageEncoder::Create(binding.Encoder().Encoding(), binding.MessageVersion())),
+      contentType_(encoder_->ContentType()),
       quotas_(binding.ReaderQuotas()),
       path_(WithoutTrailingSlashes(path)),
       dispatch_(std::move(dispatch)),
@@ -47,7 +48,7 @@ HttpListenerResponse SoapHttpHandler::Fault(int status, FaultCode code, std::str
 HttpListenerResponse SoapHttpHandler::Reply(const Message& message) const {
   HttpListenerResponse reply;
   reply.StatusCode = message.IsFault() ? 500 : 200;
-  reply.ContentType = encoder_->ContentType();
+  reply.ContentType = contentType_;
   encoder_->WriteMessage(message, reply.Body);
   return reply;
 }
@@ -71,12 +72,11 @@ HttpListenerResponse SoapHttpHandler::operator()(const HttpListenerRequest& requ
     return refused;
   }
 
-  const MediaType media = MediaType::Parse(request.ContentType);
   const bool soap11 = version_.Envelope() == EnvelopeVersion::Soap11;
   if (!encoder_->IsContentTypeSupported(request.ContentType)) {
     HttpListenerResponse refused = HttpExchange::PlainResponse(415);
     refused.Body = "Cannot process the message because the content type '" + request.ContentType +
-                   "' was not the expected type '" + encoder_->ContentType() + "'.";
+                   "' was not the expected type '" + contentType_ + "'.";
     refused.CloseConnection = false;
     return refused;
   }
@@ -93,7 +93,7 @@ HttpListenerResponse SoapHttpHandler::operator()(const HttpListenerRequest& requ
     // A basic HTTP endpoint takes the action from the HTTP header only.
     message->Headers().SetAction(request.SoapAction ? MediaType::Unquote(*request.SoapAction) : std::string());
   } else if (message->Headers().Action().empty()) {
-    if (auto action = media.Parameter("action")) message->Headers().SetAction(*action);
+    if (auto action = MediaType::Parse(request.ContentType).Parameter("action")) message->Headers().SetAction(*action);
   }
   return Reply(dispatch_(std::move(*message), request));
 }

@@ -57,6 +57,7 @@ class SoapHttpHandler {
 
   MessageVersion version_;
   std::shared_ptr<const MessageEncoder> encoder_;
+  std::string contentType_;  // the encoder's, of every reply
   Serialization::XmlReaderQuotas quotas_;
   std::string path_;  // the endpoint's, without trailing '/'
   MessageDispatch dispatch_;
