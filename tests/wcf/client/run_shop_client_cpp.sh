@@ -29,14 +29,6 @@ case "$kind" in
     call=(--ca "$dir/certs/ca.pem")
     ;;
 esac
-# net.tcp has one version of its own: --version is for HTTP only.
-versions=(--version "$version")
-case "$kind" in
-  nettcp*)
-    scheme=net.tcp
-    versions=()
-    ;;
-esac
 if [ "$kind" = https-client-certificate ] || [ "$kind" = nettcps-client-certificate ]; then
   serve+=(--client-ca "$dir/certs/ca.pem")
 fi
@@ -45,6 +37,15 @@ if [ "$kind" = binary ]; then
   serve=(--encoding binary)
   call=(--encoding binary)
 fi
+
+# net.tcp has one version of its own: --version is for HTTP only.
+versions=(--version "$version")
+case "$kind" in
+  nettcp*)
+    scheme=net.tcp
+    versions=()
+    ;;
+esac
 
 . "$(dirname "$0")/../serve_fault_service.sh"
 start_fault_service "$service" "$dir/service.out" "$dir/service.err" \
