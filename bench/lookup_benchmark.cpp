@@ -20,6 +20,14 @@
 
 namespace LookupModel {
 
+// Numbered("M", 3) is "M3", appended rather than written "M" + std::to_string(3),
+// which GCC 12's -Wrestrict misreads at -O3.
+inline std::string Numbered(const char* prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 using Valdra::Common::Toolkit::Platform::Reflection::TypeDeclaration;
 using Valdra::Common::Toolkit::Platform::Serialization::DataContractAttribute;
 using Valdra::Common::Toolkit::Platform::Serialization::DataMemberAttribute;
@@ -29,8 +37,8 @@ template <int N>
 struct Contract {
   int Value = 7;
   static void DeclareType(TypeDeclaration<Contract>& type) {
-    type.Attribute(DataContractAttribute("Contract" + std::to_string(N)));
-    for (int i = 0; i < N; ++i) type.Property("M" + std::to_string(i), &Contract::Value, DataMemberAttribute());
+    type.Attribute(DataContractAttribute(Numbered("Contract", N)));
+    for (int i = 0; i < N; ++i) type.Property(Numbered("M", i), &Contract::Value, DataMemberAttribute());
   }
 };
 
@@ -41,13 +49,15 @@ struct IService {
   virtual int Op(int value) = 0;
   static void DeclareType(TypeDeclaration<IService>& type) {
     type.Interface();
-    for (int i = 0; i < N; ++i) type.Method("Op" + std::to_string(i), &IService::Op);
+    for (int i = 0; i < N; ++i) type.Method(Numbered("Op", i), &IService::Op);
   }
 };
 
 }  // namespace LookupModel
 
 namespace {
+
+using LookupModel::Numbered;
 
 using Valdra::Common::Toolkit::Platform::Reflection::Object;
 using Valdra::Common::Toolkit::Platform::Reflection::Type;
@@ -91,7 +101,7 @@ template <int N>
 void BM_DispatcherFindsLastOperation(benchmark::State& state) {
   const ChannelDispatcher dispatcher(Type::Of<LookupModel::IService<N>>(), "http://127.0.0.1/",
                                      Valdra::Common::Toolkit::Platform::ServiceModel::Channels::MessageVersion::Soap11);
-  const std::string name = "Op" + std::to_string(N - 1);
+  const std::string name = Numbered("Op", N - 1);
   for (auto _ : state) benchmark::DoNotOptimize(dispatcher.HasOperation(name, 1));
 }
 BENCHMARK(BM_DispatcherFindsLastOperation<10>);
@@ -104,7 +114,7 @@ void BM_NestedPrefixes_PerLevel(benchmark::State& state) {
   using Valdra::Common::Toolkit::Platform::Serialization::internal::NamespaceScope;
   const auto depth = static_cast<std::size_t>(state.range(0));
   std::vector<std::string> prefixes;
-  for (std::size_t i = 0; i < depth; ++i) prefixes.push_back("p" + std::to_string(i));
+  for (std::size_t i = 0; i < depth; ++i) prefixes.push_back(Numbered("p", i));
   const auto ns = std::make_shared<const std::string>("urn:nested");
   for (auto _ : state) {
     std::vector<std::shared_ptr<const NamespaceScope>> scopes;

@@ -116,7 +116,8 @@ BENCHMARK(BM_GetProperties_Inherited);
 template <int N>
 void BM_GetProperty_ByName(benchmark::State& state) {
   const Type& type = Type::Of<BenchModel::Wide<N>>();
-  const std::string last = "P" + std::to_string(N - 1);
+  std::string last = "P";  // appended: GCC 12's -Wrestrict misreads "P" + std::to_string(...) at -O3
+  last += std::to_string(N - 1);
   for (auto _ : state) benchmark::DoNotOptimize(type.GetProperty(last));
 }
 BENCHMARK(BM_GetProperty_ByName<10>);

@@ -23,6 +23,7 @@ using namespace Valdra::Common::Toolkit::Platform::Serialization::Binary;
 using Valdra::Common::Toolkit::Platform::ServiceModel::QuotaExceededException;
 using Valdra::Common::Toolkit::Platform::ServiceModel::XmlReadException;
 using namespace BinaryTestBytes;
+using Serialization::Binary::internal::BinaryXmlReader;
 
 enum class Expect { Xml, Quota };
 
@@ -138,7 +139,7 @@ TEST_P(BinaryBadInput, IsRefusedWithWhatAndWhere) {
   XmlDictionaryReaderQuotas quotas;
   if (c.Quotas) c.Quotas(quotas);
   const auto read = [&] {
-    (void)internal::BinaryXmlReader::Read(c.Bytes, quotas, nullptr, internal::BinaryXmlReader::Payloads::Soap);
+    (void)BinaryXmlReader::Read(c.Bytes, quotas, nullptr, BinaryXmlReader::Payloads::Soap);
   };
   try {
     read();
@@ -172,7 +173,7 @@ TEST(BinaryQuotas, DeepDocumentReadsToTheLimit) {
   bytes += std::string(depth, '\x01');
   XmlDictionaryReaderQuotas quotas;
   quotas.MaxDepth = depth;
-  EXPECT_NO_THROW((void)internal::BinaryXmlReader::Read(bytes, quotas, nullptr, internal::BinaryXmlReader::Payloads::None));
+  EXPECT_NO_THROW((void)BinaryXmlReader::Read(bytes, quotas, nullptr, BinaryXmlReader::Payloads::None));
   quotas.MaxDepth = depth - 1;
   EXPECT_THROW((void)XmlBinaryReader::ToText(bytes, quotas), QuotaExceededException);
 }

@@ -130,6 +130,29 @@ TEST(NetTcpTls, TheServiceSeesTheClientCertificateItRequires) {
   session->Close(2s);
 }
 
+TEST(NetTcpTls, DangerousAcceptAnyServerCertificateConnectsToAnyServerAndSaysSo) {
+  NetTcpBinding serverBinding = Binding(SecurityMode::Transport);
+  serverBinding.Security().CertificateChainFile = Cert("other-name-server-chain.pem");
+  serverBinding.Security().PrivateKeyFile = Cert("other-name-server.key");
+  TcpListener listener("net.tcp://127.0.0.1:0/shop", serverBinding, [](std::shared_ptr<IDuplexSessionChannel> session) {
+    return std::make_shared<RecordingReceiver>(session, true);
+  });
+  listener.Open();
+  NetTcpBinding clientBinding(SecurityMode::Transport);
+  clientBinding.Security().CaFile = Cert("other-ca.pem");  // trusts nothing the server has
+  clientBinding.Security().DangerousAcceptAnyServerCertificate = true;
+  auto sink = std::make_shared<RecordingSink>();
+  auto replies = std::make_shared<RecordingReceiver>();
+  auto session = TcpSessionConnector::Connect(clientBinding, listener.ListenUri(), replies, sink);
+  const auto warning = sink->WaitFor("DangerousAcceptAnyServerCertificate is set");
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->level, TransportEventLevel::Warning);
+  EXPECT_EQ(warning->source, TcpSessionConnector::EventSource);
+  session->Send(GetRequest(3));
+  ASSERT_TRUE(replies->WaitForMessages(1));
+  session->Close(2s);
+}
+
 struct TlsFailure {
   const char* name;
   const char* serverCertificate;  // the listener's chain and key ("" for a plain listener)

@@ -15,6 +15,9 @@
 #include "platform/tcp/RawFramingClient.h"
 #include "platform/tcp/TcpTestSupport.h"
 #include "valdra/platform/TimeoutException.h"
+#include "platform/http/support/HttpShop.h"
+#include "valdra/platform/reflection/Type.h"
+#include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/tcp/NetTcpBinding.h"
@@ -269,6 +272,25 @@ TEST(TcpListener, ClosesAPreambleThatDoesNotFinishWithinChannelInitializationTim
   ASSERT_TRUE(server.Sink().WaitFor("ChannelInitializationTimeout (300 ms)"));
   for (int attempt = 0; attempt < 100 && server.Listener().SessionCount() > 0; ++attempt) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(server.Listener().SessionCount(), 0u);
+}
+
+// The endpoint keeps its binding as a Binding: the preamble's deadline of
+// a NetTcpBinding must survive that copy.
+TEST(TcpListener, AHostKeepsTheChannelInitializationTimeoutOfItsBinding) {
+  NetTcpBinding binding = EchoListener::Short();
+  binding.SetChannelInitializationTimeout(200ms);
+  Valdra::Common::Toolkit::Platform::ServiceModel::ServiceHost host(
+      Reflection::Type::Of<HttpShop::ShopService>());
+  auto sink = std::make_shared<RecordingSink>();
+  host.SetTransportEventSink(sink);
+  host.AddServiceEndpoint(Reflection::Type::Of<HttpShop::IShopService>(), binding, "net.tcp://127.0.0.1:0/shop");
+  host.Open();
+  const std::string uri = host.Description().Endpoints()[0]->ListenUri();
+  RawFramingClient client(static_cast<std::uint16_t>(std::stoi(uri.substr(uri.rfind(':') + 1))));
+  client.Send(kVersion);
+  EXPECT_TRUE(client.ClosedByPeer());
+  EXPECT_TRUE(sink->WaitFor("ChannelInitializationTimeout (200 ms)"));
+  host.Close();
 }
 
 TEST(TcpListener, ClosesASessionIdleForReceiveTimeout) {

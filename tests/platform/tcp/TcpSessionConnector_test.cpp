@@ -19,6 +19,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/TimeoutException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
+#include "valdra/platform/servicemodel/CommunicationObjectFaultedException.h"
 #include "valdra/platform/servicemodel/EndpointNotFoundException.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
@@ -163,6 +164,7 @@ TEST(TcpSessionConnector, AServiceThatVanishesEndsTheSessionWithACommunicationEx
   EXPECT_THROW(std::rethrow_exception(received->Error()), CommunicationException);
   EXPECT_EQ(received->ClosedCalls(), 1);
   EXPECT_EQ(session->State(), CommunicationState::Faulted);
+  EXPECT_THROW(session->Send(GetRequest(1)), CommunicationObjectFaultedException);
 }
 
 struct OpenFailure {

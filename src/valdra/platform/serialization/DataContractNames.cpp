@@ -28,7 +28,10 @@ XmlQualifiedName DataContractNames::ForTypeFullName(std::string_view fullName) {
 
 std::string DataContractNames::ForGenericType(std::string_view baseName, const std::vector<XmlQualifiedName>& arguments) {
   std::string name(baseName);
-  std::string namespaces = " " + std::to_string(arguments.size());
+  // Appended, not " " + to_string(...): GCC 12 at -O3 misreads that
+  // insertion at the front as an overlapping copy (-Wrestrict).
+  std::string namespaces(1, ' ');
+  namespaces += std::to_string(arguments.size());
   bool builtIn = true;
   for (const XmlQualifiedName& argument : arguments) {
     name += argument.Name();

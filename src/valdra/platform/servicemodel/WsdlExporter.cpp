@@ -1,9 +1,10 @@
 #include "valdra/platform/servicemodel/WsdlExporter.h"
 
 #include <map>
-#include <pugixml.hpp>
+#include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "valdra/platform/servicemodel/ContractDescription.h"
@@ -11,6 +12,7 @@
 #include "valdra/platform/serialization/DataContractSerializer.h"
 #include "valdra/platform/serialization/KnownTypeAttribute.h"
 #include "valdra/platform/serialization/internal/ValueContracts.h"
+#include "valdra/platform/serialization/internal/XmlWriter.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
 
@@ -21,6 +23,7 @@ using Reflection::Type;
 using Serialization::DataContractNames;
 using Serialization::DataContractSerializer;
 using Serialization::XmlQualifiedName;
+using Serialization::internal::XmlWriter;
 
 namespace {
 
@@ -49,47 +52,48 @@ bool IsNillable(const Type& type) {
   return !type.IsPrimitive() && !type.IsEnum();
 }
 
+// The document's indentation, and the depth of a schema's top-level
+// declarations (definitions, types, schema).
+constexpr std::string_view Indent = "  ";
+constexpr std::size_t SchemaItemDepth = 3;
+
 // The schemas of the document, by target namespace, and the prefixes of
-// every namespace a QName refers to.
+// every namespace a QName refers to. Each top-level declaration of a schema
+// is written on its own, and placed in its schema where it was begun: a
+// declaration may need others (of its members' types) written meanwhile.
 class SchemaSet {
  public:
-  explicit SchemaSet(pugi::xml_node definitions) : definitions_(definitions) {}
-
   // Prefix: the prefix declared on wsdl:definitions for `ns`.
   std::string Prefix(const std::string& ns) {
     if (ns == XsdNs) return "xsd";
     auto found = prefixes_.find(ns);
     if (found == prefixes_.end()) {
-      const std::string prefix = "q" + std::to_string(prefixes_.size() + 1);
-      definitions_.append_attribute(("xmlns:" + prefix).c_str()) = ns.c_str();
-      found = prefixes_.emplace(ns, prefix).first;
+      // Appended, not "q" + to_string(...): GCC 12 at -O3 misreads that
+      // insertion at the front as an overlapping copy (-Wrestrict).
+      std::string prefix(1, 'q');
+      prefix += std::to_string(prefixes_.size() + 1);
+      declaredPrefixes_.emplace_back(prefix, ns);
+      found = prefixes_.emplace(ns, std::move(prefix)).first;
     }
     return found->second;
   }
 
   std::string QName(const XmlQualifiedName& name) { return Prefix(name.Namespace()) + ":" + name.Name(); }
 
-  // Schema: the xsd:schema of `ns` (made on first use, in first-use order).
-  pugi::xml_node Schema(const std::string& ns) {
-    auto found = schemas_.find(ns);
-    if (found != schemas_.end()) return found->second;
-    pugi::xml_node schema = types_.append_child("xsd:schema");
-    schema.append_attribute("elementFormDefault") = "qualified";
-    schema.append_attribute("targetNamespace") = ns.c_str();
-    schemas_.emplace(ns, schema);
-    return schema;
+  // DeclaredPrefixes: (prefix, namespace) in the order they were made.
+  const std::vector<std::pair<std::string, std::string>>& DeclaredPrefixes() const noexcept {
+    return declaredPrefixes_;
   }
+
+  // Schema: makes the xsd:schema of `ns` (on first use, in first-use order).
+  void Schema(const std::string& ns) { SchemaOf(ns); }
 
   // Import: `from` refers to types of `ns`.
   void Import(const std::string& from, const std::string& ns) {
     if (ns == from || ns == XsdNs) return;
     if (!imports_.insert({from, ns}).second) return;
-    pugi::xml_node schema = Schema(from);
-    pugi::xml_node import = schema.prepend_child("xsd:import");
-    import.append_attribute("namespace") = ns.c_str();
+    SchemaOf(from).imports.push_back(ns);
   }
-
-  void SetTypes(pugi::xml_node types) { types_ = types; }
 
   // Reference: the QName of a parameter's, result's or member's type, with
   // its definition added (once) to the schema of its namespace.
@@ -101,177 +105,297 @@ class SchemaSet {
     // are both ArrayOfLine.
     if (!defined_.insert({name.Namespace(), name.Name()}).second) return name;
     const std::string& ns = name.Namespace();
-    pugi::xml_node schema = Schema(ns);
-    if (ns == DataContractNames::SerializationNamespace) {
-      DefineSerializationType(schema, name);
-    } else if (DataContractSerializer::IsDictionary(type)) {
-      DefineDictionary(schema, ns, name, type);
-    } else if (IsCollection(type)) {
-      DefineCollection(schema, ns, name, type);
-    } else if (type.IsEnum()) {
-      DefineEnum(schema, name, type);
-    } else if (DataContractSerializer::IsExceptionContract(type)) {
-      DefineException(schema, name);
-    } else {
-      DefineDataContract(schema, ns, name, type);
+    SchemaOf(ns);
+    // A collection's item type is declared before the collection, the
+    // other types' member types after them.
+    const bool collection = ns != DataContractNames::SerializationNamespace &&
+                            !DataContractSerializer::IsDictionary(type) && IsCollection(type);
+    std::optional<XmlQualifiedName> itemName;
+    if (collection) {
+      itemName = Reference(*type.GetElementType());
+      Import(ns, itemName->Namespace());
     }
-    pugi::xml_node element = schema.append_child("xsd:element");
-    element.append_attribute("name") = name.Name().c_str();
-    element.append_attribute("nillable") = "true";
-    element.append_attribute("type") = QName(name).c_str();
+    Declaration definition(*this, ns);
+    XmlWriter& xml = definition.Writer();
+    if (ns == DataContractNames::SerializationNamespace) {
+      DefineSerializationType(xml, name);
+    } else if (DataContractSerializer::IsDictionary(type)) {
+      DefineDictionary(xml, ns, name, type);
+    } else if (collection) {
+      DefineCollection(xml, name, *itemName, *type.GetElementType());
+    } else if (type.IsEnum()) {
+      DefineEnum(xml, name, type);
+    } else if (DataContractSerializer::IsExceptionContract(type)) {
+      DefineException(xml, name);
+    } else {
+      DefineDataContract(xml, ns, name, type);
+    }
+    definition.Place();
+    Declaration element(*this, ns);
+    element.Writer().StartElement("xsd:element");
+    element.Writer().Attribute("name", name.Name());
+    element.Writer().Attribute("nillable", "true");
+    element.Writer().Attribute("type", QName(name));
+    element.Writer().EndElement();
+    element.Place();
     return name;
   }
 
   // Member: an xsd:element for a member or part of `declared` type.
-  void Member(pugi::xml_node sequence, const std::string& ownerNs, const std::string& name, const Type& declared) {
+  void Member(XmlWriter& xml, const std::string& ownerNs, const std::string& name, const Type& declared) {
     const XmlQualifiedName type = Reference(declared);
     Import(ownerNs, type.Namespace());
-    pugi::xml_node element = sequence.append_child("xsd:element");
-    element.append_attribute("minOccurs") = "0";
-    element.append_attribute("name") = name.c_str();
-    if (IsNillable(declared)) element.append_attribute("nillable") = "true";
-    element.append_attribute("type") = QName(type).c_str();
+    xml.StartElement("xsd:element");
+    xml.Attribute("minOccurs", "0");
+    xml.Attribute("name", name);
+    if (IsNillable(declared)) xml.Attribute("nillable", "true");
+    xml.Attribute("type", QName(type));
+    xml.EndElement();
+  }
+
+  // Wrapper: the element of an operation's request or response in `ns`.
+  void Wrapper(const std::string& ns, const std::string& name,
+               const std::vector<std::pair<std::string, const Type*>>& parts) {
+    Declaration declaration(*this, ns);
+    XmlWriter& xml = declaration.Writer();
+    xml.StartElement("xsd:element");
+    xml.Attribute("name", name);
+    xml.StartElement("xsd:complexType");
+    xml.StartElement("xsd:sequence");
+    for (const auto& [partName, partType] : parts) Member(xml, ns, partName, *partType);
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+    declaration.Place();
+  }
+
+  // WriteTypes: wsdl:types with every schema.
+  void WriteTypes(XmlWriter& xml) const {
+    xml.StartElement("wsdl:types");
+    for (const SchemaText& schema : schemas_) {
+      xml.StartElement("xsd:schema");
+      xml.Attribute("elementFormDefault", "qualified");
+      xml.Attribute("targetNamespace", schema.ns);
+      // The latest first, as they were always put at the schema's start.
+      for (auto ns = schema.imports.rbegin(); ns != schema.imports.rend(); ++ns) {
+        xml.StartElement("xsd:import");
+        xml.Attribute("namespace", *ns);
+        xml.EndElement();
+      }
+      for (const std::string& item : schema.items) xml.Markup(item);
+      xml.EndElement();
+    }
+    xml.EndElement();
   }
 
  private:
+  struct SchemaText {
+    std::string ns;
+    std::vector<std::string> imports;
+    std::vector<std::string> items;  // each a top-level declaration's text
+  };
+
+  // Declaration: one top-level declaration of the schema of `ns`, with its
+  // place in the schema taken when it is begun.
+  class Declaration {
+   public:
+    Declaration(SchemaSet& set, const std::string& ns)
+        : set_(set), ns_(ns), index_(set.SchemaOf(ns).items.size()), xml_(text_, Indent, SchemaItemDepth) {
+      set.SchemaOf(ns).items.emplace_back();
+    }
+    XmlWriter& Writer() noexcept { return xml_; }
+    void Place() { set_.SchemaOf(ns_).items[index_] = std::move(text_); }
+
+   private:
+    SchemaSet& set_;
+    const std::string& ns_;
+    std::size_t index_;
+    std::string text_;
+    XmlWriter xml_;
+  };
+
+  SchemaText& SchemaOf(const std::string& ns) {
+    auto found = schemaIndex_.find(ns);
+    if (found == schemaIndex_.end()) {
+      found = schemaIndex_.emplace(ns, schemas_.size()).first;
+      schemas_.push_back({ns, {}, {}});
+    }
+    return schemas_[found->second];
+  }
+
   // The serializer's own simple types, as .NET's schema of its namespace
   // defines them.
-  void DefineSerializationType(pugi::xml_node schema, const XmlQualifiedName& name) {
-    pugi::xml_node simple = schema.append_child("xsd:simpleType");
-    simple.append_attribute("name") = name.Name().c_str();
-    pugi::xml_node restriction = simple.append_child("xsd:restriction");
-    const auto facet = [&](const char* kind, const char* value) {
-      restriction.append_child(kind).append_attribute("value") = value;
+  static void DefineSerializationType(XmlWriter& xml, const XmlQualifiedName& name) {
+    xml.StartElement("xsd:simpleType");
+    xml.Attribute("name", name.Name());
+    xml.StartElement("xsd:restriction");
+    const auto facet = [&](std::string_view kind, std::string_view value) {
+      xml.StartElement(kind);
+      xml.Attribute("value", value);
+      xml.EndElement();
     };
     if (name.Name() == "guid") {
-      restriction.append_attribute("base") = "xsd:string";
+      xml.Attribute("base", "xsd:string");
       facet("xsd:pattern", "[\\da-fA-F]{8}-[\\da-fA-F]{4}-[\\da-fA-F]{4}-[\\da-fA-F]{4}-[\\da-fA-F]{12}");
     } else {
-      restriction.append_attribute("base") = "xsd:duration";
+      xml.Attribute("base", "xsd:duration");
       facet("xsd:pattern", "\\-?P(\\d*D)?(T(\\d*H)?(\\d*M)?(\\d*(\\.\\d*)?S)?)?");
       facet("xsd:minInclusive", "-P10675199DT2H48M5.4775808S");
       facet("xsd:maxInclusive", "P10675199DT2H48M5.4775807S");
     }
+    xml.EndElement();
+    xml.EndElement();
   }
 
   // A dictionary as .NET describes one: marked IsDictionary, its items an
   // anonymous type of a required Key and Value.
-  void DefineDictionary(pugi::xml_node schema, const std::string& ns, const XmlQualifiedName& name, const Type& type) {
+  void DefineDictionary(XmlWriter& xml, const std::string& ns, const XmlQualifiedName& name, const Type& type) {
     const DataContractSerializer::DictionaryTypes entry = DataContractSerializer::GetDictionaryTypes(type);
-    pugi::xml_node complex = schema.append_child("xsd:complexType");
-    complex.append_attribute("name") = name.Name().c_str();
-    pugi::xml_node mark = complex.append_child("xsd:annotation").append_child("xsd:appinfo").append_child("IsDictionary");
-    mark.append_attribute("xmlns") = DataContractNames::SerializationNamespace.data();
-    mark.text() = "true";
-    pugi::xml_node item = complex.append_child("xsd:sequence").append_child("xsd:element");
-    item.append_attribute("minOccurs") = "0";
-    item.append_attribute("maxOccurs") = "unbounded";
-    item.append_attribute("name") = entry.ItemName.Name().c_str();
-    pugi::xml_node members = item.append_child("xsd:complexType").append_child("xsd:sequence");
+    xml.StartElement("xsd:complexType");
+    xml.Attribute("name", name.Name());
+    xml.StartElement("xsd:annotation");
+    xml.StartElement("xsd:appinfo");
+    xml.StartElement("IsDictionary");
+    xml.NamespaceDeclaration("", DataContractNames::SerializationNamespace);
+    xml.Text("true");
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+    xml.StartElement("xsd:sequence");
+    xml.StartElement("xsd:element");
+    xml.Attribute("minOccurs", "0");
+    xml.Attribute("maxOccurs", "unbounded");
+    xml.Attribute("name", entry.ItemName.Name());
+    xml.StartElement("xsd:complexType");
+    xml.StartElement("xsd:sequence");
     for (const auto& [memberName, memberType] : {std::pair{"Key", entry.KeyType}, std::pair{"Value", entry.ValueType}}) {
       const XmlQualifiedName typeName = Reference(*memberType);
       Import(ns, typeName.Namespace());
-      pugi::xml_node element = members.append_child("xsd:element");
-      element.append_attribute("name") = memberName;
-      if (IsNillable(*memberType)) element.append_attribute("nillable") = "true";
-      element.append_attribute("type") = QName(typeName).c_str();
+      xml.StartElement("xsd:element");
+      xml.Attribute("name", memberName);
+      if (IsNillable(*memberType)) xml.Attribute("nillable", "true");
+      xml.Attribute("type", QName(typeName));
+      xml.EndElement();
     }
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
   }
 
-  void DefineCollection(pugi::xml_node schema, const std::string& ns, const XmlQualifiedName& name, const Type& type) {
-    const Type& item = *type.GetElementType();
-    const XmlQualifiedName itemName = Reference(item);
-    Import(ns, itemName.Namespace());
-    pugi::xml_node complex = schema.append_child("xsd:complexType");
-    complex.append_attribute("name") = name.Name().c_str();
-    pugi::xml_node element = complex.append_child("xsd:sequence").append_child("xsd:element");
-    element.append_attribute("minOccurs") = "0";
-    element.append_attribute("maxOccurs") = "unbounded";
-    element.append_attribute("name") = itemName.Name().c_str();
-    if (IsNillable(item)) element.append_attribute("nillable") = "true";
-    element.append_attribute("type") = QName(itemName).c_str();
+  void DefineCollection(XmlWriter& xml, const XmlQualifiedName& name, const XmlQualifiedName& itemName,
+                        const Type& item) {
+    xml.StartElement("xsd:complexType");
+    xml.Attribute("name", name.Name());
+    xml.StartElement("xsd:sequence");
+    xml.StartElement("xsd:element");
+    xml.Attribute("minOccurs", "0");
+    xml.Attribute("maxOccurs", "unbounded");
+    xml.Attribute("name", itemName.Name());
+    if (IsNillable(item)) xml.Attribute("nillable", "true");
+    xml.Attribute("type", QName(itemName));
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
   }
 
-  void DefineEnum(pugi::xml_node schema, const XmlQualifiedName& name, const Type& type) {
-    pugi::xml_node simple = schema.append_child("xsd:simpleType");
-    simple.append_attribute("name") = name.Name().c_str();
-    pugi::xml_node restriction = simple.append_child("xsd:restriction");
-    restriction.append_attribute("base") = "xsd:string";
+  static void DefineEnum(XmlWriter& xml, const XmlQualifiedName& name, const Type& type) {
+    xml.StartElement("xsd:simpleType");
+    xml.Attribute("name", name.Name());
+    xml.StartElement("xsd:restriction");
+    xml.Attribute("base", "xsd:string");
     std::int64_t position = 0;
     for (const std::string& member : type.GetEnumNames()) {
-      pugi::xml_node enumeration = restriction.append_child("xsd:enumeration");
-      enumeration.append_attribute("value") = member.c_str();
+      xml.StartElement("xsd:enumeration");
+      xml.Attribute("value", member);
       const std::int64_t value = type.GetEnumValue(member).value_or(position);
       if (value != position) {
         // .NET's annotation of a value out of sequence, which svcutil
         // turns into the enum member's explicit value.
-        pugi::xml_node annotation = enumeration.append_child("xsd:annotation").append_child("xsd:appinfo");
-        pugi::xml_node text = annotation.append_child("EnumerationValue");
-        text.append_attribute("xmlns") = DataContractNames::SerializationNamespace.data();
-        text.text() = std::to_string(value).c_str();
+        xml.StartElement("xsd:annotation");
+        xml.StartElement("xsd:appinfo");
+        xml.StartElement("EnumerationValue");
+        xml.NamespaceDeclaration("", DataContractNames::SerializationNamespace);
+        xml.Text(std::to_string(value));
+        xml.EndElement();
+        xml.EndElement();
+        xml.EndElement();
       }
+      xml.EndElement();
       ++position;
     }
+    xml.EndElement();
+    xml.EndElement();
   }
 
   // An exception detail: .NET describes ISerializable types as any local
   // elements.
-  void DefineException(pugi::xml_node schema, const XmlQualifiedName& name) {
-    pugi::xml_node complex = schema.append_child("xsd:complexType");
-    complex.append_attribute("name") = name.Name().c_str();
-    pugi::xml_node any = complex.append_child("xsd:sequence").append_child("xsd:any");
-    any.append_attribute("minOccurs") = "0";
-    any.append_attribute("maxOccurs") = "unbounded";
-    any.append_attribute("namespace") = "##local";
-    any.append_attribute("processContents") = "skip";
+  static void DefineException(XmlWriter& xml, const XmlQualifiedName& name) {
+    xml.StartElement("xsd:complexType");
+    xml.Attribute("name", name.Name());
+    xml.StartElement("xsd:sequence");
+    xml.StartElement("xsd:any");
+    xml.Attribute("minOccurs", "0");
+    xml.Attribute("maxOccurs", "unbounded");
+    xml.Attribute("namespace", "##local");
+    xml.Attribute("processContents", "skip");
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
   }
 
-  void DefineDataContract(pugi::xml_node schema, const std::string& ns, const XmlQualifiedName& name, const Type& type) {
-    pugi::xml_node complex = schema.append_child("xsd:complexType");
-    complex.append_attribute("name") = name.Name().c_str();
-    pugi::xml_node content = complex;
-    if (const Type* base = DataContractSerializer::GetBaseContract(type)) {
+  void DefineDataContract(XmlWriter& xml, const std::string& ns, const XmlQualifiedName& name, const Type& type) {
+    xml.StartElement("xsd:complexType");
+    xml.Attribute("name", name.Name());
+    const Type* base = DataContractSerializer::GetBaseContract(type);
+    if (base != nullptr) {
       const XmlQualifiedName baseName = Reference(*base);
       Import(ns, baseName.Namespace());
-      pugi::xml_node complexContent = complex.append_child("xsd:complexContent");
-      complexContent.append_attribute("mixed") = "false";
-      content = complexContent.append_child("xsd:extension");
-      content.append_attribute("base") = QName(baseName).c_str();
+      xml.StartElement("xsd:complexContent");
+      xml.Attribute("mixed", "false");
+      xml.StartElement("xsd:extension");
+      xml.Attribute("base", QName(baseName));
     }
-    pugi::xml_node sequence = content.append_child("xsd:sequence");
+    xml.StartElement("xsd:sequence");
     for (const DataContractSerializer::DataMember& member : DataContractSerializer::GetDataMembers(type)) {
-      Member(sequence, ns, member.Name, *member.MemberType);
+      Member(xml, ns, member.Name, *member.MemberType);
     }
+    xml.EndElement();
+    if (base != nullptr) {
+      xml.EndElement();
+      xml.EndElement();
+    }
+    xml.EndElement();
     // The known derived contracts, which nothing else here may reach.
     for (const auto& known : type.GetCustomAttributes<Serialization::KnownTypeAttribute>()) {
       for (const Type* derived : known->Types()) Reference(*derived);
     }
   }
 
-  pugi::xml_node definitions_;
-  pugi::xml_node types_;
   std::map<std::string, std::string> prefixes_;
-  std::map<std::string, pugi::xml_node> schemas_;
+  std::vector<std::pair<std::string, std::string>> declaredPrefixes_;
+  std::map<std::string, std::size_t> schemaIndex_;
+  std::vector<SchemaText> schemas_;
   std::set<std::pair<std::string, std::string>> imports_;
   std::set<std::pair<std::string, std::string>> defined_;
 };
 
-void AddWrapper(SchemaSet& schemas, const std::string& ns, const std::string& name,
-                const std::vector<std::pair<std::string, const Type*>>& parts) {
-  pugi::xml_node element = schemas.Schema(ns).append_child("xsd:element");
-  element.append_attribute("name") = name.c_str();
-  pugi::xml_node sequence = element.append_child("xsd:complexType").append_child("xsd:sequence");
-  for (const auto& [partName, partType] : parts) schemas.Member(sequence, ns, partName, *partType);
+void WriteMessage(XmlWriter& xml, const std::string& name, std::string_view part, const std::string& element) {
+  xml.StartElement("wsdl:message");
+  xml.Attribute("name", name);
+  xml.StartElement("wsdl:part");
+  xml.Attribute("name", part);
+  xml.Attribute("element", element);
+  xml.EndElement();
+  xml.EndElement();
 }
 
-pugi::xml_node AddMessage(pugi::xml_node definitions, const std::string& name, const char* part,
-                          const std::string& element) {
-  pugi::xml_node message = definitions.append_child("wsdl:message");
-  message.append_attribute("name") = name.c_str();
-  pugi::xml_node messagePart = message.append_child("wsdl:part");
-  messagePart.append_attribute("name") = part;
-  messagePart.append_attribute("element") = element.c_str();
-  return message;
+// An element of the SOAP binding's namespace, "soap:" or "soap12:".
+void StartSoapElement(XmlWriter& xml, std::string_view soapPrefix, std::string_view name) {
+  std::string qualified(soapPrefix);
+  qualified += name;
+  xml.StartElement(qualified);
 }
 
 }  // namespace
@@ -284,120 +408,155 @@ std::string WsdlExporter::ExportWsdl(const ServiceDescription& description, cons
   const std::string& ns = contract.Namespace();
   const std::string serviceName = description.ServiceType().Name();
   const std::string bindingName = (soap11 ? "BasicHttpBinding_" : "CustomBinding_") + contract.Name();
-  const char* soap = soap11 ? "soap:" : "soap12:";
-
-  pugi::xml_document document;
-  pugi::xml_node definitions = document.append_child("wsdl:definitions");
-  definitions.append_attribute("name") = serviceName.c_str();
-  definitions.append_attribute("targetNamespace") = ns.c_str();
-  definitions.append_attribute("xmlns:wsdl") = WsdlNs;
-  definitions.append_attribute(soap11 ? "xmlns:soap" : "xmlns:soap12") = soap11 ? Soap11BindingNs : Soap12BindingNs;
-  definitions.append_attribute("xmlns:xsd") = XsdNs;
-  definitions.append_attribute("xmlns:wsaw") = WsawNs;
-  if (addressing) {
-    definitions.append_attribute("xmlns:wsp") = WspNs;
-    definitions.append_attribute("xmlns:wsu") = WsuNs;
-  }
-  definitions.append_attribute("xmlns:tns") = ns.c_str();
-
+  const std::string_view soap = soap11 ? "soap:" : "soap12:";
   const std::string policyId = bindingName + "_policy";
-  if (addressing) {
-    pugi::xml_node policy = definitions.append_child("wsp:Policy");
-    policy.append_attribute("wsu:Id") = policyId.c_str();
-    pugi::xml_node all = policy.append_child("wsp:ExactlyOne").append_child("wsp:All");
-    // A binary endpoint says so as .NET does, for a client to pick the
-    // binary encoder.
-    if (endpoint.Binding() && endpoint.Binding()->Encoder().Encoding() == MessageEncoding::Binary) {
-      all.append_child("msb:BinaryEncoding").append_attribute("xmlns:msb") = MsbNs;
-    }
-    all.append_child("wsaw:UsingAddressing");
-  }
 
-  SchemaSet schemas(definitions);
-  schemas.SetTypes(definitions.append_child("wsdl:types"));
+  // The types first: they make the prefixes that wsdl:definitions declares.
+  SchemaSet schemas;
   schemas.Schema(ns);  // the contract's schema first
-
   for (const OperationDescription& operation : contract.Operations()) {
     std::vector<std::pair<std::string, const Type*>> inputs;
     for (const MessagePartDescription& part : operation.Parameters()) inputs.emplace_back(part.Name, part.PartType);
-    AddWrapper(schemas, ns, operation.Name(), inputs);
+    schemas.Wrapper(ns, operation.Name(), inputs);
     std::vector<std::pair<std::string, const Type*>> outputs;
     if (operation.ReturnType() != nullptr) outputs.emplace_back(operation.ResultName(), operation.ReturnType());
-    AddWrapper(schemas, ns, operation.ResponseName(), outputs);
+    schemas.Wrapper(ns, operation.ResponseName(), outputs);
     for (const FaultDescription& fault : operation.Faults()) {
       schemas.Reference(*fault.DetailType);
       schemas.Import(ns, fault.DetailName.Namespace());
     }
   }
 
+  // What wsdl:definitions holds, written before its start tag.
+  std::string content;
+  XmlWriter xml(content, Indent, 1);
+  if (addressing) {
+    xml.StartElement("wsp:Policy");
+    xml.Attribute("wsu:Id", policyId);
+    xml.StartElement("wsp:ExactlyOne");
+    xml.StartElement("wsp:All");
+    // A binary endpoint says so as .NET does, for a client to pick the
+    // binary encoder.
+    if (endpoint.Binding() && endpoint.Binding()->Encoder().Encoding() == MessageEncoding::Binary) {
+      xml.StartElement("msb:BinaryEncoding");
+      xml.NamespaceDeclaration("msb", MsbNs);
+      xml.EndElement();
+    }
+    xml.StartElement("wsaw:UsingAddressing");
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+  }
+  schemas.WriteTypes(xml);
+
   const std::string prefix = contract.Name() + "_";
   for (const OperationDescription& operation : contract.Operations()) {
     const std::string base = prefix + operation.Name();
-    AddMessage(definitions, base + "_InputMessage", "parameters", "tns:" + operation.Name());
-    AddMessage(definitions, base + "_OutputMessage", "parameters", "tns:" + operation.ResponseName());
+    WriteMessage(xml, base + "_InputMessage", "parameters", "tns:" + operation.Name());
+    WriteMessage(xml, base + "_OutputMessage", "parameters", "tns:" + operation.ResponseName());
     for (const FaultDescription& fault : operation.Faults()) {
-      AddMessage(definitions, base + "_" + fault.DetailName.Name() + "Fault_FaultMessage", "detail",
-                 schemas.QName(fault.DetailName));
+      WriteMessage(xml, base + "_" + fault.DetailName.Name() + "Fault_FaultMessage", "detail",
+                   schemas.QName(fault.DetailName));
     }
   }
 
-  pugi::xml_node portType = definitions.append_child("wsdl:portType");
-  portType.append_attribute("name") = contract.Name().c_str();
+  xml.StartElement("wsdl:portType");
+  xml.Attribute("name", contract.Name());
   for (const OperationDescription& operation : contract.Operations()) {
     const std::string base = "tns:" + prefix + operation.Name();
-    pugi::xml_node op = portType.append_child("wsdl:operation");
-    op.append_attribute("name") = operation.Name().c_str();
-    pugi::xml_node input = op.append_child("wsdl:input");
-    input.append_attribute("wsaw:Action") = operation.Action().c_str();
-    input.append_attribute("message") = (base + "_InputMessage").c_str();
-    pugi::xml_node output = op.append_child("wsdl:output");
-    output.append_attribute("wsaw:Action") = operation.ReplyAction().c_str();
-    output.append_attribute("message") = (base + "_OutputMessage").c_str();
+    xml.StartElement("wsdl:operation");
+    xml.Attribute("name", operation.Name());
+    xml.StartElement("wsdl:input");
+    xml.Attribute("wsaw:Action", operation.Action());
+    xml.Attribute("message", base + "_InputMessage");
+    xml.EndElement();
+    xml.StartElement("wsdl:output");
+    xml.Attribute("wsaw:Action", operation.ReplyAction());
+    xml.Attribute("message", base + "_OutputMessage");
+    xml.EndElement();
     for (const FaultDescription& fault : operation.Faults()) {
       const std::string faultName = fault.DetailName.Name() + "Fault";
-      pugi::xml_node element = op.append_child("wsdl:fault");
-      element.append_attribute("wsaw:Action") = fault.Action.c_str();
-      element.append_attribute("name") = faultName.c_str();
-      element.append_attribute("message") = (base + "_" + faultName + "_FaultMessage").c_str();
+      xml.StartElement("wsdl:fault");
+      xml.Attribute("wsaw:Action", fault.Action);
+      xml.Attribute("name", faultName);
+      xml.Attribute("message", base + "_" + faultName + "_FaultMessage");
+      xml.EndElement();
     }
+    xml.EndElement();
   }
+  xml.EndElement();
 
-  pugi::xml_node binding = definitions.append_child("wsdl:binding");
-  binding.append_attribute("name") = bindingName.c_str();
-  binding.append_attribute("type") = ("tns:" + contract.Name()).c_str();
-  if (addressing) binding.append_child("wsp:PolicyReference").append_attribute("URI") = ("#" + policyId).c_str();
-  pugi::xml_node soapBinding = binding.append_child((std::string(soap) + "binding").c_str());
-  soapBinding.append_attribute("transport") = HttpTransport;
+  xml.StartElement("wsdl:binding");
+  xml.Attribute("name", bindingName);
+  xml.Attribute("type", "tns:" + contract.Name());
+  if (addressing) {
+    xml.StartElement("wsp:PolicyReference");
+    xml.Attribute("URI", "#" + policyId);
+    xml.EndElement();
+  }
+  StartSoapElement(xml, soap, "binding");
+  xml.Attribute("transport", HttpTransport);
+  xml.EndElement();
   for (const OperationDescription& operation : contract.Operations()) {
-    pugi::xml_node op = binding.append_child("wsdl:operation");
-    op.append_attribute("name") = operation.Name().c_str();
-    pugi::xml_node soapOperation = op.append_child((std::string(soap) + "operation").c_str());
-    soapOperation.append_attribute("soapAction") = operation.Action().c_str();
-    soapOperation.append_attribute("style") = "document";
-    op.append_child("wsdl:input").append_child((std::string(soap) + "body").c_str()).append_attribute("use") =
-        "literal";
-    op.append_child("wsdl:output").append_child((std::string(soap) + "body").c_str()).append_attribute("use") =
-        "literal";
+    xml.StartElement("wsdl:operation");
+    xml.Attribute("name", operation.Name());
+    StartSoapElement(xml, soap, "operation");
+    xml.Attribute("soapAction", operation.Action());
+    xml.Attribute("style", "document");
+    xml.EndElement();
+    for (const std::string_view direction : {"wsdl:input", "wsdl:output"}) {
+      xml.StartElement(direction);
+      StartSoapElement(xml, soap, "body");
+      xml.Attribute("use", "literal");
+      xml.EndElement();
+      xml.EndElement();
+    }
     for (const FaultDescription& fault : operation.Faults()) {
       const std::string faultName = fault.DetailName.Name() + "Fault";
-      pugi::xml_node element = op.append_child("wsdl:fault");
-      element.append_attribute("name") = faultName.c_str();
-      pugi::xml_node soapFault = element.append_child((std::string(soap) + "fault").c_str());
-      soapFault.append_attribute("name") = faultName.c_str();
-      soapFault.append_attribute("use") = "literal";
+      xml.StartElement("wsdl:fault");
+      xml.Attribute("name", faultName);
+      StartSoapElement(xml, soap, "fault");
+      xml.Attribute("name", faultName);
+      xml.Attribute("use", "literal");
+      xml.EndElement();
+      xml.EndElement();
     }
+    xml.EndElement();
   }
+  xml.EndElement();
 
-  pugi::xml_node service = definitions.append_child("wsdl:service");
-  service.append_attribute("name") = serviceName.c_str();
-  pugi::xml_node port = service.append_child("wsdl:port");
-  port.append_attribute("name") = bindingName.c_str();
-  port.append_attribute("binding") = ("tns:" + bindingName).c_str();
-  port.append_child((std::string(soap) + "address").c_str()).append_attribute("location") = address.c_str();
+  xml.StartElement("wsdl:service");
+  xml.Attribute("name", serviceName);
+  xml.StartElement("wsdl:port");
+  xml.Attribute("name", bindingName);
+  xml.Attribute("binding", "tns:" + bindingName);
+  StartSoapElement(xml, soap, "address");
+  xml.Attribute("location", address);
+  xml.EndElement();
+  xml.EndElement();
+  xml.EndElement();
 
-  std::ostringstream out;
-  document.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + out.str();
+  std::string document;
+  XmlWriter root(document, Indent);
+  root.Declaration();
+  root.StartElement("wsdl:definitions");
+  root.Attribute("name", serviceName);
+  root.Attribute("targetNamespace", ns);
+  root.NamespaceDeclaration("wsdl", WsdlNs);
+  root.NamespaceDeclaration(soap11 ? "soap" : "soap12", soap11 ? Soap11BindingNs : Soap12BindingNs);
+  root.NamespaceDeclaration("xsd", XsdNs);
+  root.NamespaceDeclaration("wsaw", WsawNs);
+  if (addressing) {
+    root.NamespaceDeclaration("wsp", WspNs);
+    root.NamespaceDeclaration("wsu", WsuNs);
+  }
+  root.NamespaceDeclaration("tns", ns);
+  for (const auto& [name, prefixedNs] : schemas.DeclaredPrefixes()) root.NamespaceDeclaration(name, prefixedNs);
+  root.Markup(content);
+  root.EndElement();
+  document += '\n';
+  return document;
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel

@@ -4,6 +4,7 @@
 
 #include "valdra/platform/serialization/DataContractNames.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
+#include "valdra/platform/serialization/internal/XmlWriter.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization::internal {
@@ -23,25 +24,13 @@ bool UsesXmlSchemaTypes(const DataContractElement& root) {
   return false;
 }
 
-void AppendNamespaceDeclaration(std::string& out, std::string_view prefix, std::string_view ns) {
-  out += " xmlns";
-  if (!prefix.empty()) {
-    out += ':';
-    out += prefix;
-  }
-  out += "=\"";
-  XmlText::AppendEscapedAttribute(out, ns);
-  out += '"';
-}
-
 // The start tag of `element`. Attributes come before namespace
 // declarations, the order in which .NET's writer emits them:
 // <HelpLink i:nil="true" xmlns="...">. Returns false for an element without
 // content, written whole as <Name .../>.
 bool WriteStartTag(const DataContractElement& element, const std::string* parentNamespace, bool declareXmlSchema,
-                   std::size_t depth, std::string& out) {
-  out += '<';
-  out += element.LocalName();
+                   std::size_t depth, XmlWriter& xml) {
+  xml.StartElement(element.LocalName());
   std::string typePrefix;
   if (element.XsiType()) {
     const XmlQualifiedName& type = *element.XsiType();
@@ -53,59 +42,48 @@ bool WriteStartTag(const DataContractElement& element, const std::string* parent
       typePrefix += std::to_string(depth);
       typePrefix += "p1";
     }
-    out += " i:type=\"";
-    out += typePrefix;
-    out += ':';
-    out += type.Name();
-    out += '"';
+    xml.Attribute("i:type", typePrefix + ':' + type.Name());
   }
-  if (element.IsNil()) out += " i:nil=\"true\"";
+  if (element.IsNil()) xml.Attribute("i:nil", "true");
   if (parentNamespace == nullptr) {
-    if (!element.Namespace().empty()) AppendNamespaceDeclaration(out, "", element.Namespace());
-    AppendNamespaceDeclaration(out, "i", DataContractNames::XmlSchemaInstanceNamespace);
-    if (declareXmlSchema) AppendNamespaceDeclaration(out, "x", DataContractNames::XmlSchemaNamespace);
+    if (!element.Namespace().empty()) xml.NamespaceDeclaration("", element.Namespace());
+    xml.NamespaceDeclaration("i", DataContractNames::XmlSchemaInstanceNamespace);
+    if (declareXmlSchema) xml.NamespaceDeclaration("x", DataContractNames::XmlSchemaNamespace);
   } else if (element.Namespace() != *parentNamespace) {
-    AppendNamespaceDeclaration(out, "", element.Namespace());
+    xml.NamespaceDeclaration("", element.Namespace());
   }
   if (element.XsiType() && typePrefix != "x") {
-    AppendNamespaceDeclaration(out, typePrefix, element.XsiType()->Namespace());
+    xml.NamespaceDeclaration(typePrefix, element.XsiType()->Namespace());
   }
   if (element.Children().empty() && element.Text().empty()) {
-    out += "/>";
+    xml.EndElement();
     return false;
   }
-  out += '>';
   return true;
-}
-
-void WriteEndTag(const DataContractElement& element, std::string& out) {
-  out += "</";
-  out += element.LocalName();
-  out += '>';
 }
 
 // The tree in document order, with a stack of open elements instead of
 // recursion: the tree may be nested deeper than the call stack goes.
-void WriteTree(const DataContractElement& root, bool declareXmlSchema, std::string& out) {
+void WriteTree(const DataContractElement& root, bool declareXmlSchema, XmlWriter& xml) {
   struct Open {
     const DataContractElement* element;
     std::size_t nextChild;
   };
-  if (!WriteStartTag(root, nullptr, declareXmlSchema, 1, out)) return;
+  if (!WriteStartTag(root, nullptr, declareXmlSchema, 1, xml)) return;
   std::vector<Open> open{{&root, 0}};
   while (!open.empty()) {
     Open& top = open.back();
     const DataContractElement& element = *top.element;
     if (element.Children().empty()) {
-      XmlText::AppendEscapedText(out, element.Text());
+      xml.Text(element.Text());
     } else if (top.nextChild < element.Children().size()) {
       const DataContractElement& child = element.Children()[top.nextChild++];
-      if (WriteStartTag(child, &element.Namespace(), declareXmlSchema, open.size() + 1, out)) {
+      if (WriteStartTag(child, &element.Namespace(), declareXmlSchema, open.size() + 1, xml)) {
         open.push_back({&child, 0});
       }
       continue;
     }
-    WriteEndTag(element, out);
+    xml.EndElement();
     open.pop_back();
   }
 }
@@ -126,7 +104,12 @@ bool ReadNil(const XmlNode& node) {
 }  // namespace
 
 void DataContractXml::Write(const DataContractElement& element, std::string& out) {
-  WriteTree(element, UsesXmlSchemaTypes(element), out);
+  XmlWriter xml(out);
+  Write(element, xml);
+}
+
+void DataContractXml::Write(const DataContractElement& element, XmlWriter& xml) {
+  WriteTree(element, UsesXmlSchemaTypes(element), xml);
 }
 
 DataContractElement DataContractXml::FromNode(const XmlNode& node) {

@@ -11,12 +11,16 @@
 
 namespace Valdra::Common::Toolkit::Platform::Serialization::internal {
 
+class XmlWriter;
+
 class DataContractXml {
  public:
   DataContractXml() = delete;
 
   // Write: appends `element` as a document root to `out`. Cost O(n).
   static void Write(const DataContractElement& element, std::string& out);
+  // Write: `element` as the next element of `xml` (a body, a fault detail).
+  static void Write(const DataContractElement& element, XmlWriter& xml);
   // FromNode: the data-contract tree of a read element (its Payload, moved
   // out, when the reader built one); XmlReadException for content a data
   // contract cannot hold. Cost O(n).

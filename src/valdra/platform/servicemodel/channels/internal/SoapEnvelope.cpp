@@ -4,6 +4,7 @@
 
 #include "valdra/platform/serialization/text/internal/DataContractXml.h"
 #include "valdra/platform/serialization/internal/XmlText.h"
+#include "valdra/platform/serialization/internal/XmlWriter.h"
 #include "valdra/platform/serialization/text/internal/XmlTreeReader.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/XmlReadException.h"
@@ -16,16 +17,17 @@ using Serialization::internal::DataContractXml;
 using Serialization::internal::XmlNode;
 using Serialization::internal::XmlText;
 using Serialization::internal::XmlTreeReader;
+using Serialization::internal::XmlWriter;
 
 namespace {
 
 // ---- writing -------------------------------------------------------------
 
 // The text of a qualified fault code: "s:Name" for the envelope's own
-// codes, else with a prefix that is in scope or declared on the element.
-// `declaration` receives that declaration (or stays empty).
-std::string CodeText(const MessageVersion& version, const std::string& name, const std::string& ns,
-                     std::string& declaration) {
+// codes, else "a:Name", whose prefix is declared on the element itself
+// (`declares`) unless it is the addressing prefix in scope.
+std::string CodeText(const MessageVersion& version, const std::string& name, const std::string& ns, bool& declares) {
+  declares = false;
   if (ns.empty() || ns == version.EnvelopeNamespace()) {
     std::string wireName = name;
     if (version.Envelope() == EnvelopeVersion::Soap11) {
@@ -34,82 +36,71 @@ std::string CodeText(const MessageVersion& version, const std::string& name, con
     }
     return "s:" + wireName;
   }
-  if (ns != version.AddressingNamespace()) {
-    // Shadows nothing in SOAP 1.1; in SOAP 1.2 it shadows the addressing
-    // prefix on this one element only, as .NET and Mono write it.
-    declaration = " xmlns:a=\"";
-    XmlText::AppendEscapedAttribute(declaration, ns);
-    declaration += '"';
-  }
+  // Shadows nothing in SOAP 1.1; in SOAP 1.2 it shadows the addressing
+  // prefix on this one element only, as .NET and Mono write it.
+  declares = ns != version.AddressingNamespace();
   return "a:" + name;
 }
 
-void AppendCodeValue(const MessageVersion& version, const FaultCode& code, std::string_view element, std::string& out) {
-  std::string declaration;
-  const std::string text = CodeText(version, code.Name(), code.Namespace(), declaration);
-  out += '<';
-  out += element;
-  out += declaration;
-  out += '>';
-  out += text;
-  out += "</";
-  out += element;
-  out += '>';
+void WriteCodeValue(const MessageVersion& version, const FaultCode& code, std::string_view element, XmlWriter& xml) {
+  bool declares = false;
+  const std::string text = CodeText(version, code.Name(), code.Namespace(), declares);
+  xml.StartElement(element);
+  if (declares) xml.NamespaceDeclaration("a", code.Namespace());
+  xml.Text(text);
+  xml.EndElement();
 }
 
-void AppendLang(const std::string& xmlLang, std::string& out) {
-  out += " xml:lang=\"";
-  XmlText::AppendEscapedAttribute(out, xmlLang);
-  out += '"';
-}
-
-void WriteFault11(const MessageVersion& version, const MessageFault& fault, std::string& out) {
+void WriteFault11(const MessageVersion& version, const MessageFault& fault, XmlWriter& xml) {
   // SOAP 1.1 has one code: the first subcode where there is one.
   const FaultCode* code = &fault.Code();
   if (code->SubCode()) code = code->SubCode().get();
-  out += "<s:Fault>";
-  AppendCodeValue(version, *code, "faultcode", out);
+  xml.StartElement("s:Fault");
+  WriteCodeValue(version, *code, "faultcode", xml);
   const FaultReasonText& reason = fault.Reason().GetMatchingTranslation();
-  out += "<faultstring";
-  if (!reason.XmlLang().empty()) AppendLang(reason.XmlLang(), out);
-  out += '>';
-  Serialization::internal::XmlText::AppendEscapedText(out, reason.Text());
-  out += "</faultstring>";
+  xml.StartElement("faultstring");
+  if (!reason.XmlLang().empty()) xml.Attribute("xml:lang", reason.XmlLang());
+  xml.Text(reason.Text());
+  xml.EndElement();
   if (fault.Detail()) {
-    out += "<detail>";
-    fault.Detail()->WriteTo(out);
-    out += "</detail>";
+    xml.StartElement("detail");
+    xml.Text({});
+    DataContractXml::Write(*fault.Detail(), xml);
+    xml.EndElement();
   }
-  out += "</s:Fault>";
+  xml.EndElement();
 }
 
-void WriteCode12(const MessageVersion& version, const FaultCode& code, std::string& out) {
-  AppendCodeValue(version, code, "s:Value", out);
+void WriteCode12(const MessageVersion& version, const FaultCode& code, XmlWriter& xml) {
+  WriteCodeValue(version, code, "s:Value", xml);
   if (code.SubCode()) {
-    out += "<s:Subcode>";
-    WriteCode12(version, *code.SubCode(), out);
-    out += "</s:Subcode>";
+    xml.StartElement("s:Subcode");
+    WriteCode12(version, *code.SubCode(), xml);
+    xml.EndElement();
   }
 }
 
-void WriteFault12(const MessageVersion& version, const MessageFault& fault, std::string& out) {
-  out += "<s:Fault><s:Code>";
-  WriteCode12(version, fault.Code(), out);
-  out += "</s:Code><s:Reason>";
+void WriteFault12(const MessageVersion& version, const MessageFault& fault, XmlWriter& xml) {
+  xml.StartElement("s:Fault");
+  xml.StartElement("s:Code");
+  WriteCode12(version, fault.Code(), xml);
+  xml.EndElement();
+  xml.StartElement("s:Reason");
+  xml.Text({});
   for (const FaultReasonText& translation : fault.Reason().Translations()) {
-    out += "<s:Text";
-    AppendLang(translation.XmlLang(), out);
-    out += '>';
-    Serialization::internal::XmlText::AppendEscapedText(out, translation.Text());
-    out += "</s:Text>";
+    xml.StartElement("s:Text");
+    xml.Attribute("xml:lang", translation.XmlLang());
+    xml.Text(translation.Text());
+    xml.EndElement();
   }
-  out += "</s:Reason>";
+  xml.EndElement();
   if (fault.Detail()) {
-    out += "<s:Detail>";
-    fault.Detail()->WriteTo(out);
-    out += "</s:Detail>";
+    xml.StartElement("s:Detail");
+    xml.Text({});
+    DataContractXml::Write(*fault.Detail(), xml);
+    xml.EndElement();
   }
-  out += "</s:Fault>";
+  xml.EndElement();
 }
 
 // ---- reading -------------------------------------------------------------
@@ -340,24 +331,24 @@ MessageHeaders ReadHeaders(const MessageVersion& version, const Serialization::i
 // An s:NotUnderstood header: the qname's prefix is declared on the element
 // itself, so that it shadows nothing around it; a header in no namespace
 // (which SOAP does not allow, but a peer may send) is named unprefixed.
-void AppendNotUnderstood(const Serialization::XmlQualifiedName& name, std::string& out) {
-  out += "<s:NotUnderstood qname=\"";
+void WriteNotUnderstood(const Serialization::XmlQualifiedName& name, XmlWriter& xml) {
+  xml.StartElement("s:NotUnderstood");
   if (name.Namespace().empty()) {
-    XmlText::AppendEscapedAttribute(out, name.Name());
-    out += "\" xmlns=\"\"/>";
-    return;
+    xml.Attribute("qname", name.Name());
+    xml.NamespaceDeclaration("", "");
+  } else {
+    xml.Attribute("qname", "h:" + name.Name());
+    xml.NamespaceDeclaration("h", name.Namespace());
   }
-  out += "h:";
-  XmlText::AppendEscapedAttribute(out, name.Name());
-  out += "\" xmlns:h=\"";
-  XmlText::AppendEscapedAttribute(out, name.Namespace());
-  out += "\"/>";
+  xml.EndElement();
 }
 
-void AppendHeader(std::string_view open, std::string_view close, const std::string& value, std::string& out) {
-  out += open;
-  Serialization::internal::XmlText::AppendEscapedText(out, value);
-  out += close;
+// A header of text; Action and To must be understood.
+void WriteHeader(std::string_view element, bool mustUnderstand, const std::string& value, XmlWriter& xml) {
+  xml.StartElement(element);
+  if (mustUnderstand) xml.Attribute("s:mustUnderstand", "1");
+  xml.Text(value);
+  xml.EndElement();
 }
 
 }  // namespace
@@ -365,45 +356,37 @@ void AppendHeader(std::string_view open, std::string_view close, const std::stri
 void SoapEnvelope::Write(const MessageVersion& version, const MessageHeaders& headers, const MessageFault* fault,
                          const Serialization::DataContractElement* body, std::string& out) {
   const bool addressing = version.Addressing() == AddressingVersion::WSAddressing10;
-  out += "<s:Envelope xmlns:s=\"";
-  out += version.EnvelopeNamespace();
-  out += '"';
-  if (addressing) {
-    out += " xmlns:a=\"";
-    out += version.AddressingNamespace();
-    out += '"';
-  }
-  out += '>';
+  XmlWriter xml(out);
+  xml.StartElement("s:Envelope");
+  xml.NamespaceDeclaration("s", version.EnvelopeNamespace());
+  if (addressing) xml.NamespaceDeclaration("a", version.AddressingNamespace());
   if (addressing && (!headers.Action().empty() || !headers.MessageId().empty() || !headers.ReplyTo().empty() ||
                      !headers.RelatesTo().empty() || !headers.To().empty() || !headers.NotUnderstood().empty())) {
-    out += "<s:Header>";
-    if (!headers.Action().empty()) {
-      AppendHeader("<a:Action s:mustUnderstand=\"1\">", "</a:Action>", headers.Action(), out);
-    }
-    for (const Serialization::XmlQualifiedName& name : headers.NotUnderstood()) AppendNotUnderstood(name, out);
-    if (!headers.MessageId().empty()) AppendHeader("<a:MessageID>", "</a:MessageID>", headers.MessageId(), out);
+    xml.StartElement("s:Header");
+    if (!headers.Action().empty()) WriteHeader("a:Action", true, headers.Action(), xml);
+    for (const Serialization::XmlQualifiedName& name : headers.NotUnderstood()) WriteNotUnderstood(name, xml);
+    if (!headers.MessageId().empty()) WriteHeader("a:MessageID", false, headers.MessageId(), xml);
     if (!headers.ReplyTo().empty()) {
-      AppendHeader("<a:ReplyTo><a:Address>", "</a:Address></a:ReplyTo>", headers.ReplyTo(), out);
+      xml.StartElement("a:ReplyTo");
+      WriteHeader("a:Address", false, headers.ReplyTo(), xml);
+      xml.EndElement();
     }
-    if (!headers.RelatesTo().empty()) AppendHeader("<a:RelatesTo>", "</a:RelatesTo>", headers.RelatesTo(), out);
-    if (!headers.To().empty()) AppendHeader("<a:To s:mustUnderstand=\"1\">", "</a:To>", headers.To(), out);
-    out += "</s:Header>";
+    if (!headers.RelatesTo().empty()) WriteHeader("a:RelatesTo", false, headers.RelatesTo(), xml);
+    if (!headers.To().empty()) WriteHeader("a:To", true, headers.To(), xml);
+    xml.EndElement();
   }
-  if (fault == nullptr && body == nullptr) {
-    out += "<s:Body/></s:Envelope>";
-    return;
-  }
-  out += "<s:Body>";
+  xml.StartElement("s:Body");
   if (fault != nullptr) {
     if (version.Envelope() == EnvelopeVersion::Soap11) {
-      WriteFault11(version, *fault, out);
+      WriteFault11(version, *fault, xml);
     } else {
-      WriteFault12(version, *fault, out);
+      WriteFault12(version, *fault, xml);
     }
-  } else {
-    body->WriteTo(out);
+  } else if (body != nullptr) {
+    DataContractXml::Write(*body, xml);
   }
-  out += "</s:Body></s:Envelope>";
+  xml.EndElement();
+  xml.EndElement();
 }
 
 SoapEnvelope::Content SoapEnvelope::Read(std::string_view xml, const XmlReaderQuotas& quotas) {

@@ -10,8 +10,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/string.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/write.hpp>
 
 #include "valdra/platform/servicemodel/channels/internal/ClientTlsContext.h"
 
@@ -54,23 +52,6 @@ bool SingleChunked(const HttpClientConnection::ResponseParser::value_type& respo
 HttpClientConnection::HttpClientConnection(ClientTlsContext* tls) : tls_(tls) {}
 
 HttpClientConnection::~HttpClientConnection() { Close(); }
-
-// Starts one asynchronous step and runs the io_context until it completes.
-// Handlers left over from an earlier step (a cancelled timer) run here too,
-// harmlessly: Beast tells its own stale timer callbacks apart.
-template <class Start>
-error_code HttpClientConnection::Run(Start&& start) {
-  error_code result;
-  bool done = false;
-  start([&](error_code ec, auto&&...) {
-    result = ec;
-    done = true;
-  });
-  io_.restart();
-  while (!done && io_.run_one() != 0) {
-  }
-  return done ? result : error_code(asio::error::operation_aborted);
-}
 
 beast::tcp_stream& HttpClientConnection::Tcp() noexcept {
   return secure_ ? beast::get_lowest_layer(*secure_) : *plain_;
@@ -136,7 +117,7 @@ error_code HttpClientConnection::Open(const HttpUrl& url, Clock::time_point dead
       return asio::error::invalid_argument;
     }
     Tcp().expires_at(std::min(deadline, Clock::now() + handshakeTimeout));
-    error = Run([&](auto handler) { secure_->async_handshake(asio::ssl::stream_base::client, handler); });
+    error = HttpClientIo::Handshake(io_, *secure_);
     if (error) return error;
   }
   return {};
@@ -146,13 +127,8 @@ error_code HttpClientConnection::Exchange(const Request& request, std::optional<
                                           const ResponseLimits& limits, Clock::time_point deadline, Step& failedStep) {
   failedStep = Step::Write;
   Tcp().expires_at(deadline);
-  error_code error = Run([&](auto handler) {
-    if (secure_) {
-      http::async_write(*secure_, request, handler);
-    } else {
-      http::async_write(*plain_, request, handler);
-    }
-  });
+  error_code error =
+      secure_ ? HttpClientIo::Write(io_, *secure_, request) : HttpClientIo::Write(io_, *plain_, request);
   if (error) return error;
   failedStep = Step::Read;
   Tcp().expires_at(deadline);
@@ -166,13 +142,8 @@ error_code HttpClientConnection::Exchange(const Request& request, std::optional<
     // the parser's body_limit when the body arrives with the header in
     // eager mode, so a declared length is checked here, before any of it
     // is read.
-    error = Run([&](auto handler) {
-      if (secure_) {
-        http::async_read_header(*secure_, buffer_, *parser, handler);
-      } else {
-        http::async_read_header(*plain_, buffer_, *parser, handler);
-      }
-    });
+    error = secure_ ? HttpClientIo::ReadHeader(io_, *secure_, buffer_, *parser)
+                    : HttpClientIo::ReadHeader(io_, *plain_, buffer_, *parser);
     if (error) return error;
     const unsigned status = parser->get().result_int();
     if (status / 100 != 1 || status == 101) break;
@@ -183,13 +154,8 @@ error_code HttpClientConnection::Exchange(const Request& request, std::optional<
   if (const auto length = parser->content_length(); length && *length > limits.body) {
     return http::error::body_limit;
   }
-  error = Run([&](auto handler) {
-    if (secure_) {
-      http::async_read(*secure_, buffer_, *parser, handler);
-    } else {
-      http::async_read(*plain_, buffer_, *parser, handler);
-    }
-  });
+  error = secure_ ? HttpClientIo::Read(io_, *secure_, buffer_, *parser)
+                  : HttpClientIo::Read(io_, *plain_, buffer_, *parser);
   if (!error) ++uses_;
   return error;
 }

@@ -10,17 +10,11 @@
 // not used again.
 #pragma once
 
-#include <boost/asio/io_context.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/message.hpp>
-#include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <chrono>
 #include <optional>
 #include <string>
 
+#include "valdra/platform/servicemodel/channels/http/internal/HttpClientIo.h"
 #include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
@@ -30,8 +24,8 @@ class ClientTlsContext;
 class HttpClientConnection {
  public:
   using Clock = std::chrono::steady_clock;
-  using Request = boost::beast::http::request<boost::beast::http::string_body>;
-  using ResponseParser = boost::beast::http::response_parser<boost::beast::http::string_body>;
+  using Request = HttpClientIo::Request;
+  using ResponseParser = HttpClientIo::ResponseParser;
   enum class Step { Resolve, Connect, Handshake, Write, Read };
 
   // `tls` is null for http:// and must outlive the connection otherwise.
@@ -77,13 +71,15 @@ class HttpClientConnection {
 
  private:
   template <class Start>
-  boost::system::error_code Run(Start&& start);
+  boost::system::error_code Run(Start&& start) {
+    return HttpClientIo::Run(io_, std::forward<Start>(start));
+  }
   boost::beast::tcp_stream& Tcp() noexcept;
 
   ClientTlsContext* tls_;
   boost::asio::io_context io_{1};
-  std::optional<boost::beast::tcp_stream> plain_;
-  std::optional<boost::beast::ssl_stream<boost::beast::tcp_stream>> secure_;
+  std::optional<HttpClientIo::PlainStream> plain_;
+  std::optional<HttpClientIo::TlsStream> secure_;
   boost::beast::flat_buffer buffer_;
   std::string peer_;
   unsigned uses_ = 0;

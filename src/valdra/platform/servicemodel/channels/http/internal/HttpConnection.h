@@ -33,12 +33,13 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "valdra/platform/servicemodel/channels/http/internal/HttpConnectionIo.h"
 #include "valdra/platform/servicemodel/channels/http/internal/HttpExchange.h"
+#include "valdra/platform/servicemodel/channels/http/internal/HttpMessageBytes.h"
 #include "valdra/platform/servicemodel/channels/http/internal/HttpListenerState.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
@@ -293,16 +294,16 @@ class HttpConnection : public HttpConnectionBase {
       return Write(HttpExchange::PlainResponse(400), 11, false);
     }
     if (HttpExchange::ExpectsContinue(*parser_)) {
-      auto interim = std::make_shared<boost::beast::http::response<boost::beast::http::empty_body>>(
-          boost::beast::http::status::continue_, parser_->get().version());
-      boost::beast::http::async_write(stream_, *interim,
-                                      [self = Self(), interim](boost::system::error_code writeError, std::size_t) {
-                                        if (writeError) {
-                                          self->ClearDeadline();
-                                          return self->Shutdown();
-                                        }
-                                        self->ReadBody();
-                                      });
+      const boost::beast::http::response<boost::beast::http::empty_body> interim(boost::beast::http::status::continue_,
+                                                                                 parser_->get().version());
+      HttpConnectionIo::Write(stream_, HttpMessageBytes::Of(interim),
+                              [self = Self()](boost::system::error_code writeError, std::size_t) {
+                                if (writeError) {
+                                  self->ClearDeadline();
+                                  return self->Shutdown();
+                                }
+                                self->ReadBody();
+                              });
       return;
     }
     ReadBody();
@@ -389,24 +390,13 @@ class HttpConnection : public HttpConnectionBase {
 
   // Write: the reply; to a HEAD its header alone (RFC 9110 9.3.2).
   void Write(HttpListenerResponse&& reply, unsigned version, bool keepAlive, bool headerOnly = false) {
-    auto response = std::make_shared<HttpExchange::Response>(
-        HttpExchange::ToResponse(std::move(reply), version, keepAlive));
+    const HttpExchange::Response response = HttpExchange::ToResponse(std::move(reply), version, keepAlive);
     writeTimedOut_ = false;
     SetDeadline(Phase::Writing, state_->binding.SendTimeout());
-    if (headerOnly) {
-      auto serializer = std::make_shared<boost::beast::http::response_serializer<boost::beast::http::string_body>>(
-          *response);
-      boost::beast::http::async_write_header(
-          stream_, *serializer,
-          [self = Self(), response, serializer](boost::system::error_code error, std::size_t) {
-            self->OnWritten(error, response->keep_alive());
-          });
-      return;
-    }
-    boost::beast::http::async_write(stream_, *response,
-                                    [self = Self(), response](boost::system::error_code error, std::size_t) {
-                                      self->OnWritten(error, response->keep_alive());
-                                    });
+    HttpConnectionIo::Write(stream_, HttpMessageBytes::Of(response, headerOnly),
+                            [self = Self(), kept = response.keep_alive()](boost::system::error_code error, std::size_t) {
+                              self->OnWritten(error, kept);
+                            });
   }
 
   void OnWritten(boost::system::error_code error, bool keepAlive) {

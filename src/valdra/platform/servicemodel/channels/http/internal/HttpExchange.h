@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include <boost/beast/http.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
 
 #include "valdra/platform/servicemodel/channels/Binding.h"
 #include "valdra/platform/servicemodel/channels/http/HttpListenerRequest.h"

@@ -77,7 +77,7 @@ HttpUrl HttpUrl::Parse(std::string_view address) {
 
   const auto queryStart = tail.find('?');
   url.path_ = std::string(tail.substr(0, queryStart));
-  if (url.path_.empty()) url.path_ = "/";
+  if (url.path_.empty()) url.path_.push_back('/');  // not = "/": GCC 12's -Wrestrict misreads that at -O3
   if (queryStart != std::string_view::npos) url.query_ = std::string(tail.substr(queryStart + 1));
   return url;
 }

@@ -7,6 +7,7 @@
 #include "valdra/platform/Exception.h"
 #include "valdra/platform/TimeoutException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
+#include "valdra/platform/servicemodel/CommunicationObjectFaultedException.h"
 #include "valdra/platform/servicemodel/ProtocolException.h"
 #include "valdra/platform/servicemodel/channels/Binding.h"
 #include "valdra/platform/servicemodel/channels/tcp/internal/FramingEncoder.h"
@@ -373,10 +374,11 @@ void TcpSession::Send(const Message& message) {
   auto written = std::make_shared<Written>();
   {
     std::lock_guard lock(sendMutex_);
+    if (state_ == CommunicationState::Faulted) {
+      throw CommunicationObjectFaultedException("The session " + Describe() + " has failed: nothing more can be sent.");
+    }
     if (finished_ || closing_) {
-      throw CommunicationException(state_ == CommunicationState::Faulted
-                                       ? "The session " + Describe() + " has failed: nothing more can be sent."
-                                       : "The session " + Describe() + " is closed: nothing more can be sent.");
+      throw CommunicationException("The session " + Describe() + " is closed: nothing more can be sent.");
     }
     std::string record;
     FramingEncoder::SizedEnvelope(record, codec_.Encode(message));

@@ -1,0 +1,22 @@
+// HttpClientIo over plain TCP (see HttpClientIo.h).
+#include "valdra/platform/servicemodel/channels/http/internal/HttpClientIoSteps.h"
+
+namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
+
+using boost::system::error_code;
+
+error_code HttpClientIo::Write(boost::asio::io_context& io, PlainStream& stream, const Request& request) {
+  return HttpClientIoSteps::Write(io, stream, request);
+}
+
+error_code HttpClientIo::ReadHeader(boost::asio::io_context& io, PlainStream& stream,
+                                    boost::beast::flat_buffer& buffer, ResponseParser& parser) {
+  return HttpClientIoSteps::ReadHeader(io, stream, buffer, parser);
+}
+
+error_code HttpClientIo::Read(boost::asio::io_context& io, PlainStream& stream, boost::beast::flat_buffer& buffer,
+                              ResponseParser& parser) {
+  return HttpClientIoSteps::Read(io, stream, buffer, parser);
+}
+
+}  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal
