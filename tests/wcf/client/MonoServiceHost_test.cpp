@@ -147,23 +147,24 @@ TEST_F(MonoShopHost, NetTcpCallsAndCatchesTheTypedFaultOnOneSession) {
 
 // Few sessions and calls, as over HTTP: Mono's thread pool grows slowly.
 TEST_F(MonoShopHost, NetTcpClientsOnManyThreadsGetTheirOwnReplies) {
-  std::atomic<int> wrong{0};
+  std::vector<std::string> errors(3);
   std::vector<std::thread> threads;
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
       try {
         ChannelFactory<Shop::IShopService> shop(NetTcp(), NetTcpAddress());
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5 && errors[t].empty(); ++i) {
           const int id = 100 + t * 5 + i;
-          if (shop.Invoke<std::string>("Get", id) != "order " + std::to_string(id)) ++wrong;
+          const std::string reply = shop.Invoke<std::string>("Get", id);
+          if (reply != "order " + std::to_string(id)) errors[t] = "Get(" + std::to_string(id) + ") gave " + reply;
         }
-      } catch (const std::exception&) {
-        ++wrong;
+      } catch (const std::exception& error) {
+        errors[t] = error.what();
       }
     });
   }
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(wrong.load(), 0);
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(errors[t], "") << "client " << t;
 }
 
 TEST_F(MonoShopHost, CatchesAnUndeclaredFaultWithItsCodeReasonAndAction) {
