@@ -3,6 +3,8 @@
 //
 //   shop_client URL ID [--version soap11|soap12] [--encoding text|binary] [--ca FILE]
 //               [--certificate FILE --private-key FILE]
+//   shop_client net.tcp://HOST:PORT/PATH ID [--tls] [--ca FILE]
+//               [--certificate FILE --private-key FILE]
 //
 //   reply               reply=TEXT                                  exit 0
 //   the typed fault     detail.Type=..., detail.Message=...,        exit 3
@@ -19,11 +21,17 @@
 // An https:// URL uses transport security: the server's certificate is
 // verified against --ca (or the system's CA store), host name included;
 // --certificate and --private-key present a client certificate.
+//
+// A net.tcp:// URL calls over a net.tcp session (NetTcpBinding, binary SOAP
+// 1.2; --version and --encoding do not apply): security None, or Transport
+// (TLS, checked as for https) when --ca, --certificate or --tls is given.
+#include <cctype>
 #include <charconv>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "valdra/wcf.h"
 
@@ -58,7 +66,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: shop_client URL ID [--version soap11|soap12] [--encoding text|binary] [--ca FILE]\n"
-    "                   [--certificate FILE --private-key FILE]\n";
+    "                   [--certificate FILE --private-key FILE]\n"
+    "       shop_client net.tcp://HOST:PORT/PATH ID [--tls] [--ca FILE] [--certificate FILE --private-key FILE]\n";
 
 std::string OneLine(const std::string& text) {
   std::string out;
@@ -96,7 +105,18 @@ struct Options {
   std::string version;
   std::string encoding = "text";
   std::string ca, certificate, privateKey;
+  bool tls = false;
 };
+
+bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool IsNetTcp(const Options& options) { return StartsWithNoCase(options.url, "net.tcp:"); }
 
 std::optional<Options> Parse(int argc, char** argv) {
   Options options;
@@ -114,6 +134,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.certificate = argv[++i];
     } else if (argument == "--private-key" && hasValue) {
       options.privateKey = argv[++i];
+    } else if (argument == "--tls") {
+      options.tls = true;
     } else if (argument.rfind("--", 0) != 0 && positional == 0) {
       options.url = argument;
       ++positional;
@@ -128,7 +150,16 @@ std::optional<Options> Parse(int argc, char** argv) {
       return std::nullopt;
     }
   }
+  if (positional == 2 && IsNetTcp(options)) {
+    // net.tcp has one encoding and one version of its own.
+    if (!options.version.empty() || options.encoding != "text" ||
+        options.certificate.empty() != options.privateKey.empty()) {
+      return std::nullopt;
+    }
+    return options;
+  }
   // Binary speaks SOAP 1.2 only, and is its default version.
+  if (options.tls) return std::nullopt;
   if (options.version.empty()) options.version = options.encoding == "binary" ? "soap12" : "soap11";
   if (positional != 2 || (options.version != "soap11" && options.version != "soap12") ||
       (options.encoding != "text" && options.encoding != "binary") ||
@@ -147,11 +178,14 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  const auto mode = options->url.rfind("https:", 0) == 0 || options->url.rfind("HTTPS:", 0) == 0
-                        ? BasicHttpSecurityMode::Transport
-                        : BasicHttpSecurityMode::None;
+  const auto mode = StartsWithNoCase(options->url, "https:") ? BasicHttpSecurityMode::Transport
+                                                             : BasicHttpSecurityMode::None;
   std::unique_ptr<Binding> binding;
-  if (options->encoding == "binary") {
+  if (IsNetTcp(*options)) {
+    // Certificate options ask for TLS: they mean nothing without it.
+    const bool tls = options->tls || !options->ca.empty() || !options->certificate.empty();
+    binding = std::make_unique<NetTcpBinding>(tls ? SecurityMode::Transport : SecurityMode::None);
+  } else if (options->encoding == "binary") {
     binding = std::make_unique<CustomBinding>(MessageEncoding::Binary, mode);
   } else if (options->version == "soap11") {
     binding = std::make_unique<BasicHttpBinding>(mode);

@@ -1,5 +1,6 @@
 // The C++ client calls a .NET service: a Mono-hosted ServiceHost
-// (ShopHost.cs, compiled with mcs) on a loopback port, over both bindings.
+// (ShopHost.cs, compiled with mcs) on loopback ports, over both HTTP
+// bindings and over net.tcp (NetTcpBinding, security None).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/http/Soap12HttpBinding.h"
 #include "valdra/platform/servicemodel/channels/http/HttpRequestChannel.h"
+#include "valdra/platform/servicemodel/channels/tcp/NetTcpBinding.h"
 
 namespace {
 
@@ -39,8 +41,10 @@ class MonoShopHost : public ::testing::Test {
     // Mono binds it, a second port is tried.
     for (int attempt = 0; attempt < 3 && !host_; ++attempt) {
       port_ = FreeLoopbackPort();
+      tcpPort_ = FreeLoopbackPort();
+      if (tcpPort_ == port_) continue;
       auto host = std::make_unique<ClientTests::ChildProcess>(
-          std::vector<std::string>{VALDRA_MONO, VALDRA_SHOP_HOST, std::to_string(port_)});
+          std::vector<std::string>{VALDRA_MONO, VALDRA_SHOP_HOST, std::to_string(port_), std::to_string(tcpPort_)});
       if (host->WaitForLine("READY", 60s)) host_ = std::move(host);
     }
   }
@@ -49,6 +53,14 @@ class MonoShopHost : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(host_) << "the Mono ShopHost did not start"; }
 
   static std::string Address(const char* path) { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  static std::string NetTcpAddress() { return "net.tcp://127.0.0.1:" + std::to_string(tcpPort_) + "/shop"; }
+  // NetTcp: the binding of the net.tcp calls; a reply that does not come
+  // fails the call within seconds, not the default minute.
+  static NetTcpBinding NetTcp() {
+    NetTcpBinding binding(SecurityMode::None);
+    binding.SetSendTimeout(std::chrono::seconds(10));
+    return binding;
+  }
 
   struct Endpoint {
     const char* name;
@@ -62,6 +74,7 @@ class MonoShopHost : public ::testing::Test {
 
   static inline std::unique_ptr<ClientTests::ChildProcess> host_;
   static inline unsigned short port_ = 0;
+  static inline unsigned short tcpPort_ = 0;
 };
 
 TEST_F(MonoShopHost, GetsTheReply) {
@@ -73,35 +86,85 @@ TEST_F(MonoShopHost, GetsTheReply) {
   }
 }
 
+// ExpectShopHostsTypedFault: Get(42) raises the host's NotFoundFault, every
+// field of its detail and its inner chain as ShopHost.cs fills them.
+void ExpectShopHostsTypedFault(ChannelFactory<Shop::IShopService>& shop) {
+  try {
+    shop.Invoke<std::string>("Get", 42);
+    ADD_FAILURE() << "no fault";
+  } catch (const FaultException<Shop::NotFoundFault>& fault) {
+    const Shop::NotFoundFault& detail = fault.Detail();
+    EXPECT_EQ(detail.Type(), "Shop.NotFoundError");
+    EXPECT_EQ(detail.Message(), "Order 42 not found");
+    EXPECT_EQ(detail.StackTrace(), "   at Shop.ShopService.Get(Int32 id) in ShopHost.cs:line 60");
+    EXPECT_EQ(detail.HelpLink(), "https://example.com/help/orders");
+    EXPECT_EQ(detail.ItemKey(), "order-42");
+    ASSERT_NE(detail.InnerException(), nullptr);
+    const auto& inner = *detail.InnerException();
+    EXPECT_EQ(inner.Type(), "Shop.StorageError");
+    EXPECT_EQ(inner.Message(), "Shelf 7 is empty");
+    EXPECT_EQ(inner.StackTrace(), "   at Shop.Storage.Read(Int32 shelf)");
+    EXPECT_EQ(inner.HelpLink(), std::nullopt);
+    ASSERT_NE(inner.InnerException(), nullptr);
+    EXPECT_EQ(inner.InnerException()->Type(), "System.IO.IOException");
+    EXPECT_EQ(inner.InnerException()->Message(), "Disk unreadable");
+    EXPECT_EQ(inner.InnerException()->StackTrace(), std::nullopt);
+    EXPECT_EQ(inner.InnerException()->InnerException(), nullptr);
+    EXPECT_TRUE(fault.Code().IsSenderFault());
+    EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text(), "Order 42 not found");
+  }
+}
+
 TEST_F(MonoShopHost, CatchesTheTypedFaultWithEveryDetailFieldAndTheInnerChain) {
   for (const Endpoint& e : Endpoints()) {
     SCOPED_TRACE(e.name);
     ChannelFactory<Shop::IShopService> shop(*e.binding, Address(e.path));
-    try {
-      shop.Invoke<std::string>("Get", 42);
-      ADD_FAILURE() << "no fault";
-    } catch (const FaultException<Shop::NotFoundFault>& fault) {
-      const Shop::NotFoundFault& detail = fault.Detail();
-      EXPECT_EQ(detail.Type(), "Shop.NotFoundError");
-      EXPECT_EQ(detail.Message(), "Order 42 not found");
-      EXPECT_EQ(detail.StackTrace(), "   at Shop.ShopService.Get(Int32 id) in ShopHost.cs:line 60");
-      EXPECT_EQ(detail.HelpLink(), "https://example.com/help/orders");
-      EXPECT_EQ(detail.ItemKey(), "order-42");
-      ASSERT_NE(detail.InnerException(), nullptr);
-      const auto& inner = *detail.InnerException();
-      EXPECT_EQ(inner.Type(), "Shop.StorageError");
-      EXPECT_EQ(inner.Message(), "Shelf 7 is empty");
-      EXPECT_EQ(inner.StackTrace(), "   at Shop.Storage.Read(Int32 shelf)");
-      EXPECT_EQ(inner.HelpLink(), std::nullopt);
-      ASSERT_NE(inner.InnerException(), nullptr);
-      EXPECT_EQ(inner.InnerException()->Type(), "System.IO.IOException");
-      EXPECT_EQ(inner.InnerException()->Message(), "Disk unreadable");
-      EXPECT_EQ(inner.InnerException()->StackTrace(), std::nullopt);
-      EXPECT_EQ(inner.InnerException()->InnerException(), nullptr);
-      EXPECT_TRUE(fault.Code().IsSenderFault());
-      EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text(), "Order 42 not found");
-    }
+    ExpectShopHostsTypedFault(shop);
   }
+}
+
+// Over net.tcp, calls share the factory's one session: replies, the typed
+// fault and the generic fault come back on it in turn, and it carries on
+// after each. Mono's fault names no request (it sends no RelatesTo), so the
+// client matches it to the one call it waits for.
+TEST_F(MonoShopHost, NetTcpCallsAndCatchesTheTypedFaultOnOneSession) {
+  ChannelFactory<Shop::IShopService> shop(NetTcp(), NetTcpAddress());
+  EXPECT_EQ(shop.Invoke<std::string>("Get", 7), "order 7");
+  ExpectShopHostsTypedFault(shop);
+  EXPECT_EQ(shop.Invoke<std::string>("Get", 8), "order 8");
+  try {
+    shop.Invoke<std::string>("Get", 13);
+    ADD_FAILURE() << "no fault";
+  } catch (const FaultException<Shop::NotFoundFault>&) {
+    ADD_FAILURE() << "a typed fault for a fault without detail";
+  } catch (const FaultException<>& fault) {
+    EXPECT_EQ(fault.Code().Name(), "InternalServiceFault");
+    EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text().find("Unlucky"), std::string::npos);
+  }
+  ExpectShopHostsTypedFault(shop);
+  EXPECT_EQ(shop.Invoke<std::string>("Get", 9), "order 9");
+}
+
+// Few sessions and calls, as over HTTP: Mono's thread pool grows slowly.
+TEST_F(MonoShopHost, NetTcpClientsOnManyThreadsGetTheirOwnReplies) {
+  std::vector<std::string> errors(3);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      try {
+        ChannelFactory<Shop::IShopService> shop(NetTcp(), NetTcpAddress());
+        for (int i = 0; i < 5 && errors[t].empty(); ++i) {
+          const int id = 100 + t * 5 + i;
+          const std::string reply = shop.Invoke<std::string>("Get", id);
+          if (reply != "order " + std::to_string(id)) errors[t] = "Get(" + std::to_string(id) + ") gave " + reply;
+        }
+      } catch (const std::exception& error) {
+        errors[t] = error.what();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(errors[t], "") << "client " << t;
 }
 
 TEST_F(MonoShopHost, CatchesAnUndeclaredFaultWithItsCodeReasonAndAction) {
@@ -186,6 +249,10 @@ TEST_F(MonoShopHost, ShopClientPrintsWhatCameBackAndExitsWithItsCode) {
       {{Address("/shop11"), "42"}, 3, typedFault},
       {{Address("/shop12"), "42", "--version", "soap12"}, 3, typedFault},
       {{Address("/shop11"), "13"}, 4, "code=InternalServiceFault\nreason=The server was unable to process the request"},
+      {{NetTcpAddress(), "7"}, 0, "reply=order 7\n"},
+      {{NetTcpAddress(), "42"}, 3, typedFault},
+      {{NetTcpAddress(), "13"}, 4, "code=InternalServiceFault\nreason=The server was unable to process the request"},
+      {{NetTcpAddress(), "7", "--version", "soap11"}, 2, ""},
       {{"http://127.0.0.1:1/shop11", "7"}, 5, "error=EndpointNotFoundException: Could not connect to"},
       {{Address("/shop11"), "seven"}, 2, ""},
       {{Address("/shop11")}, 2, ""},

@@ -1,11 +1,12 @@
 // ShopHost: a .NET (Mono) self-hosted ServiceHost for the C++ client tests.
 //
-//   mono ShopHost.exe <port>
+//   mono ShopHost.exe <port> [<tcp-port>]
 //
 // Serves IShopService at http://127.0.0.1:<port>/shop11 (BasicHttpBinding)
 // and http://127.0.0.1:<port>/shop12 (SOAP 1.2 + WS-Addressing 1.0 custom
-// binding), prints "READY" once both listen, and stops when its standard
-// input closes (the test ends it that way, or by a signal).
+// binding), and with a second port also at net.tcp://127.0.0.1:<tcp-port>/shop
+// (NetTcpBinding, security None), prints "READY" once all listen, and stops
+// when its standard input closes (the test ends it that way, or by a signal).
 //   Get(7)   "order 7" (every id but those below)
 //   Get(42)  FaultException<NotFoundFault> with a two-deep inner chain
 //   Get(13)  an InvalidOperationException: the generic fault
@@ -72,6 +73,11 @@ namespace Shop
             var soap12 = new CustomBinding(new TextMessageEncodingBindingElement(MessageVersion.Soap12WSAddressing10, Encoding.UTF8),
                                            new HttpTransportBindingElement());
             host.AddServiceEndpoint(typeof(IShopService), soap12, root + "shop12");
+            if (args.Length > 1)
+            {
+                host.AddServiceEndpoint(typeof(IShopService), new NetTcpBinding(SecurityMode.None),
+                                        "net.tcp://127.0.0.1:" + int.Parse(args[1]) + "/shop");
+            }
             host.Open();
             Console.WriteLine("READY");
             Console.Out.Flush();

@@ -16,7 +16,7 @@
 //   --ca FILE             https, nettcp-tls: trust the server's chain only where it ends
 //                         in this CA (PEM) and names the URL's host
 //   --certificate FILE --key FILE
-//                         https: HttpClientCredentialType.Certificate with
+//                         https, nettcp-tls: the client credential type Certificate with
 //                         this client certificate and key (PEM)
 //   --max-depth N         sets the reader's MaxDepth (it shows 32 while unset,
 //                         but then holds a fault to 128 levels)
@@ -108,7 +108,7 @@ public static class DotnetShopClient
 
     static Binding MakeBinding(Options options)
     {
-        if (NetTcpCases.Handles(options.Binding)) return NetTcpCases.MakeBinding(options.Binding, options.MaxDepth);
+        if (NetTcpCases.Handles(options.Binding)) return NetTcpCases.MakeBinding(options.Binding, options.MaxDepth, options.Certificate != null);
         switch (options.Binding)
         {
             case "basic":

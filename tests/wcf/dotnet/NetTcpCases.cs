@@ -6,7 +6,8 @@
 //   nettcp-tls   SecurityMode.Transport, TcpClientCredentialType.None (the
 //                library does not speak Windows credentials): the
 //                "application/ssl-tls" upgrade, the server's certificate
-//                checked by the caller's validator (--ca)
+//                checked by the caller's validator (--ca); with a client
+//                certificate (--certificate), TcpClientCredentialType.Certificate
 using System.IdentityModel.Selectors;
 using System.ServiceModel;
 using System.ServiceModel.Channels;
@@ -16,10 +17,14 @@ static class NetTcpCases
 {
     public static bool Handles(string binding) => binding == "nettcp" || binding == "nettcp-tls";
 
-    public static Binding MakeBinding(string kind, int maxDepth)
+    public static Binding MakeBinding(string kind, int maxDepth, bool clientCertificate)
     {
         var binding = new NetTcpBinding(kind == "nettcp-tls" ? SecurityMode.Transport : SecurityMode.None);
-        if (kind == "nettcp-tls") binding.Security.Transport.ClientCredentialType = TcpClientCredentialType.None;
+        if (kind == "nettcp-tls")
+        {
+            binding.Security.Transport.ClientCredentialType =
+                clientCertificate ? TcpClientCredentialType.Certificate : TcpClientCredentialType.None;
+        }
         if (maxDepth > 0) binding.ReaderQuotas.MaxDepth = maxDepth;
         return binding;
     }

@@ -28,6 +28,11 @@
 #                    upgrade, no client credential) trusting the test CA
 #                    only: another CA's certificate is refused, then the
 #                    same calls
+#   nettcp-tls-client-certificate
+#                    the same, the service requiring a client certificate
+#                    of the test CA: refused without one (client credential
+#                    None), the same calls with one (Certificate), whose
+#                    subject the fault's log record names
 #   depth-soap11, depth-soap12
 #                    the depth the client reads at its default MaxDepth
 #                    (128): the default fault (122 records) with one level
@@ -112,6 +117,18 @@ case "$kind" in
     serve net.tcp://127.0.0.1:0/shop --certificate "$dir/certs/server-chain.pem" --private-key "$dir/certs/server.key"
     call nettcp-tls --ca "$dir/certs/other-ca.pem" refused
     call nettcp-tls --ca "$dir/certs/ca.pem" get fault place deep=122
+    ;;
+  nettcp-tls-client-certificate)
+    "$certs" "$dir/certs" >/dev/null
+    serve net.tcp://127.0.0.1:0/shop --certificate "$dir/certs/server-chain.pem" --private-key "$dir/certs/server.key" \
+      --client-ca "$dir/certs/ca.pem"
+    call nettcp-tls --ca "$dir/certs/ca.pem" refused
+    grep -q "TLS handshake failed: peer did not return a certificate" "$dir/service.err" \
+      || { echo "FAIL the service did not refuse the client for want of a certificate"; failed=1; }
+    call nettcp-tls --ca "$dir/certs/ca.pem" --certificate "$dir/certs/client.pem" --key "$dir/certs/client.key" \
+      get fault place deep=122
+    grep -q "Client certificate: CN=operator 7,O=Valdra Test" "$dir/service.err" \
+      || { echo "FAIL the fault's log record names no client certificate"; failed=1; }
     ;;
   depth-soap11 | depth-soap12)
     version=${kind#depth-}
