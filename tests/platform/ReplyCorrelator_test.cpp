@@ -53,6 +53,18 @@ TEST(ReplyCorrelator, ASessionThatFailsFailsEveryWaitingAndLaterRequest) {
   EXPECT_THROW(later.get(), ServiceModel::CommunicationException);
 }
 
+TEST(ReplyCorrelator, AReplyWithoutRelatesToAnswersTheRequestWaitingLongest) {
+  ReplyCorrelator correlator;
+  EXPECT_FALSE(correlator.CompleteOldest(ReplyTo("", "nobody waits")));
+  auto first = correlator.Expect("urn:b");
+  auto second = correlator.Expect("urn:a");
+  EXPECT_TRUE(correlator.CompleteOldest(ReplyTo("", "fault")));
+  ASSERT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(first.get().Headers().Action(), "fault");
+  EXPECT_NE(second.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(correlator.Pending(), 1u);
+}
+
 TEST(ReplyCorrelator, AnEmptyOrDuplicateIdIsRefused) {
   ReplyCorrelator correlator;
   EXPECT_THROW(correlator.Expect(""), ArgumentException);

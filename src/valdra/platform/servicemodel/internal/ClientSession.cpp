@@ -180,6 +180,13 @@ void ClientSession::OnMessage(Channels::IDuplexSessionChannel&, Message message)
     (void)correlator_.Complete(std::move(message));  // a late reply, after its call timed out, is dropped
     return;
   }
+  if (message.IsFault()) {
+    // A fault is never a callback: one without a:RelatesTo (Mono's service
+    // sends its faults so) answers the oldest call, as a session's calls
+    // are answered in order; with none waiting it is dropped.
+    (void)correlator_.CompleteOldest(std::move(message));
+    return;
+  }
   const std::lock_guard lock(mutex_);
   if (stopping_) return;
   pendingCallbacks_.push_back(std::move(message));

@@ -15,7 +15,7 @@ std::future<Message> ReplyCorrelator::Expect(const std::string& messageId) {
     promise.set_exception(failure_);
     return future;
   }
-  if (!waiting_.emplace(messageId, std::move(promise)).second) {
+  if (!waiting_.emplace(messageId, Waiting{std::move(promise), next_++}).second) {
     throw ArgumentException("A request with the message id '" + messageId + "' is waiting already.", "messageId");
   }
   return future;
@@ -27,8 +27,24 @@ bool ReplyCorrelator::Complete(Message reply) {
     const std::lock_guard lock(mutex_);
     const auto found = waiting_.find(reply.Headers().RelatesTo());
     if (found == waiting_.end()) return false;
-    promise = std::move(found->second);
+    promise = std::move(found->second.promise);
     waiting_.erase(found);
+  }
+  promise.set_value(std::move(reply));
+  return true;
+}
+
+bool ReplyCorrelator::CompleteOldest(Message reply) {
+  std::promise<Message> promise;
+  {
+    const std::lock_guard lock(mutex_);
+    if (waiting_.empty()) return false;
+    auto oldest = waiting_.begin();
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+      if (it->second.order < oldest->second.order) oldest = it;
+    }
+    promise = std::move(oldest->second.promise);
+    waiting_.erase(oldest);
   }
   promise.set_value(std::move(reply));
   return true;
@@ -40,13 +56,13 @@ void ReplyCorrelator::Forget(const std::string& messageId) noexcept {
 }
 
 void ReplyCorrelator::FailAll(std::exception_ptr error) noexcept {
-  std::unordered_map<std::string, std::promise<Message>> failed;
+  std::unordered_map<std::string, Waiting> failed;
   {
     const std::lock_guard lock(mutex_);
     if (!failure_) failure_ = error;
     failed.swap(waiting_);
   }
-  for (auto& [id, promise] : failed) promise.set_exception(error);
+  for (auto& [id, waiting] : failed) waiting.promise.set_exception(error);
 }
 
 std::size_t ReplyCorrelator::Pending() const {

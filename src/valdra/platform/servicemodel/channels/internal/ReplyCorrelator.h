@@ -10,6 +10,7 @@
 // Thread-safe.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -29,6 +30,10 @@ class ReplyCorrelator {
   // Complete: hands `reply` to the request it relates to; false when none
   // waits for it (a late reply after a timeout, or a stray one).
   bool Complete(Message reply);
+  // CompleteOldest: hands `reply` to the request that waits longest; false
+  // when none waits. For a peer that sends a fault without a:RelatesTo
+  // (Mono's service does): a session's calls are answered in order.
+  bool CompleteOldest(Message reply);
   // Forget: stops waiting for `messageId` (a call that timed out).
   void Forget(const std::string& messageId) noexcept;
   // FailAll: every waiting request, and every later one, fails with `error`.
@@ -38,7 +43,12 @@ class ReplyCorrelator {
 
  private:
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::promise<Message>> waiting_;
+  struct Waiting {
+    std::promise<Message> promise;
+    std::uint64_t order;  // when it began to wait
+  };
+  std::unordered_map<std::string, Waiting> waiting_;
+  std::uint64_t next_ = 0;
   std::exception_ptr failure_;
 };
 

@@ -67,6 +67,7 @@ struct ClientPreamble : std::enable_shared_from_this<ClientPreamble> {
   std::shared_ptr<internal::ClientTlsContext> tls;
   std::string address;
   std::string host;
+  bool secured = false;  // the TLS upgrade is done
   std::shared_ptr<Outcome<std::exception_ptr>> outcome;
 
   void Start() {
@@ -98,6 +99,13 @@ struct ClientPreamble : std::enable_shared_from_this<ClientPreamble> {
       try {
         std::rethrow_exception(error);
       } catch (const std::exception& e) {
+        // Over TLS the service refuses what the handshake left open (above
+        // all, a client certificate it does not take) with an alert that
+        // reaches us only here, with TLS 1.3 after the handshake returned.
+        if (secured) {
+          return Fail(std::make_exception_ptr(SecurityNegotiationException(
+              "The service at '" + address + "' broke off the secured session's preamble: " + e.what())));
+        }
         return Fail(std::make_exception_ptr(ProtocolException("The service at '" + address +
                                                               "' broke off the session's preamble: " + e.what())));
       }
@@ -133,6 +141,7 @@ struct ClientPreamble : std::enable_shared_from_this<ClientPreamble> {
             return self->Fail(std::make_exception_ptr(SecurityNegotiationException(
                 "The TLS handshake with '" + self->address + "' failed: " + reason + ".")));
           }
+          self->secured = true;
           std::string end;
           FramingEncoder::Single(end, FramingRecordType::PreambleEnd);
           self->session->Write(std::move(end), nullptr);
