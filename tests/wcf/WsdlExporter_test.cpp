@@ -1,7 +1,7 @@
 // The WSDL of an endpoint, parsed: the wrapped request and response
 // elements, the data contracts reachable from them (base class extension,
 // enum, collections), the messages, the port type with its actions and
-// faults, the SOAP 1.1 or SOAP 1.2 binding and the service address.
+// faults, the SOAP 1.1, SOAP 1.2 or net.tcp binding and the service address.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "platform/XmlInspection.h"
 #include "valdra/platform/servicemodel/ServiceHost.h"
 #include "valdra/platform/servicemodel/WsdlExporter.h"
+#include "valdra/platform/servicemodel/channels/tcp/NetTcpBinding.h"
 #include "wcf/support/Orders.h"
 #include "wcf/support/Shop.h"
 #include "wcf/support/Telemetry.h"
@@ -166,6 +167,92 @@ TEST_F(WsdlExporterTest, TheSoap12DocumentAssertsAddressingAndUsesTheContractsNa
   const pugi::xml_node count = Named(binding, Wsdl, "operation", "Count");
   EXPECT_STREQ(count.first_child().attribute("soapAction").value(), "urn:valdra:stock/Stock/Count");
   EXPECT_TRUE(Named(Schema(document, "urn:valdra:stock"), Xsd, "element", "CountResponse"));
+}
+
+// A net.tcp endpoint as .NET publishes one: NetTcpBinding_<contract> over
+// the TCP SOAP transport, its policy asserting binary encoding, for
+// Transport security the TLS upgrade (SslTransportSecurity), then
+// addressing; the port with the address and its endpoint reference.
+TEST_F(WsdlExporterTest, TheNetTcpDocumentAssertsBinaryEncodingSecurityAndAddressing) {
+  const std::string wsp = "http://schemas.xmlsoap.org/ws/2004/09/policy";
+  const std::string sp = "http://schemas.xmlsoap.org/ws/2005/07/securitypolicy";
+  const std::string wsa10 = "http://www.w3.org/2005/08/addressing";
+  const std::string soap12 = "http://schemas.xmlsoap.org/wsdl/soap12/";
+  struct Case {
+    SecurityMode mode;
+    std::vector<std::string> assertions;  // local names in wsp:All
+  };
+  const Case cases[] = {
+      {SecurityMode::None, {"BinaryEncoding", "UsingAddressing"}},
+      {SecurityMode::Transport, {"BinaryEncoding", "TransportBinding", "UsingAddressing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode == SecurityMode::None ? "None" : "Transport");
+    const std::string address = "net.tcp://h:808/shop?a=1&b=2";
+    ServiceHost host(Type::Of<Shop::OrderService>());
+    const ServiceEndpoint& endpoint =
+        host.AddServiceEndpoint(Type::Of<Shop::IOrderService>(), NetTcpBinding(c.mode), address);
+    const Document document(WsdlExporter::ExportWsdl(host.Description(), endpoint, address));
+    const pugi::xml_node definitions = document.Root();
+
+    const pugi::xml_node binding = Named(definitions, Wsdl, "binding", "NetTcpBinding_IOrderService");
+    ASSERT_TRUE(binding);
+    const pugi::xml_node reference = binding.first_child();
+    EXPECT_EQ(XmlInspection::LocalName(reference), "PolicyReference");
+    EXPECT_EQ(XmlInspection::NamespaceOf(reference), wsp);
+    EXPECT_STREQ(reference.attribute("URI").value(), "#NetTcpBinding_IOrderService_policy");
+    const pugi::xml_node soapBinding = reference.next_sibling();
+    EXPECT_EQ(XmlInspection::LocalName(soapBinding), "binding");
+    EXPECT_EQ(XmlInspection::NamespaceOf(soapBinding), soap12);
+    EXPECT_STREQ(soapBinding.attribute("transport").value(), "http://schemas.microsoft.com/soap/tcp");
+    const pugi::xml_node soapOperation = Named(binding, Wsdl, "operation", "Get").first_child();
+    EXPECT_EQ(XmlInspection::NamespaceOf(soapOperation), soap12);
+    EXPECT_STREQ(soapOperation.attribute("soapAction").value(), "http://tempuri.org/IOrderService/Get");
+
+    pugi::xml_node policy;
+    for (pugi::xml_node child : definitions.children()) {
+      if (XmlInspection::LocalName(child) == "Policy" && XmlInspection::NamespaceOf(child) == wsp &&
+          std::string(child.attribute("wsu:Id").value()) == "NetTcpBinding_IOrderService_policy") {
+        policy = child;
+      }
+    }
+    ASSERT_TRUE(policy);
+    EXPECT_EQ(XmlInspection::NamespaceOf(policy, "wsu"),
+              "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd");
+    const pugi::xml_node all = Document::Child(Document::Child(policy, wsp, "ExactlyOne"), wsp, "All");
+    std::vector<std::string> assertions;
+    for (pugi::xml_node assertion : all.children()) assertions.push_back(XmlInspection::LocalName(assertion));
+    EXPECT_EQ(assertions, c.assertions);
+    EXPECT_EQ(XmlInspection::NamespaceOf(all.first_child()),
+              "http://schemas.microsoft.com/ws/06/2004/mspolicy/netbinary1");
+    EXPECT_EQ(XmlInspection::NamespaceOf(all.last_child()), Wsaw);
+    const pugi::xml_node transport = Document::Child(all, sp, "TransportBinding");
+    EXPECT_EQ(static_cast<bool>(transport), c.mode == SecurityMode::Transport);
+    if (transport) {
+      // Each property a nested policy of one assertion.
+      const pugi::xml_node properties = Document::Child(transport, wsp, "Policy");
+      const auto inner = [&](const char* property) {
+        return Document::Child(Document::Child(properties, sp, property), wsp, "Policy").first_child();
+      };
+      const pugi::xml_node token = inner("TransportToken");
+      EXPECT_EQ(XmlInspection::LocalName(token), "SslTransportSecurity");
+      EXPECT_EQ(XmlInspection::NamespaceOf(token), "http://schemas.microsoft.com/ws/2006/05/framing/policy");
+      EXPECT_EQ(XmlInspection::LocalName(inner("AlgorithmSuite")), "Basic256");
+      EXPECT_EQ(XmlInspection::NamespaceOf(inner("AlgorithmSuite")), sp);
+      EXPECT_EQ(XmlInspection::LocalName(inner("Layout")), "Strict");
+      EXPECT_EQ(XmlInspection::NamespaceOf(inner("Layout")), sp);
+    }
+
+    const pugi::xml_node port = Named(Named(definitions, Wsdl, "service", "OrderService"), Wsdl, "port",
+                                      "NetTcpBinding_IOrderService");
+    ASSERT_TRUE(port);
+    EXPECT_STREQ(port.attribute("binding").value(), "tns:NetTcpBinding_IOrderService");
+    const pugi::xml_node soapAddress = port.first_child();
+    EXPECT_EQ(XmlInspection::NamespaceOf(soapAddress), soap12);
+    EXPECT_STREQ(soapAddress.attribute("location").value(), address.c_str());
+    const pugi::xml_node reference10 = Document::Child(port, wsa10, "EndpointReference");
+    EXPECT_STREQ(Document::Child(reference10, wsa10, "Address").text().get(), address.c_str());
+  }
 }
 
 // .NET's common types as .NET's own WSDL describes them: DateTime, TimeSpan

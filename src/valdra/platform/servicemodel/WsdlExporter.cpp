@@ -36,6 +36,10 @@ constexpr const char* WspNs = "http://schemas.xmlsoap.org/ws/2004/09/policy";
 constexpr const char* MsbNs = "http://schemas.microsoft.com/ws/06/2004/mspolicy/netbinary1";
 constexpr const char* WsuNs = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
 constexpr const char* HttpTransport = "http://schemas.xmlsoap.org/soap/http";
+constexpr const char* TcpTransport = "http://schemas.microsoft.com/soap/tcp";
+constexpr const char* Wsa10Ns = "http://www.w3.org/2005/08/addressing";
+constexpr const char* SpNs = "http://schemas.xmlsoap.org/ws/2005/07/securitypolicy";
+constexpr const char* MsfNs = "http://schemas.microsoft.com/ws/2006/05/framing/policy";
 
 const Type& Unwrapped(const Type& type) {
   if (type.IsNullable() && type.GetElementType() != nullptr) return *type.GetElementType();
@@ -391,6 +395,32 @@ void WriteMessage(XmlWriter& xml, const std::string& name, std::string_view part
   xml.EndElement();
 }
 
+// An assertion with a nested policy of one assertion, as WS-SecurityPolicy
+// writes each property of a binding: <sp:Name><wsp:Policy><inner/>...
+void WriteNestedAssertion(XmlWriter& xml, std::string_view name, std::string_view inner,
+                          std::string_view innerPrefix = {}, std::string_view innerNs = {}) {
+  xml.StartElement(name);
+  xml.StartElement("wsp:Policy");
+  xml.StartElement(inner);
+  if (!innerNs.empty()) xml.NamespaceDeclaration(innerPrefix, innerNs);
+  xml.EndElement();
+  xml.EndElement();
+  xml.EndElement();
+}
+
+// The TLS upgrade of a net.tcp session with certificates, as .NET asserts
+// it, for a client to pick transport security (SslStreamSecurity).
+void WriteSslTransportBinding(XmlWriter& xml) {
+  xml.StartElement("sp:TransportBinding");
+  xml.NamespaceDeclaration("sp", SpNs);
+  xml.StartElement("wsp:Policy");
+  WriteNestedAssertion(xml, "sp:TransportToken", "msf:SslTransportSecurity", "msf", MsfNs);
+  WriteNestedAssertion(xml, "sp:AlgorithmSuite", "sp:Basic256");
+  WriteNestedAssertion(xml, "sp:Layout", "sp:Strict");
+  xml.EndElement();
+  xml.EndElement();
+}
+
 // An element of the SOAP binding's namespace, "soap:" or "soap12:".
 void StartSoapElement(XmlWriter& xml, std::string_view soapPrefix, std::string_view name) {
   std::string qualified(soapPrefix);
@@ -403,11 +433,19 @@ void StartSoapElement(XmlWriter& xml, std::string_view soapPrefix, std::string_v
 std::string WsdlExporter::ExportWsdl(const ServiceDescription& description, const ServiceEndpoint& endpoint,
                                      const std::string& address) {
   const ContractDescription& contract = ContractDescription::GetContract(endpoint.ContractType());
-  const bool soap11 = endpoint.Version().Envelope() == EnvelopeVersion::Soap11;
-  const bool addressing = endpoint.Version().Addressing() == AddressingVersion::WSAddressing10;
+  // The endpoint keeps its binding as a Binding, so a NetTcpBinding is known
+  // by its scheme and its security by the transport security it carries.
+  const Channels::Binding* tcp =
+      endpoint.Binding() && endpoint.Binding()->Scheme() == "net.tcp" ? endpoint.Binding().get() : nullptr;
+  const bool tcpTransportSecurity =
+      tcp != nullptr && tcp->Security().Mode == Channels::BasicHttpSecurityMode::Transport;
+  // net.tcp is SOAP 1.2 with addressing whatever the endpoint's version says.
+  const bool soap11 = tcp == nullptr && endpoint.Version().Envelope() == EnvelopeVersion::Soap11;
+  const bool addressing = tcp != nullptr || endpoint.Version().Addressing() == AddressingVersion::WSAddressing10;
   const std::string& ns = contract.Namespace();
   const std::string serviceName = description.ServiceType().Name();
-  const std::string bindingName = (soap11 ? "BasicHttpBinding_" : "CustomBinding_") + contract.Name();
+  const std::string bindingName =
+      (tcp != nullptr ? "NetTcpBinding_" : soap11 ? "BasicHttpBinding_" : "CustomBinding_") + contract.Name();
   const std::string_view soap = soap11 ? "soap:" : "soap12:";
   const std::string policyId = bindingName + "_policy";
 
@@ -442,6 +480,7 @@ std::string WsdlExporter::ExportWsdl(const ServiceDescription& description, cons
       xml.NamespaceDeclaration("msb", MsbNs);
       xml.EndElement();
     }
+    if (tcpTransportSecurity) WriteSslTransportBinding(xml);
     xml.StartElement("wsaw:UsingAddressing");
     xml.EndElement();
     xml.EndElement();
@@ -496,7 +535,7 @@ std::string WsdlExporter::ExportWsdl(const ServiceDescription& description, cons
     xml.EndElement();
   }
   StartSoapElement(xml, soap, "binding");
-  xml.Attribute("transport", HttpTransport);
+  xml.Attribute("transport", tcp != nullptr ? TcpTransport : HttpTransport);
   xml.EndElement();
   for (const OperationDescription& operation : contract.Operations()) {
     xml.StartElement("wsdl:operation");
@@ -534,6 +573,15 @@ std::string WsdlExporter::ExportWsdl(const ServiceDescription& description, cons
   StartSoapElement(xml, soap, "address");
   xml.Attribute("location", address);
   xml.EndElement();
+  if (tcp != nullptr) {
+    // .NET's form of a net.tcp port: the address again as an endpoint
+    // reference (no identity is published).
+    xml.StartElement("wsa10:EndpointReference");
+    xml.StartElement("wsa10:Address");
+    xml.Text(address);
+    xml.EndElement();
+    xml.EndElement();
+  }
   xml.EndElement();
   xml.EndElement();
 
@@ -551,6 +599,7 @@ std::string WsdlExporter::ExportWsdl(const ServiceDescription& description, cons
     root.NamespaceDeclaration("wsp", WspNs);
     root.NamespaceDeclaration("wsu", WsuNs);
   }
+  if (tcp != nullptr) root.NamespaceDeclaration("wsa10", Wsa10Ns);
   root.NamespaceDeclaration("tns", ns);
   for (const auto& [name, prefixedNs] : schemas.DeclaredPrefixes()) root.NamespaceDeclaration(name, prefixedNs);
   root.Markup(content);

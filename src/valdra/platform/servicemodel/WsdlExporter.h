@@ -22,8 +22,14 @@
 //   wsdl:binding    BasicHttpBinding_C (SOAP 1.1, soapAction per operation)
 //                   for MessageVersion::Soap11, or CustomBinding_C (SOAP 1.2)
 //                   with a WS-Policy asserting wsaw:UsingAddressing for
-//                   Soap12WSAddressing10;
-//   wsdl:service    S, one port at `address`.
+//                   Soap12WSAddressing10, or, for a NetTcpBinding endpoint,
+//                   NetTcpBinding_C (SOAP 1.2 over the TCP SOAP transport)
+//                   with a policy asserting msb:BinaryEncoding, for
+//                   Transport security sp:TransportBinding with an
+//                   msf:SslTransportSecurity token (Basic256, Strict
+//                   layout), then wsaw:UsingAddressing;
+//   wsdl:service    S, one port at `address`; a net.tcp port also carries
+//                   the address as a wsa10:EndpointReference.
 // The address is published as given (the transport passes the URL a
 // client reaches); it is escaped as attribute text.
 //
