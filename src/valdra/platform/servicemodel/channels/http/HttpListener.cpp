@@ -139,11 +139,14 @@ void HttpListener::Impl::Reject(tcp::socket socket, const std::string& why) {
       internal::HttpExchange::ToResponse(internal::HttpExchange::PlainResponse(503), 11, false));
   stream->expires_after(std::chrono::seconds(2));
   beast::http::async_write(*stream, *reply, [this, stream, reply](beast::error_code, std::size_t) {
-    beast::error_code ignore;
-    stream->socket().shutdown(tcp::socket::shutdown_both, ignore);
-    stream->socket().close(ignore);
-    // The descriptor just freed becomes the reserve again, if it was given up.
-    net::post(acceptor->get_executor(), [this] {
+    // Closed on the acceptor's thread, and the descriptor just freed taken
+    // back as the reserve in the same step: closed here, a connection
+    // waiting to be accepted could take it first and leave no reserve for
+    // the next caller.
+    net::post(acceptor->get_executor(), [this, stream] {
+      beast::error_code ignore;
+      stream->socket().shutdown(tcp::socket::shutdown_both, ignore);
+      stream->socket().close(ignore);
       if (!state->closing) reserve->Hold();
     });
   });
