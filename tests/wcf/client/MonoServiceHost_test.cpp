@@ -145,14 +145,19 @@ TEST_F(MonoShopHost, NetTcpCallsAndCatchesTheTypedFaultOnOneSession) {
   EXPECT_EQ(shop.Invoke<std::string>("Get", 9), "order 9");
 }
 
-// Few sessions and calls, as over HTTP: Mono's thread pool grows slowly.
-TEST_F(MonoShopHost, NetTcpClientsOnManyThreadsGetTheirOwnReplies) {
+// Calls from many threads share the factory's one session; each gets its
+// own reply, matched by a:RelatesTo. One session, not one per thread:
+// Mono's net.tcp host loses replies and drops sessions when several open
+// at once on a busy machine (its own client hangs against it the same
+// way), so concurrent sessions are checked against the C++ host and
+// Microsoft's client instead.
+TEST_F(MonoShopHost, NetTcpCallsFromManyThreadsGetTheirOwnReplies) {
+  ChannelFactory<Shop::IShopService> shop(NetTcp(), NetTcpAddress());
   std::vector<std::string> errors(3);
   std::vector<std::thread> threads;
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
       try {
-        ChannelFactory<Shop::IShopService> shop(NetTcp(), NetTcpAddress());
         for (int i = 0; i < 5 && errors[t].empty(); ++i) {
           const int id = 100 + t * 5 + i;
           const std::string reply = shop.Invoke<std::string>("Get", id);
@@ -164,7 +169,7 @@ TEST_F(MonoShopHost, NetTcpClientsOnManyThreadsGetTheirOwnReplies) {
     });
   }
   for (auto& thread : threads) thread.join();
-  for (int t = 0; t < 3; ++t) EXPECT_EQ(errors[t], "") << "client " << t;
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(errors[t], "") << "thread " << t;
 }
 
 TEST_F(MonoShopHost, CatchesAnUndeclaredFaultWithItsCodeReasonAndAction) {
