@@ -13,6 +13,11 @@
 start_fault_service() {
   local service=$1 out=$2 err=$3
   shift 3
+  # Emptied here, not by the background job's redirection: that may run
+  # after the first look below, which would then read the line of a
+  # service started before into the same file, or find no file at all.
+  : >"$out"
+  : >"$err"
   "$service" --serve "$@" >"$out" 2>"$err" &
   fault_service_pid=$!
   trap 'kill -KILL $fault_service_pid 2>/dev/null || true' EXIT
