@@ -116,9 +116,8 @@ Channels::Message ChannelFactoryBase::SendRequest(const Channels::Message& reque
 }
 
 void ChannelFactoryBase::SendOneWay(const Channels::Message& message) {
-  // HTTP answers every request; a one-way operation's answer is empty.
   if (httpChannel_) {
-    (void)httpChannel_->Request(message);
+    httpChannel_->SendOneWay(message);
     return;
   }
   Session()->SendOneWay(message);

@@ -6,6 +6,7 @@
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/reflection/MethodInfo.h"
+#include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
 #include "valdra/platform/servicemodel/OperationContext.h"
 #include "valdra/platform/servicemodel/ServiceMetadataBehavior.h"
@@ -122,10 +123,15 @@ void ServiceHostBase::OpenListeners() {
     }
     Channels::internal::SoapHttpHandler handler(
         *endpoint->Binding(), url.Path(),
-        [this, served](Message request, const Channels::HttpListenerRequest& http) {
+        [this, served, contract = &ContractDescription::GetContract(endpoint->ContractType())](
+            Message request, const Channels::HttpListenerRequest& http) -> std::optional<Message> {
           const OperationContext context(http.RemoteAddress, http.ClientCertificateSubject);
           const OperationContext::Scope scope(context);
-          return DispatchMessage(*served, request);
+          Message reply = DispatchMessage(*served, request);
+          // A one-way operation answers nothing, not even its fault.
+          const OperationDescription* operation = contract->FindOperationByAction(request.Headers().Action());
+          if (operation != nullptr && operation->IsOneWay()) return std::nullopt;
+          return reply;
         },
         std::move(provider));
     auto listener = std::make_unique<Channels::HttpListener>(endpoint->Address(), *endpoint->Binding(),

@@ -25,6 +25,9 @@ class VALDRA_TOOLKIT_EXPORT IRequestChannel {
   // and returns the reply, a fault message included. Thread-safe. The
   // errors are the transport's (see each channel).
   virtual Message Request(const Message& request) = 0;
+  // SendOneWay: sends the message of a one-way operation and returns once
+  // the transport took it; no reply is waited for. Thread-safe.
+  virtual void SendOneWay(const Message& message) = 0;
 
   // SetEventSink: where the channel reports what it warns of; null drops it.
   virtual void SetEventSink(std::shared_ptr<ITransportEventSink> sink) = 0;

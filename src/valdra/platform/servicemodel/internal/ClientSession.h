@@ -79,7 +79,7 @@ class ClientSession final : public Channels::IDuplexSessionReceiver,
   void Close() noexcept override;
 
   // SendOneWay: sends `message` and returns once it is written.
-  void SendOneWay(const Channels::Message& message);
+  void SendOneWay(const Channels::Message& message) override;
   // Abort: drops the session at once.
   void Abort() noexcept;
 

@@ -253,7 +253,10 @@ struct HttpRequestChannel::Impl {
     return request;
   }
 
-  Message Request(const Message& message, std::chrono::milliseconds timeout) {
+  // Exchange: writes `message` and reads the answer into `parser`; the
+  // connection is kept for the next call when the server keeps it.
+  void Exchange(const Message& message, std::chrono::milliseconds timeout,
+                std::optional<HttpClientConnection::ResponseParser>& parser) {
     if (message.Version() != binding.MessageVersion()) {
       throw ArgumentException("The message is " + std::string(message.Version().ToString()) + " but the binding speaks " +
                                   std::string(binding.MessageVersion().ToString()) + ".",
@@ -275,14 +278,24 @@ struct HttpRequestChannel::Impl {
       error = connection->Open(url, deadline, binding.OpenTimeout(), step);
       if (error) Fail(error, step, *connection, timeout, deadline, false);
     }
-    std::optional<HttpClientConnection::ResponseParser> parser;
     error = connection->Exchange(request, parser, {binding.MaxReceivedMessageSize(), kMaxResponseHeaderSize}, deadline,
                                  step);
     if (error) Fail(error, step, *connection, timeout, deadline, reused);
-    const bool keep = parser->get().keep_alive() && parser->is_done();
-    Message reply = ReadReply(*parser);
-    if (keep) GiveBack(std::move(connection));
-    return reply;
+    if (parser->get().keep_alive() && parser->is_done()) GiveBack(std::move(connection));
+  }
+
+  Message Request(const Message& message, std::chrono::milliseconds timeout) {
+    std::optional<HttpClientConnection::ResponseParser> parser;
+    Exchange(message, timeout, parser);
+    return ReadReply(*parser);
+  }
+
+  void SendOneWay(const Message& message) {
+    std::optional<HttpClientConnection::ResponseParser> parser;
+    Exchange(message, binding.SendTimeout(), parser);
+    const unsigned status = parser->get().result_int();
+    if ((status == 202 || status == 200) && parser->get().body().empty()) return;
+    (void)ReadReply(*parser);
   }
 
   const Binding binding;
@@ -312,6 +325,8 @@ const Binding& HttpRequestChannel::ChannelBinding() const noexcept { return impl
 const std::string& HttpRequestChannel::Address() const noexcept { return impl_->address; }
 
 Message HttpRequestChannel::Request(const Message& message) { return impl_->Request(message, impl_->binding.SendTimeout()); }
+
+void HttpRequestChannel::SendOneWay(const Message& message) { impl_->SendOneWay(message); }
 
 Message HttpRequestChannel::Request(const Message& message, std::chrono::milliseconds timeout) {
   if (timeout <= std::chrono::milliseconds::zero()) {

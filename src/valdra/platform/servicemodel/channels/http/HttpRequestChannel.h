@@ -102,6 +102,12 @@ class VALDRA_TOOLKIT_EXPORT HttpRequestChannel final : public IRequestChannel {
   Message Request(const Message& message) override;
   Message Request(const Message& message, std::chrono::milliseconds timeout);
 
+  // SendOneWay: sends the message of a one-way operation, within the
+  // binding's SendTimeout. The server answers 202 Accepted (or 200) with no
+  // body, as .NET's hosts do; an envelope a host sends anyway is read and
+  // dropped, so that a fault is no error here either. Errors: as Request.
+  void SendOneWay(const Message& message) override;
+
   // SetEventSink: where the channel reports a setting that leaves the
   // server unchecked (see ITransportEventSink); null drops it. May be called
   // at any time, from any thread.

@@ -95,7 +95,13 @@ HttpListenerResponse SoapHttpHandler::operator()(const HttpListenerRequest& requ
   } else if (message->Headers().Action().empty()) {
     if (auto action = MediaType::Parse(request.ContentType).Parameter("action")) message->Headers().SetAction(*action);
   }
-  return Reply(dispatch_(std::move(*message), request));
+  std::optional<Message> reply = dispatch_(std::move(*message), request);
+  if (!reply) {
+    HttpListenerResponse accepted;
+    accepted.StatusCode = 202;
+    return accepted;
+  }
+  return Reply(*reply);
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "valdra/platform/servicemodel/channels/Message.h"
@@ -36,8 +37,10 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 class SoapHttpHandler {
  public:
   // MessageDispatch: the reply to a request message (never throws for a
-  // request it cannot serve: that is a fault message).
-  using MessageDispatch = std::function<Message(Message request, const HttpListenerRequest& http)>;
+  // request it cannot serve: that is a fault message), or none for a
+  // one-way operation, which is answered 202 Accepted with no body, as a
+  // .NET host answers it and a .NET client expects.
+  using MessageDispatch = std::function<std::optional<Message>(Message request, const HttpListenerRequest& http)>;
   // MetadataProvider: the WSDL document of the endpoint; none when empty.
   // Called on the listener's threads, any number at once.
   using MetadataProvider = std::function<std::string()>;
