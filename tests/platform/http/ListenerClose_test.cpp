@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "log/support/LogCaptureTest.h"
+#include "platform/http/HandlerGate.h"
 #include "platform/http/RawHttpConnection.h"
 #include "platform/http/TlsTestSupport.h"
 #include "valdra/platform/servicemodel/LoggingTransportEventSink.h"
@@ -25,30 +26,7 @@ using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using HttpTests::Cert;
 using HttpTests::Post;
 using HttpTests::RawHttpConnection;
-
-// Gate: where a handler waits until the test opens it (at most 20 s).
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int entered = 0;
-  bool open = false;
-
-  void Pass() {
-    std::unique_lock lock(mutex);
-    ++entered;
-    changed.notify_all();
-    changed.wait_for(lock, 20s, [this] { return open; });
-  }
-  bool WaitEntered(int count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] { return entered >= count; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
+using Gate = HttpTests::HandlerGate;
 
 class ListenerCloseTest : public LogTests::LogCaptureTest {
  protected:

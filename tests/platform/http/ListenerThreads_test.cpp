@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/http/HandlerGate.h"
 #include "platform/http/RawHttpConnection.h"
 #include "valdra/platform/servicemodel/channels/http/BasicHttpBinding.h"
 #include "valdra/platform/servicemodel/channels/http/HttpListener.h"
@@ -22,30 +23,7 @@ using namespace std::chrono_literals;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using HttpTests::Post;
 using HttpTests::RawHttpConnection;
-
-// Gate: where a handler waits until the test opens it (at most 20 s).
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int entered = 0;
-  bool open = false;
-
-  void Pass() {
-    std::unique_lock lock(mutex);
-    ++entered;
-    changed.notify_all();
-    changed.wait_for(lock, 20s, [this] { return open; });
-  }
-  bool WaitEntered(int count) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, 5s, [&] { return entered >= count; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
+using Gate = HttpTests::HandlerGate;
 
 // Events: what the listener reports, kept for the test to look at.
 class Events : public ITransportEventSink {
