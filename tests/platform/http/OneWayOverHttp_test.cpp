@@ -66,7 +66,8 @@ VALDRA_TYPE_DECLARATION(Journal::IJournal, type) {
 }
 VALDRA_TYPE_DECLARATION(Journal::JournalService, type) { type.Bases<Journal::IJournal>(); }
 
-namespace {
+// Named, not anonymous: test files may be compiled several to a unit.
+namespace OneWayOverHttpTests {
 
 using namespace Valdra::Common::Toolkit::Platform;
 using namespace Valdra::Common::Toolkit::Platform::Reflection;
@@ -140,4 +141,4 @@ INSTANTIATE_TEST_SUITE_P(Bindings, OneWayOverHttp,
                          testing::Values(BindingCase{"BasicHttpBinding", false}, BindingCase{"Soap12HttpBinding", true}),
                          [](const testing::TestParamInfo<BindingCase>& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace OneWayOverHttpTests
