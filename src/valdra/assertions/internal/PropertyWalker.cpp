@@ -21,11 +21,6 @@ bool IsComplex(const Type& type) {
   return !(type.IsPrimitive() || type.IsEnum() || type.IsString() || type.IsDateTime());
 }
 
-// Reference objects (reached through a pointer) are tracked for cycles, by
-// identity; a value held directly is a value and is not, nor is text. Value
-// containment cannot form a cycle, so every cycle passes through a pointer
-// and meets a tracked object.
-bool IsTracked(const Object& object) { return object.IsReference() && !object.TypeOrNull()->IsString(); }
 
 // The property can be read as the walk reads it: a public getter that is
 // neither static nor an indexer.
@@ -57,6 +52,7 @@ PropertyWalker::PropertyWalker(std::string_view message, const IgnoreProperties*
   if (buffers != nullptr && !buffers->inUse) {
     buffers->inUse = true;
     frames_.swap(buffers->frames);
+    tail_.swap(buffers->tail);
     visitedObjects_.Swap(buffers->visited);
     borrowed_ = buffers;
   }
@@ -68,10 +64,13 @@ PropertyWalker::~PropertyWalker() {
     // A failed comparison leaves its path behind. Each of these costs what
     // this comparison put in, not what the buffers once held.
     frames_.clear();
+    tail_.clear();
     owners_.clear();
     visitedObjects_.Clear();
-    if (frames_.capacity() * sizeof(Frame) + visitedObjects_.MemoryBytes() <= kRetainedBytes) {
+    if (frames_.capacity() * sizeof(Frame) + tail_.capacity() * sizeof(Retired) + visitedObjects_.MemoryBytes() <=
+        kRetainedBytes) {
       frames_.swap(borrowed_->frames);
+      tail_.swap(borrowed_->tail);
       visitedObjects_.Swap(borrowed_->visited);
     }
     borrowed_->inUse = false;
@@ -90,29 +89,45 @@ void PropertyWalker::AssertPublicPropertiesEqualCore(const Object& expected, con
   rootName_ = name.empty() ? std::string(AssertionTexts::Root) : std::string(name);
   Object expectedRoot = expected;
   Object actualRoot = actual;
-  Visit(expectedRoot, actualRoot, Segment{});
+  Visit(expectedRoot, actualRoot, Segment{}, false);
   while (!frames_.empty()) Advance();
 }
 
-void PropertyWalker::Visit(Object& expected, Object& actual, Segment segment) {
+bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bool replaceTop) {
+  const Type* const type = expected.TypeOrNull();
+  const Type* const actualType = actual.TypeOrNull();
   // Null-ness: passes only when both are null.
-  if (expected.IsNull() || actual.IsNull()) {
-    if (!(expected.IsNull() && actual.IsNull())) Assert::AreEqual(expected, actual, NodeText(&segment));
-    return;
+  if (type == nullptr || actualType == nullptr) {
+    if (type != actualType) Assert::AreEqual(expected, actual, NodeText(&segment));
+    return false;
   }
-  const Type& type = *expected.TypeOrNull();
-  const Type& actualType = *actual.TypeOrNull();
-  const bool complex = IsComplex(type);
+  TypeFacts& facts = FactsOf(*type);
 
-  // A simple node has no children, so it can never be an ancestor of
-  // itself: the cycle check only matters for complex nodes.
+  if (!facts.complex) {
+    // A simple node has no children, so it can never be an ancestor of
+    // itself: the cycle check only matters for complex nodes.
+    if (type != actualType) {
+      Assert::AreSame(Object::Ref(*type), Object::Ref(*actualType),
+                      AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
+    }
+    const bool equal =
+        facts.equals != nullptr ? facts.equals(expected.Address(), actual.Address()) : expected.Equals(actual);
+    if (!equal) Assert::AreEqual(expected, actual, NodeText(&segment));
+    return false;
+  }
+
   bool pushed = false;
+  std::uint32_t entry = 0;
   // The pair may be remembered when both sides are reference objects of
   // the same type (see UnmarkVisited).
-  const void* actualKey = actual.IsReference() && &actualType == &type ? actual.Address() : nullptr;
-  if (complex && IsTracked(expected)) {
+  const void* actualKey = actual.IsReference() && actualType == type ? actual.Address() : nullptr;
+  // Reference objects (reached through a pointer) are tracked for cycles, by
+  // identity; a value held directly is a value and is not, nor is text (a
+  // simple type). Value containment cannot form a cycle, so every cycle
+  // passes through a pointer and meets a tracked object.
+  if (expected.IsReference()) {
     std::size_t pairs = 0;
-    const IdentitySet::Mark mark = visitedObjects_.Enter(expected.Address(), TagOf(type), actualKey, pairs);
+    const IdentitySet::Mark mark = visitedObjects_.Enter(expected.Address(), facts.tag, actualKey, pairs, entry);
     // An object already remembered with a few others is not remembered with
     // more: an expected object met with very many actual ones would
     // otherwise make each look-up of it scan them all.
@@ -120,103 +135,134 @@ void PropertyWalker::Visit(Object& expected, Object& actual, Segment segment) {
     switch (mark) {
       case IdentitySet::Mark::OnPath:
         if (!frames_.empty()) frames_.back().metCycle = true;
-        return;
+        return false;
       case IdentitySet::Mark::Done:
-        return;
+        return false;
       case IdentitySet::Mark::Added:
         pushed = true;
         break;
     }
   }
 
-  if (&type != &actualType) {
-    Assert::AreSame(Object::Ref(type), Object::Ref(actualType),
+  if (type != actualType) {
+    Assert::AreSame(Object::Ref(*type), Object::Ref(*actualType),
                     AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
   }
 
-  if (!complex) {
-    const Platform::Reflection::internal::TypeOperations* operations =
-        Platform::Reflection::internal::TypeAccess::Operations(type);
-    const bool equal = operations != nullptr && operations->equals != nullptr
-                           ? operations->equals(expected.Address(), actual.Address())
-                           : expected.Equals(actual);
-    if (!equal) Assert::AreEqual(expected, actual, NodeText(&segment));
-    return;
+  const Plan* plan = facts.plan;
+  if (plan == nullptr) {
+    try {
+      plan = &PlanOf(*type, facts);
+    } catch (...) {
+      if (pushed) visitedObjects_.Leave(entry, false);
+      throw;
+    }
   }
-
-  const Plan* plan;
-  try {
-    plan = &PlanOf(type);
-  } catch (...) {
-    if (pushed) visitedObjects_.Leave(expected.Address(), TagOf(type), false);
-    throw;
-  }
-  Side expectedSide(expected);
-  Side actualSide(actual);
-  const bool owned = expectedSide.owner != nullptr || actualSide.owner != nullptr;
+  // A view (a member, an element of a container) needs nothing kept; a
+  // handle that owns its object (a getter's result) passes the owner on.
+  void* expectedAddress = const_cast<void*>(expected.Address());
+  void* actualAddress = const_cast<void*>(actual.Address());
+  const bool owned = expected.OwnsObject() || actual.OwnsObject();
   bool ownersPushed = false;
   try {
     if (owned) {
+      Side expectedSide(expected);
+      Side actualSide(actual);
+      expectedAddress = expectedSide.address;
+      actualAddress = actualSide.address;
       owners_.push_back(Owners{std::move(expectedSide.owner), std::move(actualSide.owner)});
       ownersPushed = true;
     }
-    frames_.emplace_back(expectedSide, actualSide, type, *plan, segment, pushed, actualKey != nullptr, owned);
+    Frame* frame;
+    std::uint32_t tailBegin;
+    if (replaceTop) {
+      Frame& parent = frames_.back();
+      const std::uint8_t flags = (parent.pushed ? Retired::kPushed : 0) |
+                                 (parent.rememberable ? Retired::kRememberable : 0) |
+                                 (parent.metCycle ? Retired::kMetCycle : 0) | (parent.owned ? Retired::kOwned : 0);
+      tail_.push_back(Retired{parent.segment, parent.entry, parent.below, flags});
+      tailBegin = parent.tailBegin;
+      frame = &parent;
+    } else {
+      tailBegin = static_cast<std::uint32_t>(tail_.size());
+      frame = &frames_.emplace_back();
+    }
+    frame->expected = expectedAddress;
+    frame->actual = actualAddress;
+    frame->plan = plan;
+    frame->next = 0;
+    frame->segment = segment;
+    frame->entry = entry;
+    frame->tailBegin = tailBegin;
+    frame->below = 0;
+    frame->phase = Phase::Properties;
+    frame->expectedReference = expected.IsReference();
+    frame->actualReference = actual.IsReference();
+    frame->pushed = pushed;
+    frame->rememberable = actualKey != nullptr;
+    frame->metCycle = false;
+    frame->owned = owned;
   } catch (...) {
     if (ownersPushed) owners_.pop_back();
-    if (pushed) visitedObjects_.Leave(expected.Address(), TagOf(type), false);
+    if (pushed) visitedObjects_.Leave(entry, false);
     throw;
   }
+  return true;
 }
 
 Object PropertyWalker::ExpectedObject(const Frame& frame) const {
-  return ObjectAccess::Rebuild(frame.owned ? owners_.back().expected : nullptr, frame.expected, frame.type,
+  return ObjectAccess::Rebuild(frame.owned ? owners_.back().expected : nullptr, frame.expected, frame.plan->type,
                                frame.expectedReference);
 }
 
 Object PropertyWalker::ActualObject(const Frame& frame) const {
-  return ObjectAccess::Rebuild(frame.owned ? owners_.back().actual : nullptr, frame.actual, frame.type,
+  return ObjectAccess::Rebuild(frame.owned ? owners_.back().actual : nullptr, frame.actual, frame.plan->type,
                                frame.actualReference);
 }
 
-std::uint32_t PropertyWalker::TagOf(const Type& type) {
-  CachedTag& cached = tagCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(tagCache_)];
-  if (cached.type == &type) return cached.tag;
-  auto found = tags_.find(&type);
-  if (found == tags_.end()) found = tags_.emplace(&type, static_cast<std::uint32_t>(tags_.size())).first;
-  const std::uint32_t tag = found->second;
-  cached = CachedTag{&type, tag};
-  return tag;
+PropertyWalker::TypeFacts& PropertyWalker::FactsOfUncached(const Type& type) {
+  CachedFacts& cached = factsCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(factsCache_)];
+  auto found = facts_.find(&type);
+  if (found == facts_.end()) {
+    TypeFacts facts;
+    facts.complex = IsComplex(type);
+    if (!facts.complex) {
+      const Platform::Reflection::internal::TypeOperations* operations =
+          Platform::Reflection::internal::TypeAccess::Operations(type);
+      if (operations != nullptr) facts.equals = operations->equals;
+    }
+    facts.tag = static_cast<std::uint32_t>(facts_.size());
+    found = facts_.emplace(&type, facts).first;
+  }
+  cached = CachedFacts{&type, &found->second};
+  return found->second;
 }
 
-const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type) {
-  CachedPlan& cached = planCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(planCache_)];
-  if (cached.type == &type) return *cached.plan;
-  const auto found = plans_.find(&type);
-  if (found != plans_.end()) {
-    cached = CachedPlan{&type, &found->second};
-    return found->second;
-  }
-  Plan plan;
-  plan.tag = TagOf(type);
+const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type, TypeFacts& facts) {
+  auto plan = std::make_unique<Plan>();
+  plan->type = &type;
+  plan->enumerable = type.IsEnumerable();
   // All-value runs over every property, the skipped ones included.
-  plan.allValue = type.IsValueType();
+  plan->allValue = type.IsValueType();
   for (const PropertyInfo* property : type.GetProperties()) {
-    plan.allValue = plan.allValue && property->IsValueTyped();
+    plan->allValue = plan->allValue && property->IsValueTyped();
     if (!IsReadable(*property)) continue;
     // The exclusions ask about the object's run-time type, which is `type`.
     if (useExclusions_ && ignoreProperties_->IgnoreProperty(type, property->Name())) continue;
-    plan.steps.push_back(Plan::Step{property, &property->DeclaringType() == &type});
+    plan->steps.push_back(Plan::Step{property, &property->DeclaringType() == &type});
   }
-  const Plan& added = plans_.emplace(&type, std::move(plan)).first->second;
-  cached = CachedPlan{&type, &added};
-  return added;
+  plan->ownEquality = plan->allValue && type.HasEqualityOperator();
+  plan->retirable = !plan->enumerable && !plan->ownEquality;
+  plans_.push_back(std::move(plan));
+  facts.plan = plans_.back().get();
+  return *facts.plan;
 }
 
 void PropertyWalker::Advance() {
   Frame& frame = frames_.back();
   if (frame.phase == Phase::Properties) {
     if (AdvanceProperties(frame)) return;
-    frame.phase = frame.type->IsEnumerable() ? Phase::Elements : Phase::Finish;
+    frame.phase = frame.plan->enumerable ? Phase::Elements : Phase::Finish;
     frame.next = -1;
   }
   if (frame.phase == Phase::Elements) {
@@ -227,17 +273,19 @@ void PropertyWalker::Advance() {
 }
 
 bool PropertyWalker::AdvanceProperties(Frame& frame) {
-  const std::vector<Plan::Step>& steps = frame.plan->steps;
-  while (frame.next < static_cast<std::int64_t>(steps.size())) {
-    const Plan::Step& step = steps[static_cast<std::size_t>(frame.next++)];
+  const Plan& plan = *frame.plan;
+  const std::int64_t count = static_cast<std::int64_t>(plan.steps.size());
+  while (frame.next < count) {
+    const Plan::Step& step = plan.steps[static_cast<std::size_t>(frame.next++)];
     const PropertyInfo& property = *step.property;
     const Type& declaring = property.DeclaringType();
-    Object expected =
-        property.GetValueAt(step.own ? frame.expected : frame.type->CastTo(frame.expected, declaring));
-    Object actual = property.GetValueAt(step.own ? frame.actual : frame.type->CastTo(frame.actual, declaring));
-    const std::size_t depth = frames_.size();
-    Visit(expected, actual, Segment::OfProperty(property.Name()));
-    if (frames_.size() != depth) return true;  // `frame` may have moved: continue with the child
+    Object expected = property.GetValueAt(step.own ? frame.expected : plan.type->CastTo(frame.expected, declaring));
+    Object actual = property.GetValueAt(step.own ? frame.actual : plan.type->CastTo(frame.actual, declaring));
+    if (SimpleAndEqual(expected, actual)) continue;
+    // The last child of a frame with nothing left to do takes its place.
+    const bool last = frame.next == count && plan.retirable;
+    // `frame` may have moved or been replaced: continue with the child.
+    if (Visit(expected, actual, Segment::OfProperty(property.Name()), last)) return true;
   }
   return false;
 }
@@ -248,7 +296,7 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
     // in order, the element walk would pass without a word, so it is
     // skipped; otherwise it runs to report the first difference.
     const Platform::Reflection::internal::TypeOperations* fast =
-        Platform::Reflection::internal::TypeAccess::Operations(*frame.type);
+        Platform::Reflection::internal::TypeAccess::Operations(*frame.plan->type);
     if (fast != nullptr && fast->simpleElementsEqual != nullptr &&
         fast->simpleElementsEqual(frame.expected, frame.actual)) {
       return false;
@@ -256,7 +304,7 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
     const Object expected = ExpectedObject(frame);
     const Object actual = ActualObject(frame);
     const Platform::Reflection::internal::TypeOperations* operations =
-        Platform::Reflection::internal::TypeAccess::Operations(*frame.type);
+        Platform::Reflection::internal::TypeAccess::Operations(*frame.plan->type);
     if (operations == nullptr || operations->enumerateAt == nullptr) (void)expected.GetEnumerator();  // throws
     Enumerators entry;
     entry.size = (operations->enumeratorSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
@@ -284,9 +332,8 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
       const std::int64_t index = frame.next++;
       Object expected = expectedElements->Current();
       Object actual = actualElements->Current();
-      const std::size_t depth = frames_.size();
-      Visit(expected, actual, Segment::OfElement(index));
-      if (frames_.size() != depth) return true;
+      if (SimpleAndEqual(expected, actual)) continue;
+      if (Visit(expected, actual, Segment::OfElement(index), false)) return true;
     } else {
       if (actualElements->MoveNext()) {
         Assert::IsFalse(true, AssertionTexts::Format(AssertionTexts::ExtraElement, std::to_string(frame.next),
@@ -302,23 +349,42 @@ void PropertyWalker::Finish(Frame& frame) {
   // A value type without an operator== of its own is equal when its
   // properties are, which the walk has just compared (honouring the
   // exclusions); only its own equality can add anything.
-  if (frame.allValue && frame.type->HasEqualityOperator()) {
+  if (frame.plan->ownEquality) {
     const Object expected = ExpectedObject(frame);
     const Object actual = ActualObject(frame);
     if (!expected.Equals(actual)) Assert::AreEqual(expected, actual, NodeText(nullptr));
   }
-  if (frame.pushed) UnmarkVisited(frame);
+  bool metCycle = frame.metCycle;
+  std::uint8_t below = frame.below;
+  if (frame.pushed) UnmarkVisited(frame.entry, frame.rememberable, metCycle, below, frame.owned);
   if (frame.owned) owners_.pop_back();
-  if (frames_.size() > 1) {
-    Frame& parent = frames_[frames_.size() - 2];
-    // A cut below this node is below its parent too.
-    parent.metCycle = parent.metCycle || frame.metCycle;
-    parent.below = std::min(parent.below + frame.below + 1, kRememberBelow);
-  }
+  const std::size_t retiredBegin = frame.tailBegin;
   frames_.pop_back();
+  // A cut below a node is below its parent too.
+  const auto addChild = [](std::uint8_t parentBelow, std::uint8_t childBelow) {
+    return static_cast<std::uint8_t>(std::min(parentBelow + childBelow + 1, int{kRememberBelow}));
+  };
+  // The retired ancestors finish with it, innermost first.
+  while (tail_.size() > retiredBegin) {
+    const Retired& retired = tail_.back();
+    metCycle = (retired.flags & Retired::kMetCycle) != 0 || metCycle;
+    below = addChild(retired.below, below);
+    const bool owned = (retired.flags & Retired::kOwned) != 0;
+    if ((retired.flags & Retired::kPushed) != 0) {
+      UnmarkVisited(retired.entry, (retired.flags & Retired::kRememberable) != 0, metCycle, below, owned);
+    }
+    if (owned) owners_.pop_back();
+    tail_.pop_back();
+  }
+  if (!frames_.empty()) {
+    Frame& parent = frames_.back();
+    parent.metCycle = parent.metCycle || metCycle;
+    parent.below = addChild(parent.below, below);
+  }
 }
 
-void PropertyWalker::UnmarkVisited(Frame& frame) {
+void PropertyWalker::UnmarkVisited(std::uint32_t entry, bool rememberable, bool metCycle, std::uint8_t below,
+                                   bool owned) {
   // Compared equal without meeting a cycle: the same walk from anywhere else
   // would pass the same way. Remembered only when the objects outlive their
   // frame (the graph holds them, so that no other object can take their
@@ -326,10 +392,9 @@ void PropertyWalker::UnmarkVisited(Frame& frame) {
   // and only above a few nodes, which are cheaper to walk again than to
   // remember.
   const auto outlives = [](const std::shared_ptr<void>& owner) { return owner == nullptr || owner.use_count() > 1; };
-  const bool remember =
-      frame.rememberable && !frame.metCycle && frame.below >= kRememberBelow &&
-      (!frame.owned || (outlives(owners_.back().expected) && outlives(owners_.back().actual)));
-  visitedObjects_.Leave(frame.expected, frame.plan->tag, remember);
+  const bool remember = rememberable && !metCycle && below >= kRememberBelow &&
+                        (!owned || (outlives(owners_.back().expected) && outlives(owners_.back().actual)));
+  visitedObjects_.Leave(entry, remember);
 }
 
 std::string PropertyWalker::NodeName(const Segment* pending) const {
@@ -342,7 +407,11 @@ std::string PropertyWalker::NodeName(const Segment* pending) const {
       AssertionTexts::AppendFormat(name, AssertionTexts::Element, std::to_string(segment.Index()));
     }
   };
-  for (const Frame& frame : frames_) append(frame.segment);
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    const std::size_t retiredEnd = i + 1 < frames_.size() ? frames_[i + 1].tailBegin : tail_.size();
+    for (std::size_t j = frames_[i].tailBegin; j < retiredEnd; ++j) append(tail_[j].segment);
+    append(frames_[i].segment);
+  }
   if (pending != nullptr) append(*pending);
   return name;
 }

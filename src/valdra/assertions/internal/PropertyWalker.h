@@ -91,50 +91,60 @@ class PropertyWalker {
     bool reference;
   };
   enum class Phase : std::uint8_t { Properties, Elements, Finish };
-  // What the walk reads of a type, worked out once per comparison.
+  // What the walk reads of a complex type, worked out once per comparison.
   struct Plan {
     struct Step {
       const Platform::Reflection::PropertyInfo* property;
       bool own;  // declared by the type itself, no cast needed
     };
     std::vector<Step> steps;  // readable and not excluded, in order
-    std::uint32_t tag = 0;    // the type's number in the identity set
+    const Platform::Reflection::Type* type = nullptr;
     bool allValue = false;
+    bool enumerable = false;
+    bool ownEquality = false;  // all-value with an operator== of its own: checked on finishing
+    bool retirable = false;    // nothing to do after the last step (see Retired)
+  };
+  // What every node of a type needs, looked up once per comparison.
+  struct TypeFacts {
+    bool complex = false;
+    // A simple type's equality, when it has one of its own.
+    bool (*equals)(const void*, const void*) = nullptr;
+    std::uint32_t tag = 0;  // the type's number in the identity set
+    const Plan* plan = nullptr;  // made when the first node of the type is walked
   };
 
   // A complex node on the current path. Kept small (56 bytes): the owners
   // of the few sides that have one live in owners_, not here.
   struct Frame {
-    Frame(const Side& expectedSide, const Side& actualSide, const Platform::Reflection::Type& nodeType,
-          const Plan& nodePlan, Segment nodeSegment, bool wasPushed, bool canRemember, bool hasOwners)
-        : expected(expectedSide.address),
-          actual(actualSide.address),
-          type(&nodeType),
-          plan(&nodePlan),
-          next(0),
-          segment(nodeSegment),
-          phase(Phase::Properties),
-          expectedReference(expectedSide.reference),
-          actualReference(actualSide.reference),
-          pushed(wasPushed),
-          allValue(nodePlan.allValue),
-          rememberable(canRemember),
-          owned(hasOwners) {}
     void* expected;
     void* actual;
-    const Platform::Reflection::Type* type;
     const Plan* plan;
     std::int64_t next;  // the next property's position, then the element index
     Segment segment;
-    std::uint32_t below = 0;  // complex nodes walked below, up to kRememberBelow
+    std::uint32_t entry;      // its object's entry in the identity set, when pushed
+    std::uint32_t tailBegin;  // its retired ancestors start here in tail_ (see Retired)
+    std::uint8_t below;       // complex nodes walked below, up to kRememberBelow
     Phase phase;
-    bool expectedReference : 1;
-    bool actualReference : 1;
-    bool pushed : 1;
-    bool allValue : 1;
-    bool rememberable : 1;  // both sides reference objects of one type
-    bool metCycle : 1 = false;  // somewhere below, a cycle was cut
-    bool owned : 1;  // its sides' owners are the last entry of owners_
+    bool expectedReference;
+    bool actualReference;
+    bool pushed;
+    bool rememberable;  // both sides reference objects of one type
+    bool metCycle;      // somewhere below, a cycle was cut
+    bool owned;         // its sides' owners are the last entry of owners_
+  };
+  // A frame whose last child is being walked and that has nothing left to
+  // do after it (its last property, no elements, no equality of its own)
+  // gives its place to the child and keeps only what finishing it needs: a
+  // list compared node by node then keeps 16 bytes a node on its path
+  // instead of a frame. The retired ancestors of frames_[i] below
+  // frames_[i - 1] are tail_[frames_[i].tailBegin, frames_[i + 1].tailBegin)
+  // (up to the end of tail_ for the top frame), outermost first.
+  struct Retired {
+    static constexpr std::uint8_t kPushed = 1, kRememberable = 2, kMetCycle = 4, kOwned = 8;
+    Segment segment;
+    std::uint32_t entry;
+    std::uint8_t below;
+    std::uint8_t flags;
   };
   // The owners of an owned frame's sides (either may be null).
   struct Owners {
@@ -145,25 +155,39 @@ class PropertyWalker {
   Platform::Reflection::Object ExpectedObject(const Frame& frame) const;
   Platform::Reflection::Object ActualObject(const Frame& frame) const;
   // Pairs with fewer complex nodes below are not remembered.
-  static constexpr std::uint32_t kRememberBelow = 4;
+  static constexpr std::uint8_t kRememberBelow = 4;
   // At most this many pairs are remembered for one expected object.
   static constexpr std::size_t kPairsPerObject = 8;
-  const Plan& PlanOf(const Platform::Reflection::Type& type);
-  // TagOf: the number that stands for `type` in the identity set.
-  std::uint32_t TagOf(const Platform::Reflection::Type& type);
+  TypeFacts& FactsOf(const Platform::Reflection::Type& type) {
+    CachedFacts& cached = factsCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(factsCache_)];
+    return cached.type == &type ? *cached.facts : FactsOfUncached(type);
+  }
+  TypeFacts& FactsOfUncached(const Platform::Reflection::Type& type);
+  // SimpleAndEqual: both sides are simple values of one type, equal by its
+  // own equality: a node Visit would pass without a word. Decided inline,
+  // since most nodes of a graph are such values.
+  bool SimpleAndEqual(const Platform::Reflection::Object& expected, const Platform::Reflection::Object& actual) {
+    const Platform::Reflection::Type* type = expected.TypeOrNull();
+    if (type == nullptr || type != actual.TypeOrNull()) return false;
+    const TypeFacts& facts = FactsOf(*type);
+    return facts.equals != nullptr && facts.equals(expected.Address(), actual.Address());
+  }
+  const Plan& PlanOf(const Platform::Reflection::Type& type, TypeFacts& facts);
 
-  // The frame stack and the visited set of the last comparison on this
+  // The frame stacks and the visited set of the last comparison on this
   // thread, kept with their capacity: a deep graph otherwise pays for
   // fresh pages every call as they grow. Null once the thread's objects are
   // being destroyed.
   struct Buffers {
     std::vector<Frame> frames;
+    std::vector<Retired> tail;
     IdentitySet visited;
     bool inUse = false;
     ~Buffers();
   };
   static Buffers* ThreadBuffers() noexcept;
-  // Kept for the next comparison up to this size (frames and set together).
+  // Kept for the next comparison up to this size (frames, retired frames and
+  // set together).
   static constexpr std::size_t kRetainedBytes = std::size_t{256} << 20;
   Buffers* borrowed_ = nullptr;
 
@@ -177,18 +201,21 @@ class PropertyWalker {
   };
 
   // Steps 1 to 6 for one node; a simple node is finished here, a complex one
-  // gets a frame that Advance continues.
-  // Visit takes the handles' owners (the caller's handles are temporaries).
-  void Visit(Platform::Reflection::Object& expected, Platform::Reflection::Object& actual, Segment segment);
+  // gets a frame that Advance continues: pushed, or in place of the top
+  // frame with `replaceTop` (which retires it). Returns whether the node got
+  // a frame. Visit takes the handles' owners (the caller's handles are
+  // temporaries).
+  bool Visit(Platform::Reflection::Object& expected, Platform::Reflection::Object& actual, Segment segment,
+             bool replaceTop);
   // Continues the top frame until it pushes a child frame or finishes.
   void Advance();
   bool AdvanceProperties(Frame& frame);
   bool AdvanceElements(Frame& frame);
   void Finish(Frame& frame);
 
-  // UnmarkVisited: pops the object the frame pushed, remembering its pair
+  // UnmarkVisited: pops the object a node pushed, remembering its pair
   // when that is sound.
-  void UnmarkVisited(Frame& frame);
+  void UnmarkVisited(std::uint32_t entry, bool rememberable, bool metCycle, std::uint8_t below, bool owned);
 
   std::string NodeName(const Segment* pending) const;
   std::string NodeText(const Segment* pending) const;
@@ -198,25 +225,21 @@ class PropertyWalker {
   bool useExclusions_;
   std::string rootName_;
   std::vector<Frame> frames_;
+  std::vector<Retired> tail_;
   std::vector<Owners> owners_;
   void PopEnumerators() noexcept;
 
   std::pmr::unsynchronized_pool_resource pool_;
   std::vector<Enumerators> enumerators_;
   IdentitySet visitedObjects_;
-  std::unordered_map<const Platform::Reflection::Type*, Plan> plans_;
-  // A direct-mapped cache in front of plans_: a walk meets few types, many times.
-  struct CachedPlan {
+  std::unordered_map<const Platform::Reflection::Type*, TypeFacts> facts_;
+  std::vector<std::unique_ptr<Plan>> plans_;
+  // A direct-mapped cache in front of facts_: a walk meets few types, many times.
+  struct CachedFacts {
     const Platform::Reflection::Type* type = nullptr;
-    const Plan* plan = nullptr;
+    TypeFacts* facts = nullptr;
   };
-  CachedPlan planCache_[64];
-  std::unordered_map<const Platform::Reflection::Type*, std::uint32_t> tags_;
-  struct CachedTag {
-    const Platform::Reflection::Type* type = nullptr;
-    std::uint32_t tag = 0;
-  };
-  CachedTag tagCache_[16];
+  CachedFacts factsCache_[64];
 };
 
 }  // namespace Valdra::Common::Toolkit::UnitTest::internal
