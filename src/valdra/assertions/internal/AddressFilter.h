@@ -29,7 +29,8 @@ class AddressFilter {
     const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address));
     const std::uint64_t number = a >> kPageBits;
     Page* page = last_;
-    if (page == nullptr || page->number != number || page->epoch != epoch_) page = Find(number);
+    // last_ is reset whenever the pages move or are cleared.
+    if (page == nullptr || page->number != number) page = Find(number);
     last_ = page;
     const unsigned bit = static_cast<unsigned>(a >> kGranuleBits) & (kBitsPerPage - 1);
     std::uint64_t& word = page->bits[bit >> 6];

@@ -98,7 +98,7 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
   const Type* const actualType = actual.TypeOrNull();
   // Null-ness: passes only when both are null.
   if (type == nullptr || actualType == nullptr) {
-    if (type != actualType) Assert::AreEqual(expected, actual, NodeText(&segment));
+    if (type != actualType) FailUnequal(expected, actual, segment);
     return false;
   }
   TypeFacts& facts = FactsOf(*type);
@@ -106,13 +106,10 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
   if (!facts.complex) {
     // A simple node has no children, so it can never be an ancestor of
     // itself: the cycle check only matters for complex nodes.
-    if (type != actualType) {
-      Assert::AreSame(Object::Ref(*type), Object::Ref(*actualType),
-                      AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
-    }
+    if (type != actualType) FailTypes(*type, *actualType, segment);
     const bool equal =
         facts.equals != nullptr ? facts.equals(expected.Address(), actual.Address()) : expected.Equals(actual);
-    if (!equal) Assert::AreEqual(expected, actual, NodeText(&segment));
+    if (!equal) FailUnequal(expected, actual, segment);
     return false;
   }
 
@@ -144,35 +141,17 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
     }
   }
 
-  if (type != actualType) {
-    Assert::AreSame(Object::Ref(*type), Object::Ref(*actualType),
-                    AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
-  }
+  if (type != actualType) FailTypes(*type, *actualType, segment);
 
   const Plan* plan = facts.plan;
-  if (plan == nullptr) {
-    try {
-      plan = &PlanOf(*type, facts);
-    } catch (...) {
-      if (pushed) visitedObjects_.Leave(entry, false);
-      throw;
-    }
-  }
+  if (plan == nullptr) plan = &PlanOf(*type, facts, pushed, entry);
   // A view (a member, an element of a container) needs nothing kept; a
   // handle that owns its object (a getter's result) passes the owner on.
   void* expectedAddress = const_cast<void*>(expected.Address());
   void* actualAddress = const_cast<void*>(actual.Address());
   const bool owned = expected.OwnsObject() || actual.OwnsObject();
-  bool ownersPushed = false;
+  if (owned) KeepOwners(expected, actual, expectedAddress, actualAddress, pushed, entry);
   try {
-    if (owned) {
-      Side expectedSide(expected);
-      Side actualSide(actual);
-      expectedAddress = expectedSide.address;
-      actualAddress = actualSide.address;
-      owners_.push_back(Owners{std::move(expectedSide.owner), std::move(actualSide.owner)});
-      ownersPushed = true;
-    }
     Frame* frame;
     std::uint32_t tailBegin;
     if (replaceTop) {
@@ -203,11 +182,34 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
     frame->metCycle = false;
     frame->owned = owned;
   } catch (...) {
-    if (ownersPushed) owners_.pop_back();
+    if (owned) owners_.pop_back();
     if (pushed) visitedObjects_.Leave(entry, false);
     throw;
   }
   return true;
+}
+
+void PropertyWalker::KeepOwners(Object& expected, Object& actual, void*& expectedAddress, void*& actualAddress,
+                                bool pushed, std::uint32_t entry) {
+  try {
+    Side expectedSide(expected);
+    Side actualSide(actual);
+    expectedAddress = expectedSide.address;
+    actualAddress = actualSide.address;
+    owners_.push_back(Owners{std::move(expectedSide.owner), std::move(actualSide.owner)});
+  } catch (...) {
+    if (pushed) visitedObjects_.Leave(entry, false);
+    throw;
+  }
+}
+
+void PropertyWalker::FailUnequal(const Object& expected, const Object& actual, Segment segment) const {
+  Assert::AreEqual(expected, actual, NodeText(&segment));
+}
+
+void PropertyWalker::FailTypes(const Type& expected, const Type& actual, Segment segment) const {
+  Assert::AreSame(Object::Ref(expected), Object::Ref(actual),
+                  AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
 }
 
 Object PropertyWalker::ExpectedObject(const Frame& frame) const {
@@ -238,7 +240,17 @@ PropertyWalker::TypeFacts& PropertyWalker::FactsOfUncached(const Type& type) {
   return found->second;
 }
 
-const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type, TypeFacts& facts) {
+const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type, TypeFacts& facts, bool pushed,
+                                                   std::uint32_t entry) {
+  try {
+    return MakePlan(type, facts);
+  } catch (...) {
+    if (pushed) visitedObjects_.Leave(entry, false);
+    throw;
+  }
+}
+
+const PropertyWalker::Plan& PropertyWalker::MakePlan(const Type& type, TypeFacts& facts) {
   auto plan = std::make_unique<Plan>();
   plan->type = &type;
   plan->enumerable = type.IsEnumerable();

@@ -162,7 +162,7 @@ class PropertyWalker {
     CachedFacts& cached = factsCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(factsCache_)];
     return cached.type == &type ? *cached.facts : FactsOfUncached(type);
   }
-  TypeFacts& FactsOfUncached(const Platform::Reflection::Type& type);
+  [[gnu::noinline]] TypeFacts& FactsOfUncached(const Platform::Reflection::Type& type);
   // SimpleAndEqual: both sides are simple values of one type, equal by its
   // own equality: a node Visit would pass without a word. Decided inline,
   // since most nodes of a graph are such values.
@@ -172,7 +172,11 @@ class PropertyWalker {
     const TypeFacts& facts = FactsOf(*type);
     return facts.equals != nullptr && facts.equals(expected.Address(), actual.Address());
   }
-  const Plan& PlanOf(const Platform::Reflection::Type& type, TypeFacts& facts);
+  // PlanOf: the plan of `type`, made now; on an error the node's entry (when
+  // `pushed`) leaves the identity set again.
+  [[gnu::noinline]] const Plan& PlanOf(const Platform::Reflection::Type& type, TypeFacts& facts, bool pushed,
+                                       std::uint32_t entry);
+  const Plan& MakePlan(const Platform::Reflection::Type& type, TypeFacts& facts);
 
   // The frame stacks and the visited set of the last comparison on this
   // thread, kept with their capacity: a deep graph otherwise pays for
@@ -207,6 +211,13 @@ class PropertyWalker {
   // temporaries).
   bool Visit(Platform::Reflection::Object& expected, Platform::Reflection::Object& actual, Segment segment,
              bool replaceTop);
+  // The rare parts of a visit, kept out of its way.
+  [[gnu::noinline]] void KeepOwners(Platform::Reflection::Object& expected, Platform::Reflection::Object& actual,
+                                    void*& expectedAddress, void*& actualAddress, bool pushed, std::uint32_t entry);
+  [[gnu::noinline]] void FailUnequal(const Platform::Reflection::Object& expected,
+                                               const Platform::Reflection::Object& actual, Segment segment) const;
+  [[gnu::noinline]] void FailTypes(const Platform::Reflection::Type& expected,
+                                             const Platform::Reflection::Type& actual, Segment segment) const;
   // Continues the top frame until it pushes a child frame or finishes.
   void Advance();
   bool AdvanceProperties(Frame& frame);
