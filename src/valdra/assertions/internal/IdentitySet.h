@@ -90,27 +90,11 @@ class IdentitySet {
   // Leave: takes the entered object off the path; with `done`, its pair is
   // kept as compared equal, otherwise forgotten.
   void Leave(std::uint32_t entry, bool done) {
-    Entry& left = entries_[entry];
     if (done) {
-      left.state = State::Done;
-      return;
+      entries_[entry].state = State::Done;
+    } else {
+      Forget(entry);
     }
-    if (entry < indexed_) {
-      std::size_t at = Home(left.address);
-      while (slots_[at].epoch == epoch_) {
-        if (slots_[at].entry == entry) {
-          RemoveAt(at);
-          --size_;
-          break;
-        }
-        at = (at + 1) & Mask();
-      }
-    }
-    left.state = State::Gone;
-    // Entries are left mostly in reverse order of entering: the last ones
-    // that no slot refers to any more can go.
-    while (!entries_.empty() && entries_.back().state == State::Gone) entries_.pop_back();
-    if (indexed_ > entries_.size()) indexed_ = entries_.size();
   }
 
   std::size_t Size() const noexcept { return size_; }
@@ -164,6 +148,27 @@ class IdentitySet {
     const std::uint64_t block = (a >> 12) * 0x9E3779B97F4A7C15ULL;
     const std::uint64_t within = (a >> 4) & 0xFF;
     return static_cast<std::size_t>((block >> 24) + within) & Mask();
+  }
+
+  // Forget: the entry leaves without its pair kept.
+  [[gnu::noinline]] void Forget(std::uint32_t entry) {
+    Entry& left = entries_[entry];
+    if (entry < indexed_) {
+      std::size_t at = Home(left.address);
+      while (slots_[at].epoch == epoch_) {
+        if (slots_[at].entry == entry) {
+          RemoveAt(at);
+          --size_;
+          break;
+        }
+        at = (at + 1) & Mask();
+      }
+    }
+    left.state = State::Gone;
+    // Entries are left mostly in reverse order of entering: the last ones
+    // that no slot refers to any more can go.
+    while (!entries_.empty() && entries_.back().state == State::Gone) entries_.pop_back();
+    if (indexed_ > entries_.size()) indexed_ = entries_.size();
   }
 
   // Index: puts the entries entered since the last look-up in the table.

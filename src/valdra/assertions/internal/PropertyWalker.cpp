@@ -131,7 +131,7 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
     if (pairs >= kPairsPerObject) actualKey = nullptr;
     switch (mark) {
       case IdentitySet::Mark::OnPath:
-        if (!frames_.empty()) frames_.back().metCycle = true;
+        if (!frames_.empty()) frames_.back().flags |= NodeFlags::MetCycle;
         return false;
       case IdentitySet::Mark::Done:
         return false;
@@ -156,10 +156,8 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
     std::uint32_t tailBegin;
     if (replaceTop) {
       Frame& parent = frames_.back();
-      const std::uint8_t flags = (parent.pushed ? Retired::kPushed : 0) |
-                                 (parent.rememberable ? Retired::kRememberable : 0) |
-                                 (parent.metCycle ? Retired::kMetCycle : 0) | (parent.owned ? Retired::kOwned : 0);
-      tail_.push_back(Retired{parent.segment, parent.entry, parent.below, flags});
+      tail_.push_back(Retired{parent.segment, parent.entry, parent.below,
+                              static_cast<std::uint8_t>(parent.flags & NodeFlags::Retained)});
       tailBegin = parent.tailBegin;
       frame = &parent;
     } else {
@@ -175,12 +173,11 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
     frame->tailBegin = tailBegin;
     frame->below = 0;
     frame->phase = Phase::Properties;
-    frame->expectedReference = expected.IsReference();
-    frame->actualReference = actual.IsReference();
-    frame->pushed = pushed;
-    frame->rememberable = actualKey != nullptr;
-    frame->metCycle = false;
-    frame->owned = owned;
+    frame->flags = static_cast<std::uint8_t>((pushed ? NodeFlags::Pushed : 0) |
+                                             (actualKey != nullptr ? NodeFlags::Rememberable : 0) |
+                                             (owned ? NodeFlags::Owned : 0) |
+                                             (expected.IsReference() ? NodeFlags::ExpectedReference : 0) |
+                                             (actual.IsReference() ? NodeFlags::ActualReference : 0));
   } catch (...) {
     if (owned) owners_.pop_back();
     if (pushed) visitedObjects_.Leave(entry, false);
@@ -213,13 +210,15 @@ void PropertyWalker::FailTypes(const Type& expected, const Type& actual, Segment
 }
 
 Object PropertyWalker::ExpectedObject(const Frame& frame) const {
-  return ObjectAccess::Rebuild(frame.owned ? owners_.back().expected : nullptr, frame.expected, frame.plan->type,
-                               frame.expectedReference);
+  const bool owned = (frame.flags & NodeFlags::Owned) != 0;
+  return ObjectAccess::Rebuild(owned ? owners_.back().expected : nullptr, frame.expected, frame.plan->type,
+                               (frame.flags & NodeFlags::ExpectedReference) != 0);
 }
 
 Object PropertyWalker::ActualObject(const Frame& frame) const {
-  return ObjectAccess::Rebuild(frame.owned ? owners_.back().actual : nullptr, frame.actual, frame.plan->type,
-                               frame.actualReference);
+  const bool owned = (frame.flags & NodeFlags::Owned) != 0;
+  return ObjectAccess::Rebuild(owned ? owners_.back().actual : nullptr, frame.actual, frame.plan->type,
+                               (frame.flags & NodeFlags::ActualReference) != 0);
 }
 
 PropertyWalker::TypeFacts& PropertyWalker::FactsOfUncached(const Type& type) {
@@ -366,10 +365,9 @@ void PropertyWalker::Finish(Frame& frame) {
     const Object actual = ActualObject(frame);
     if (!expected.Equals(actual)) Assert::AreEqual(expected, actual, NodeText(nullptr));
   }
-  bool metCycle = frame.metCycle;
+  std::uint8_t flags = frame.flags;
   std::uint8_t below = frame.below;
-  if (frame.pushed) UnmarkVisited(frame.entry, frame.rememberable, metCycle, below, frame.owned);
-  if (frame.owned) owners_.pop_back();
+  Unmark(flags, frame.entry, below);
   const std::size_t retiredBegin = frame.tailBegin;
   frames_.pop_back();
   // A cut below a node is below its parent too.
@@ -379,34 +377,24 @@ void PropertyWalker::Finish(Frame& frame) {
   // The retired ancestors finish with it, innermost first.
   while (tail_.size() > retiredBegin) {
     const Retired& retired = tail_.back();
-    metCycle = (retired.flags & Retired::kMetCycle) != 0 || metCycle;
+    flags = static_cast<std::uint8_t>(retired.flags | (flags & NodeFlags::MetCycle));
     below = addChild(retired.below, below);
-    const bool owned = (retired.flags & Retired::kOwned) != 0;
-    if ((retired.flags & Retired::kPushed) != 0) {
-      UnmarkVisited(retired.entry, (retired.flags & Retired::kRememberable) != 0, metCycle, below, owned);
-    }
-    if (owned) owners_.pop_back();
+    Unmark(flags, retired.entry, below);
     tail_.pop_back();
   }
   if (!frames_.empty()) {
     Frame& parent = frames_.back();
-    parent.metCycle = parent.metCycle || metCycle;
+    parent.flags |= flags & NodeFlags::MetCycle;
     parent.below = addChild(parent.below, below);
   }
 }
 
-void PropertyWalker::UnmarkVisited(std::uint32_t entry, bool rememberable, bool metCycle, std::uint8_t below,
-                                   bool owned) {
-  // Compared equal without meeting a cycle: the same walk from anywhere else
-  // would pass the same way. Remembered only when the objects outlive their
-  // frame (the graph holds them, so that no other object can take their
-  // address meanwhile; a getter's fresh object is never met twice anyway),
-  // and only above a few nodes, which are cheaper to walk again than to
-  // remember.
+bool PropertyWalker::OwnersOutlive() const noexcept {
+  // Remembered only when the objects outlive their frame (the graph holds
+  // them, so that no other object can take their address meanwhile; a
+  // getter's fresh object is never met twice anyway).
   const auto outlives = [](const std::shared_ptr<void>& owner) { return owner == nullptr || owner.use_count() > 1; };
-  const bool remember = rememberable && !metCycle && below >= kRememberBelow &&
-                        (!owned || (outlives(owners_.back().expected) && outlives(owners_.back().actual)));
-  visitedObjects_.Leave(entry, remember);
+  return outlives(owners_.back().expected) && outlives(owners_.back().actual);
 }
 
 std::string PropertyWalker::NodeName(const Segment* pending) const {

@@ -113,6 +113,17 @@ class PropertyWalker {
     const Plan* plan = nullptr;  // made when the first node of the type is walked
   };
 
+  // What is known of a complex node on the path, as bits.
+  struct NodeFlags {
+    static constexpr std::uint8_t Pushed = 1;        // its object entered the identity set
+    static constexpr std::uint8_t Rememberable = 2;  // both sides reference objects of one type
+    static constexpr std::uint8_t MetCycle = 4;      // somewhere below, a cycle was cut
+    static constexpr std::uint8_t Owned = 8;         // its sides' owners are the last entry of owners_
+    static constexpr std::uint8_t ExpectedReference = 16;
+    static constexpr std::uint8_t ActualReference = 32;
+    // What a retired frame keeps.
+    static constexpr std::uint8_t Retained = Pushed | Rememberable | MetCycle | Owned;
+  };
   // A complex node on the current path. Kept small (56 bytes): the owners
   // of the few sides that have one live in owners_, not here.
   struct Frame {
@@ -125,12 +136,7 @@ class PropertyWalker {
     std::uint32_t tailBegin;  // its retired ancestors start here in tail_ (see Retired)
     std::uint8_t below;       // complex nodes walked below, up to kRememberBelow
     Phase phase;
-    bool expectedReference;
-    bool actualReference;
-    bool pushed;
-    bool rememberable;  // both sides reference objects of one type
-    bool metCycle;      // somewhere below, a cycle was cut
-    bool owned;         // its sides' owners are the last entry of owners_
+    std::uint8_t flags;  // NodeFlags
   };
   // A frame whose last child is being walked and that has nothing left to
   // do after it (its last property, no elements, no equality of its own)
@@ -140,11 +146,10 @@ class PropertyWalker {
   // frames_[i - 1] are tail_[frames_[i].tailBegin, frames_[i + 1].tailBegin)
   // (up to the end of tail_ for the top frame), outermost first.
   struct Retired {
-    static constexpr std::uint8_t kPushed = 1, kRememberable = 2, kMetCycle = 4, kOwned = 8;
     Segment segment;
     std::uint32_t entry;
     std::uint8_t below;
-    std::uint8_t flags;
+    std::uint8_t flags;  // NodeFlags::Retained
   };
   // The owners of an owned frame's sides (either may be null).
   struct Owners {
@@ -224,9 +229,22 @@ class PropertyWalker {
   bool AdvanceElements(Frame& frame);
   void Finish(Frame& frame);
 
-  // UnmarkVisited: pops the object a node pushed, remembering its pair
-  // when that is sound.
-  void UnmarkVisited(std::uint32_t entry, bool rememberable, bool metCycle, std::uint8_t below, bool owned);
+  // Unmark: a finished node leaves the identity set, when it entered it
+  // (remembering its pair when that is sound), and lets go of its owners.
+  void Unmark(std::uint8_t flags, std::uint32_t entry, std::uint8_t below) {
+    if ((flags & NodeFlags::Pushed) != 0) {
+      // Compared equal without meeting a cycle: the same walk from anywhere
+      // else would pass the same way. Only above a few nodes, which are
+      // cheaper to walk again than to remember.
+      bool remember = (flags & (NodeFlags::Rememberable | NodeFlags::MetCycle)) == NodeFlags::Rememberable &&
+                      below >= kRememberBelow;
+      if (remember && (flags & NodeFlags::Owned) != 0) remember = OwnersOutlive();
+      visitedObjects_.Leave(entry, remember);
+    }
+    if ((flags & NodeFlags::Owned) != 0) owners_.pop_back();
+  }
+  // OwnersOutlive: the objects of the last owned node outlive it.
+  bool OwnersOutlive() const noexcept;
 
   std::string NodeName(const Segment* pending) const;
   std::string NodeText(const Segment* pending) const;
