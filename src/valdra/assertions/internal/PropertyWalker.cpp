@@ -284,21 +284,29 @@ void PropertyWalker::Advance() {
 }
 
 bool PropertyWalker::AdvanceProperties(Frame& frame) {
-  const Plan& plan = *frame.plan;
-  const std::int64_t count = static_cast<std::int64_t>(plan.steps.size());
-  while (frame.next < count) {
-    const Plan::Step& step = plan.steps[static_cast<std::size_t>(frame.next++)];
-    const PropertyInfo& property = *step.property;
-    const Type& declaring = property.DeclaringType();
-    Object expected = property.GetValueAt(step.own ? frame.expected : plan.type->CastTo(frame.expected, declaring));
-    Object actual = property.GetValueAt(step.own ? frame.actual : plan.type->CastTo(frame.actual, declaring));
-    if (SimpleAndEqual(expected, actual)) continue;
-    // The last child of a frame with nothing left to do takes its place.
-    const bool last = frame.next == count && plan.retirable;
-    // `frame` may have moved or been replaced: continue with the child.
-    if (Visit(expected, actual, Segment::OfProperty(property.Name()), last)) return true;
+  while (true) {
+    const Plan& plan = *frame.plan;
+    const std::int64_t count = static_cast<std::int64_t>(plan.steps.size());
+    bool replaced = false;
+    while (frame.next < count) {
+      const Plan::Step& step = plan.steps[static_cast<std::size_t>(frame.next++)];
+      const PropertyInfo& property = *step.property;
+      const Type& declaring = property.DeclaringType();
+      Object expected = property.GetValueAt(step.own ? frame.expected : plan.type->CastTo(frame.expected, declaring));
+      Object actual = property.GetValueAt(step.own ? frame.actual : plan.type->CastTo(frame.actual, declaring));
+      if (SimpleAndEqual(expected, actual)) continue;
+      // The last child of a frame with nothing left to do takes its place.
+      const bool last = frame.next == count && plan.retirable;
+      if (Visit(expected, actual, Segment::OfProperty(property.Name()), last)) {
+        // A pushed child may have moved `frame`: the caller continues with
+        // it. A child in the frame's place is continued here.
+        if (!last) return true;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) return false;
   }
-  return false;
 }
 
 bool PropertyWalker::AdvanceElements(Frame& frame) {
