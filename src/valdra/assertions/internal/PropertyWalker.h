@@ -2,13 +2,14 @@
 //
 // One walker serves one comparison. The recursion of the comparison
 // (AssertPublicPropertiesEqualCore calling itself for every property and
-// element) runs on an explicit stack of frames, one per complex node on the
-// current path, so graph depth costs heap memory instead of call stack. The
-// visited-object stack is the set of frames that pushed their object, with a
-// hash set beside it for the identity look-up. What the walk reads of each
-// type (its readable, not excluded properties) is worked out once per
-// comparison. Node names are built only
-// when an assertion fails.
+// element) runs on an explicit stack, one entry per complex node on the
+// current path, so graph depth costs heap memory instead of call stack: a
+// frame for a node that still has work to do, a 16-byte record for one
+// whose last child is being walked (a list keeps only those). The
+// visited-object stack is the set of path nodes that entered their object
+// in the identity set. What the walk reads of each type (its readable, not
+// excluded properties) is worked out once per comparison. Node names are
+// built only when an assertion fails.
 //
 // Pairs of reference objects that compared equal are remembered for the
 // rest of the comparison (the same exclusions hold throughout), so a graph
