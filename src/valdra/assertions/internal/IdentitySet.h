@@ -87,6 +87,18 @@ class IdentitySet {
     return Mark::Added;
   }
 
+  // EnterFresh: Enter for an address that was never entered in this
+  // comparison, without looking at the table: true when so (the object is
+  // on the path as Enter would have put it, `entry` its number); false when
+  // the address may have been entered before, and nothing but the filter's
+  // bit (a hint only) has changed.
+  bool EnterFresh(const void* address, std::uint32_t type, const void* actual, std::uint32_t& entry) {
+    if (seen_.TestAndSet(address)) return false;
+    entry = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back(Entry{address, actual, type, State::OnPath});
+    return true;
+  }
+
   // Leave: takes the entered object off the path; with `done`, its pair is
   // kept as compared equal, otherwise forgotten.
   void Leave(std::uint32_t entry, bool done) {

@@ -151,6 +151,35 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
   void* actualAddress = const_cast<void*>(actual.Address());
   const bool owned = expected.OwnsObject() || actual.OwnsObject();
   if (owned) KeepOwners(expected, actual, expectedAddress, actualAddress, pushed, entry);
+  const std::uint8_t flags = static_cast<std::uint8_t>(
+      (pushed ? NodeFlags::Pushed : 0) | (actualKey != nullptr ? NodeFlags::Rememberable : 0) |
+      (owned ? NodeFlags::Owned : 0) | (expected.IsReference() ? NodeFlags::ExpectedReference : 0) |
+      (actual.IsReference() ? NodeFlags::ActualReference : 0));
+  PlaceFrame(expectedAddress, actualAddress, *plan, segment, entry, flags, replaceTop);
+  return true;
+}
+
+PropertyWalker::Quick PropertyWalker::TryQuick(const Object& expected, const Object& actual, Segment segment,
+                                               bool replaceTop) {
+  const Type* const type = expected.TypeOrNull();
+  if (type == nullptr || type != actual.TypeOrNull()) return Quick::No;
+  const TypeFacts& facts = FactsOf(*type);
+  if (facts.equals != nullptr) return facts.equals(expected.Address(), actual.Address()) ? Quick::Passed : Quick::No;
+  if (!facts.complex || facts.plan == nullptr || expected.OwnsObject() || actual.OwnsObject()) return Quick::No;
+  const bool tracked = expected.IsReference();
+  const void* const actualKey = actual.IsReference() ? actual.Address() : nullptr;
+  std::uint32_t entry = 0;
+  if (tracked && !visitedObjects_.EnterFresh(expected.Address(), facts.tag, actualKey, entry)) return Quick::No;
+  const std::uint8_t flags = static_cast<std::uint8_t>(
+      (tracked ? NodeFlags::Pushed | NodeFlags::ExpectedReference : 0) |
+      (actualKey != nullptr ? NodeFlags::Rememberable | NodeFlags::ActualReference : 0));
+  PlaceFrame(const_cast<void*>(expected.Address()), const_cast<void*>(actual.Address()), *facts.plan, segment, entry,
+             flags, replaceTop);
+  return Quick::Placed;
+}
+
+void PropertyWalker::PlaceFrame(void* expected, void* actual, const Plan& plan, Segment segment, std::uint32_t entry,
+                                std::uint8_t flags, bool replaceTop) {
   try {
     Frame* frame;
     std::uint32_t tailBegin;
@@ -164,26 +193,21 @@ bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bo
       tailBegin = static_cast<std::uint32_t>(tail_.size());
       frame = &frames_.emplace_back();
     }
-    frame->expected = expectedAddress;
-    frame->actual = actualAddress;
-    frame->plan = plan;
+    frame->expected = expected;
+    frame->actual = actual;
+    frame->plan = &plan;
     frame->next = 0;
     frame->segment = segment;
     frame->entry = entry;
     frame->tailBegin = tailBegin;
     frame->below = 0;
     frame->phase = Phase::Properties;
-    frame->flags = static_cast<std::uint8_t>((pushed ? NodeFlags::Pushed : 0) |
-                                             (actualKey != nullptr ? NodeFlags::Rememberable : 0) |
-                                             (owned ? NodeFlags::Owned : 0) |
-                                             (expected.IsReference() ? NodeFlags::ExpectedReference : 0) |
-                                             (actual.IsReference() ? NodeFlags::ActualReference : 0));
+    frame->flags = flags;
   } catch (...) {
-    if (owned) owners_.pop_back();
-    if (pushed) visitedObjects_.Leave(entry, false);
+    if ((flags & NodeFlags::Owned) != 0) owners_.pop_back();
+    if ((flags & NodeFlags::Pushed) != 0) visitedObjects_.Leave(entry, false);
     throw;
   }
-  return true;
 }
 
 void PropertyWalker::KeepOwners(Object& expected, Object& actual, void*& expectedAddress, void*& actualAddress,
@@ -294,10 +318,12 @@ bool PropertyWalker::AdvanceProperties(Frame& frame) {
       const Type& declaring = property.DeclaringType();
       Object expected = property.GetValueAt(step.own ? frame.expected : plan.type->CastTo(frame.expected, declaring));
       Object actual = property.GetValueAt(step.own ? frame.actual : plan.type->CastTo(frame.actual, declaring));
-      if (SimpleAndEqual(expected, actual)) continue;
       // The last child of a frame with nothing left to do takes its place.
       const bool last = frame.next == count && plan.retirable;
-      if (Visit(expected, actual, Segment::OfProperty(property.Name()), last)) {
+      const Segment segment = Segment::OfProperty(property.Name());
+      const Quick quick = TryQuick(expected, actual, segment, last);
+      if (quick == Quick::Passed) continue;
+      if (quick == Quick::Placed || Visit(expected, actual, segment, last)) {
         // A pushed child may have moved `frame`: the caller continues with
         // it. A child in the frame's place is continued here.
         if (!last) return true;
@@ -351,8 +377,10 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
       const std::int64_t index = frame.next++;
       Object expected = expectedElements->Current();
       Object actual = actualElements->Current();
-      if (SimpleAndEqual(expected, actual)) continue;
-      if (Visit(expected, actual, Segment::OfElement(index), false)) return true;
+      const Segment segment = Segment::OfElement(index);
+      const Quick quick = TryQuick(expected, actual, segment, false);
+      if (quick == Quick::Passed) continue;
+      if (quick == Quick::Placed || Visit(expected, actual, segment, false)) return true;
     } else {
       if (actualElements->MoveNext()) {
         Assert::IsFalse(true, AssertionTexts::Format(AssertionTexts::ExtraElement, std::to_string(frame.next),

@@ -169,15 +169,6 @@ class PropertyWalker {
     return cached.type == &type ? *cached.facts : FactsOfUncached(type);
   }
   [[gnu::noinline]] TypeFacts& FactsOfUncached(const Platform::Reflection::Type& type);
-  // SimpleAndEqual: both sides are simple values of one type, equal by its
-  // own equality: a node Visit would pass without a word. Decided inline,
-  // since most nodes of a graph are such values.
-  bool SimpleAndEqual(const Platform::Reflection::Object& expected, const Platform::Reflection::Object& actual) {
-    const Platform::Reflection::Type* type = expected.TypeOrNull();
-    if (type == nullptr || type != actual.TypeOrNull()) return false;
-    const TypeFacts& facts = FactsOf(*type);
-    return facts.equals != nullptr && facts.equals(expected.Address(), actual.Address());
-  }
   // PlanOf: the plan of `type`, made now; on an error the node's entry (when
   // `pushed`) leaves the identity set again.
   [[gnu::noinline]] const Plan& PlanOf(const Platform::Reflection::Type& type, TypeFacts& facts, bool pushed,
@@ -224,6 +215,21 @@ class PropertyWalker {
                                                const Platform::Reflection::Object& actual, Segment segment) const;
   [[gnu::noinline]] void FailTypes(const Platform::Reflection::Type& expected,
                                              const Platform::Reflection::Type& actual, Segment segment) const;
+  // TryQuick: Visit for its most common cases, small enough to be inlined:
+  // a simple value of one type on both sides equal by its own equality
+  // (Passed: nothing to do), or a complex node of one type on both sides, of
+  // a type already planned, whose sides own nothing and whose expected
+  // object was never met in this comparison or is a value (Placed: its
+  // frame is in place). No (having done nothing the full visit does not do
+  // again) for any other node.
+  enum class Quick : std::uint8_t { No, Passed, Placed };
+  [[gnu::always_inline]] inline Quick TryQuick(const Platform::Reflection::Object& expected,
+                                               const Platform::Reflection::Object& actual, Segment segment,
+                                               bool replaceTop);
+  // PlaceFrame: the frame of a complex node, pushed or in place of the top
+  // one (which retires).
+  [[gnu::always_inline]] inline void PlaceFrame(void* expected, void* actual, const Plan& plan, Segment segment,
+                                                std::uint32_t entry, std::uint8_t flags, bool replaceTop);
   // Continues the top frame until it pushes a child frame or finishes.
   void Advance();
   bool AdvanceProperties(Frame& frame);
