@@ -212,9 +212,9 @@ class PropertyWalker {
   [[gnu::noinline]] void KeepOwners(Platform::Reflection::Object& expected, Platform::Reflection::Object& actual,
                                     void*& expectedAddress, void*& actualAddress, bool pushed, std::uint32_t entry);
   [[gnu::noinline]] void FailUnequal(const Platform::Reflection::Object& expected,
-                                               const Platform::Reflection::Object& actual, Segment segment) const;
-  [[gnu::noinline]] void FailTypes(const Platform::Reflection::Type& expected,
-                                             const Platform::Reflection::Type& actual, Segment segment) const;
+                                     const Platform::Reflection::Object& actual, Segment segment) const;
+  [[gnu::noinline]] void FailTypes(const Platform::Reflection::Type& expected, const Platform::Reflection::Type& actual,
+                                   Segment segment) const;
   // TryQuick: Visit for its most common cases, small enough to be inlined:
   // a simple value of one type on both sides equal by its own equality
   // (Passed: nothing to do), or a complex node of one type on both sides, of
