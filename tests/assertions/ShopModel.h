@@ -189,6 +189,23 @@ struct HoldsUndeclared {
   NotDeclared Inner;
 };
 
+// A chain read through a getter that returns a shared owner by value.
+struct Link {
+  int Value = 0;
+  std::shared_ptr<Link> next;
+  std::shared_ptr<Link> Next() const { return next; }
+};
+
+// An object and its first member share an address and are still two
+// objects.
+struct Cell {
+  int Value = 0;
+};
+struct Box {
+  Cell First;
+  const Cell* Alias = nullptr;
+};
+
 }  // namespace AssertionModel
 
 VALDRA_TYPE(AssertionModel::Customer, (), Name, Id)
@@ -204,6 +221,9 @@ VALDRA_TYPE(AssertionModel::Pair, (), Left, Right)
 VALDRA_TYPE(AssertionModel::GraphNode, (), Name, Left, Right, Back)
 VALDRA_TYPE(AssertionModel::Fragile, (), Fine, Broken, Shared, At)
 VALDRA_TYPE(AssertionModel::HoldsUndeclared, (), Inner)
+VALDRA_TYPE(AssertionModel::Link, (), Value, Next)
+VALDRA_TYPE(AssertionModel::Cell, (), Value)
+VALDRA_TYPE(AssertionModel::Box, (), First, Alias)
 VALDRA_TYPE(AssertionModel::Point, (), X, Y)
 VALDRA_TYPE(AssertionModel::Segment, (), From, To)
 VALDRA_TYPE(AssertionModel::Path, ())

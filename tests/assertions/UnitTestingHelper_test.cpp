@@ -389,6 +389,107 @@ TEST(CycleTest, APairThatMetACycleIsComparedAgainElsewhere) {
             "Assert.AreEqual failed. Expected:<p>. Actual:<q>. Node 'Root.Right.Back.Name'");
 }
 
+// A chain whose every link points back to the one before it (and the last
+// to the first): each back reference is a cycle to cut, deep in a path of
+// thousands of objects, and the pairs below a cut are never remembered.
+TEST(CycleTest, BackReferencesAtEveryLinkOfALongChain) {
+  constexpr int kLength = 5000;
+  const auto chain = [](const std::string& lastName, bool backToLookAlike, std::shared_ptr<GraphNode>& keep) {
+    auto head = std::make_shared<GraphNode>();
+    head->Name = "link 0";
+    GraphNode* tail = head.get();
+    for (int i = 1; i < kLength; ++i) {
+      tail->Left = std::make_shared<GraphNode>();
+      tail->Left->Back = tail;
+      tail = tail->Left.get();
+      tail->Name = i == kLength - 1 ? lastName : "link " + std::to_string(i);
+    }
+    // The first link's back reference closes the ring, or leads to a copy
+    // of the first link that is not on the path.
+    keep = std::make_shared<GraphNode>();
+    keep->Name = "link 0";
+    head->Back = backToLookAlike ? keep.get() : tail;
+    return head;
+  };
+  const auto release = [](std::shared_ptr<GraphNode> node) {
+    while (node != nullptr) node = std::exchange(node->Left, nullptr);
+  };
+  std::shared_ptr<GraphNode> keepExpected;
+  std::shared_ptr<GraphNode> keepActual;
+  auto expected = chain("last", false, keepExpected);
+  auto actual = chain("last", false, keepActual);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }), "");
+  release(std::move(actual));
+  actual = chain("other", false, keepActual);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }),
+            "Assert.AreEqual failed. Expected:<last>. Actual:<other>. Node 'Root" +
+                RepeatedPath(".Left", kLength - 1) + ".Name'");
+  // Root.Back is the last link, on the path only while the chain is
+  // walked: reached from the root, it is compared against the actual
+  // root's back reference, here a stray copy of the first link.
+  release(std::move(actual));
+  actual = chain("last", true, keepActual);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }),
+            "Assert.AreEqual failed. Expected:<last>. Actual:<link 0>. Node 'Root.Back.Name'");
+  release(std::move(expected));
+  release(std::move(actual));
+}
+
+// Identity is address and type: an object's first member, reached through
+// a pointer while the object is on the path, is walked as an object of its
+// own, not cut as a cycle.
+TEST(CycleTest, AnObjectAndItsFirstMemberAreTwoObjects) {
+  const auto box = [](int first, int aliased) {
+    auto made = std::make_shared<Box>();
+    made->First.Value = first;
+    auto other = std::make_shared<Cell>(Cell{aliased});
+    made->Alias = aliased == first ? &made->First : other.get();
+    return std::make_pair(made, other);
+  };
+  const auto expected = box(1, 1);
+  EXPECT_EQ(static_cast<const void*>(expected.first.get()), static_cast<const void*>(expected.first->Alias));
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected.first, box(1, 1).first); }), "");
+  const auto actual = box(1, 2);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected.first, actual.first); }),
+            "Assert.AreEqual failed. Expected:<1>. Actual:<2>. Node 'Root.Alias.Value'");
+}
+
+// A long chain read through a getter that returns an owner by value: each
+// link's frame keeps the getter's result alive while the links below it
+// are walked (the ASan build catches a dangling read), and a difference at
+// the end is named by the whole path.
+TEST(CycleTest, AChainReadThroughOwningGetters) {
+  constexpr int kLength = 20000;
+  const auto chain = [](int lastValue) {
+    auto head = std::make_shared<Link>();
+    Link* tail = head.get();
+    for (int i = 1; i < kLength; ++i) {
+      tail->next = std::make_shared<Link>();
+      tail = tail->next.get();
+      tail->Value = i == kLength - 1 ? lastValue : i;
+    }
+    return head;
+  };
+  const auto release = [](std::shared_ptr<Link> link) {
+    while (link != nullptr) link = std::exchange(link->next, nullptr);
+  };
+  auto expected = chain(kLength - 1);
+  auto actual = chain(kLength - 1);
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }), "");
+  actual->next->next->Value = -2;
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }),
+            "Assert.AreEqual failed. Expected:<2>. Actual:<-2>. Node 'Root.Next.Next.Value'");
+  actual->next->next->Value = 2;
+  Link* last = actual.get();
+  while (last->next != nullptr) last = last->next.get();
+  last->Value = -1;
+  EXPECT_EQ(Failure([&] { UnitTestingHelper::AssertPublicPropertiesEqual(expected, actual); }),
+            "Assert.AreEqual failed. Expected:<" + std::to_string(kLength - 1) + ">. Actual:<-1>. Node 'Root" +
+                RepeatedPath(".Next", kLength - 1) + ".Value'");
+  release(std::move(expected));
+  release(std::move(actual));
+}
+
 // A comparison that fails deep in a graph leaves its path behind; the next
 // comparison on the same thread (which reuses the walk's buffers) must not
 // take those objects for ancestors and skip them.

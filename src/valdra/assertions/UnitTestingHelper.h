@@ -38,10 +38,11 @@
 //
 // Deep graphs are fine: the walk keeps its own stack (no recursion), and the
 // cycle check is a hash look-up, so the cost is linear in the number of
-// nodes. Memory grows with the depth of the graph (about 150 bytes per
-// level). The walk has no depth limit: a graph whose getters make a new
-// object at every step (so that no object is ever met twice) has no end, and
-// the comparison does not stop it.
+// nodes. Memory grows with the depth of the graph (about 40 bytes per
+// level of a chain such as a list, about 100 where every level still has
+// properties or elements to walk). The walk has no depth limit: a graph
+// whose getters make a new object at every step (so that no object is ever
+// met twice) has no end, and the comparison does not stop it.
 #pragma once
 
 #include "valdra/ToolkitExport.h"

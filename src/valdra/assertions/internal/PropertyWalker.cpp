@@ -21,11 +21,6 @@ bool IsComplex(const Type& type) {
   return !(type.IsPrimitive() || type.IsEnum() || type.IsString() || type.IsDateTime());
 }
 
-// Reference objects (reached through a pointer) are tracked for cycles, by
-// identity; a value held directly is a value and is not, nor is text. Value
-// containment cannot form a cycle, so every cycle passes through a pointer
-// and meets a tracked object.
-bool IsTracked(const Object& object) { return object.IsReference() && !object.TypeOrNull()->IsString(); }
 
 // The property can be read as the walk reads it: a public getter that is
 // neither static nor an indexer.
@@ -57,6 +52,7 @@ PropertyWalker::PropertyWalker(std::string_view message, const IgnoreProperties*
   if (buffers != nullptr && !buffers->inUse) {
     buffers->inUse = true;
     frames_.swap(buffers->frames);
+    tail_.swap(buffers->tail);
     visitedObjects_.Swap(buffers->visited);
     borrowed_ = buffers;
   }
@@ -68,10 +64,13 @@ PropertyWalker::~PropertyWalker() {
     // A failed comparison leaves its path behind. Each of these costs what
     // this comparison put in, not what the buffers once held.
     frames_.clear();
+    tail_.clear();
     owners_.clear();
     visitedObjects_.Clear();
-    if (frames_.capacity() * sizeof(Frame) + visitedObjects_.MemoryBytes() <= kRetainedBytes) {
+    if (frames_.capacity() * sizeof(Frame) + tail_.capacity() * sizeof(Retired) + visitedObjects_.MemoryBytes() <=
+        kRetainedBytes) {
       frames_.swap(borrowed_->frames);
+      tail_.swap(borrowed_->tail);
       visitedObjects_.Swap(borrowed_->visited);
     }
     borrowed_->inUse = false;
@@ -90,133 +89,215 @@ void PropertyWalker::AssertPublicPropertiesEqualCore(const Object& expected, con
   rootName_ = name.empty() ? std::string(AssertionTexts::Root) : std::string(name);
   Object expectedRoot = expected;
   Object actualRoot = actual;
-  Visit(expectedRoot, actualRoot, Segment{});
+  Visit(expectedRoot, actualRoot, Segment{}, false);
   while (!frames_.empty()) Advance();
 }
 
-void PropertyWalker::Visit(Object& expected, Object& actual, Segment segment) {
+bool PropertyWalker::Visit(Object& expected, Object& actual, Segment segment, bool replaceTop) {
+  const Type* const type = expected.TypeOrNull();
+  const Type* const actualType = actual.TypeOrNull();
   // Null-ness: passes only when both are null.
-  if (expected.IsNull() || actual.IsNull()) {
-    if (!(expected.IsNull() && actual.IsNull())) Assert::AreEqual(expected, actual, NodeText(&segment));
-    return;
+  if (type == nullptr || actualType == nullptr) {
+    if (type != actualType) FailUnequal(expected, actual, segment);
+    return false;
   }
-  const Type& type = *expected.TypeOrNull();
-  const Type& actualType = *actual.TypeOrNull();
-  const bool complex = IsComplex(type);
+  TypeFacts& facts = FactsOf(*type);
 
-  // A simple node has no children, so it can never be an ancestor of
-  // itself: the cycle check only matters for complex nodes.
+  if (!facts.complex) {
+    // A simple node has no children, so it can never be an ancestor of
+    // itself: the cycle check only matters for complex nodes.
+    if (type != actualType) FailTypes(*type, *actualType, segment);
+    const bool equal =
+        facts.equals != nullptr ? facts.equals(expected.Address(), actual.Address()) : expected.Equals(actual);
+    if (!equal) FailUnequal(expected, actual, segment);
+    return false;
+  }
+
   bool pushed = false;
+  std::uint32_t entry = 0;
   // The pair may be remembered when both sides are reference objects of
   // the same type (see UnmarkVisited).
-  const void* actualKey = actual.IsReference() && &actualType == &type ? actual.Address() : nullptr;
-  if (complex && IsTracked(expected)) {
+  const void* actualKey = actual.IsReference() && actualType == type ? actual.Address() : nullptr;
+  // Reference objects (reached through a pointer) are tracked for cycles, by
+  // identity; a value held directly is a value and is not, nor is text (a
+  // simple type). Value containment cannot form a cycle, so every cycle
+  // passes through a pointer and meets a tracked object.
+  if (expected.IsReference()) {
     std::size_t pairs = 0;
-    const IdentitySet::Mark mark = visitedObjects_.Enter(expected.Address(), TagOf(type), actualKey, pairs);
+    const IdentitySet::Mark mark = visitedObjects_.Enter(expected.Address(), facts.tag, actualKey, pairs, entry);
     // An object already remembered with a few others is not remembered with
     // more: an expected object met with very many actual ones would
     // otherwise make each look-up of it scan them all.
     if (pairs >= kPairsPerObject) actualKey = nullptr;
     switch (mark) {
       case IdentitySet::Mark::OnPath:
-        if (!frames_.empty()) frames_.back().metCycle = true;
-        return;
+        if (!frames_.empty()) frames_.back().flags |= NodeFlags::MetCycle;
+        return false;
       case IdentitySet::Mark::Done:
-        return;
+        return false;
       case IdentitySet::Mark::Added:
         pushed = true;
         break;
     }
   }
 
-  if (&type != &actualType) {
-    Assert::AreSame(Object::Ref(type), Object::Ref(actualType),
-                    AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
-  }
+  if (type != actualType) FailTypes(*type, *actualType, segment);
 
-  if (!complex) {
-    const Platform::Reflection::internal::TypeOperations* operations =
-        Platform::Reflection::internal::TypeAccess::Operations(type);
-    const bool equal = operations != nullptr && operations->equals != nullptr
-                           ? operations->equals(expected.Address(), actual.Address())
-                           : expected.Equals(actual);
-    if (!equal) Assert::AreEqual(expected, actual, NodeText(&segment));
-    return;
-  }
+  const Plan* plan = facts.plan;
+  if (plan == nullptr) plan = &PlanOf(*type, facts, pushed, entry);
+  // A view (a member, an element of a container) needs nothing kept; a
+  // handle that owns its object (a getter's result) passes the owner on.
+  void* expectedAddress = const_cast<void*>(expected.Address());
+  void* actualAddress = const_cast<void*>(actual.Address());
+  const bool owned = expected.OwnsObject() || actual.OwnsObject();
+  if (owned) KeepOwners(expected, actual, expectedAddress, actualAddress, pushed, entry);
+  const std::uint8_t flags = static_cast<std::uint8_t>(
+      (pushed ? NodeFlags::Pushed : 0) | (actualKey != nullptr ? NodeFlags::Rememberable : 0) |
+      (owned ? NodeFlags::Owned : 0) | (expected.IsReference() ? NodeFlags::ExpectedReference : 0) |
+      (actual.IsReference() ? NodeFlags::ActualReference : 0));
+  PlaceFrame(expectedAddress, actualAddress, *plan, segment, entry, flags, replaceTop);
+  return true;
+}
 
-  const Plan* plan;
+PropertyWalker::Quick PropertyWalker::TryQuick(const Object& expected, const Object& actual, Segment segment,
+                                               bool replaceTop) {
+  const Type* const type = expected.TypeOrNull();
+  if (type == nullptr || type != actual.TypeOrNull()) return Quick::No;
+  const TypeFacts& facts = FactsOf(*type);
+  if (facts.equals != nullptr) return facts.equals(expected.Address(), actual.Address()) ? Quick::Passed : Quick::No;
+  if (!facts.complex || facts.plan == nullptr || expected.OwnsObject() || actual.OwnsObject()) return Quick::No;
+  const bool tracked = expected.IsReference();
+  const void* const actualKey = actual.IsReference() ? actual.Address() : nullptr;
+  std::uint32_t entry = 0;
+  if (tracked && !visitedObjects_.EnterFresh(expected.Address(), facts.tag, actualKey, entry)) return Quick::No;
+  const std::uint8_t flags = static_cast<std::uint8_t>(
+      (tracked ? NodeFlags::Pushed | NodeFlags::ExpectedReference : 0) |
+      (actualKey != nullptr ? NodeFlags::Rememberable | NodeFlags::ActualReference : 0));
+  PlaceFrame(const_cast<void*>(expected.Address()), const_cast<void*>(actual.Address()), *facts.plan, segment, entry,
+             flags, replaceTop);
+  return Quick::Placed;
+}
+
+void PropertyWalker::PlaceFrame(void* expected, void* actual, const Plan& plan, Segment segment, std::uint32_t entry,
+                                std::uint8_t flags, bool replaceTop) {
   try {
-    plan = &PlanOf(type);
-  } catch (...) {
-    if (pushed) visitedObjects_.Leave(expected.Address(), TagOf(type), false);
-    throw;
-  }
-  Side expectedSide(expected);
-  Side actualSide(actual);
-  const bool owned = expectedSide.owner != nullptr || actualSide.owner != nullptr;
-  bool ownersPushed = false;
-  try {
-    if (owned) {
-      owners_.push_back(Owners{std::move(expectedSide.owner), std::move(actualSide.owner)});
-      ownersPushed = true;
+    Frame* frame;
+    std::uint32_t tailBegin;
+    if (replaceTop) {
+      Frame& parent = frames_.back();
+      tail_.push_back(Retired{parent.segment, parent.entry, parent.below,
+                              static_cast<std::uint8_t>(parent.flags & NodeFlags::Retained)});
+      tailBegin = parent.tailBegin;
+      frame = &parent;
+    } else {
+      tailBegin = static_cast<std::uint32_t>(tail_.size());
+      frame = &frames_.emplace_back();
     }
-    frames_.emplace_back(expectedSide, actualSide, type, *plan, segment, pushed, actualKey != nullptr, owned);
+    frame->expected = expected;
+    frame->actual = actual;
+    frame->plan = &plan;
+    frame->next = 0;
+    frame->segment = segment;
+    frame->entry = entry;
+    frame->tailBegin = tailBegin;
+    frame->below = 0;
+    frame->phase = Phase::Properties;
+    frame->flags = flags;
   } catch (...) {
-    if (ownersPushed) owners_.pop_back();
-    if (pushed) visitedObjects_.Leave(expected.Address(), TagOf(type), false);
+    if ((flags & NodeFlags::Owned) != 0) owners_.pop_back();
+    if ((flags & NodeFlags::Pushed) != 0) visitedObjects_.Leave(entry, false);
     throw;
   }
+}
+
+void PropertyWalker::KeepOwners(Object& expected, Object& actual, void*& expectedAddress, void*& actualAddress,
+                                bool pushed, std::uint32_t entry) {
+  try {
+    Side expectedSide(expected);
+    Side actualSide(actual);
+    expectedAddress = expectedSide.address;
+    actualAddress = actualSide.address;
+    owners_.push_back(Owners{std::move(expectedSide.owner), std::move(actualSide.owner)});
+  } catch (...) {
+    if (pushed) visitedObjects_.Leave(entry, false);
+    throw;
+  }
+}
+
+void PropertyWalker::FailUnequal(const Object& expected, const Object& actual, Segment segment) const {
+  Assert::AreEqual(expected, actual, NodeText(&segment));
+}
+
+void PropertyWalker::FailTypes(const Type& expected, const Type& actual, Segment segment) const {
+  Assert::AreSame(Object::Ref(expected), Object::Ref(actual),
+                  AssertionTexts::Format(AssertionTexts::TypeMismatch, NodeText(&segment)));
 }
 
 Object PropertyWalker::ExpectedObject(const Frame& frame) const {
-  return ObjectAccess::Rebuild(frame.owned ? owners_.back().expected : nullptr, frame.expected, frame.type,
-                               frame.expectedReference);
+  const bool owned = (frame.flags & NodeFlags::Owned) != 0;
+  return ObjectAccess::Rebuild(owned ? owners_.back().expected : nullptr, frame.expected, frame.plan->type,
+                               (frame.flags & NodeFlags::ExpectedReference) != 0);
 }
 
 Object PropertyWalker::ActualObject(const Frame& frame) const {
-  return ObjectAccess::Rebuild(frame.owned ? owners_.back().actual : nullptr, frame.actual, frame.type,
-                               frame.actualReference);
+  const bool owned = (frame.flags & NodeFlags::Owned) != 0;
+  return ObjectAccess::Rebuild(owned ? owners_.back().actual : nullptr, frame.actual, frame.plan->type,
+                               (frame.flags & NodeFlags::ActualReference) != 0);
 }
 
-std::uint32_t PropertyWalker::TagOf(const Type& type) {
-  CachedTag& cached = tagCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(tagCache_)];
-  if (cached.type == &type) return cached.tag;
-  auto found = tags_.find(&type);
-  if (found == tags_.end()) found = tags_.emplace(&type, static_cast<std::uint32_t>(tags_.size())).first;
-  const std::uint32_t tag = found->second;
-  cached = CachedTag{&type, tag};
-  return tag;
-}
-
-const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type) {
-  CachedPlan& cached = planCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(planCache_)];
-  if (cached.type == &type) return *cached.plan;
-  const auto found = plans_.find(&type);
-  if (found != plans_.end()) {
-    cached = CachedPlan{&type, &found->second};
-    return found->second;
+PropertyWalker::TypeFacts& PropertyWalker::FactsOfUncached(const Type& type) {
+  CachedFacts& cached = factsCache_[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % std::size(factsCache_)];
+  auto found = facts_.find(&type);
+  if (found == facts_.end()) {
+    TypeFacts facts;
+    facts.complex = IsComplex(type);
+    if (!facts.complex) {
+      const Platform::Reflection::internal::TypeOperations* operations =
+          Platform::Reflection::internal::TypeAccess::Operations(type);
+      if (operations != nullptr) facts.equals = operations->equals;
+    }
+    facts.tag = static_cast<std::uint32_t>(facts_.size());
+    found = facts_.emplace(&type, facts).first;
   }
-  Plan plan;
-  plan.tag = TagOf(type);
+  cached = CachedFacts{&type, &found->second};
+  return found->second;
+}
+
+const PropertyWalker::Plan& PropertyWalker::PlanOf(const Type& type, TypeFacts& facts, bool pushed,
+                                                   std::uint32_t entry) {
+  try {
+    return MakePlan(type, facts);
+  } catch (...) {
+    if (pushed) visitedObjects_.Leave(entry, false);
+    throw;
+  }
+}
+
+const PropertyWalker::Plan& PropertyWalker::MakePlan(const Type& type, TypeFacts& facts) {
+  auto plan = std::make_unique<Plan>();
+  plan->type = &type;
+  plan->enumerable = type.IsEnumerable();
   // All-value runs over every property, the skipped ones included.
-  plan.allValue = type.IsValueType();
+  plan->allValue = type.IsValueType();
   for (const PropertyInfo* property : type.GetProperties()) {
-    plan.allValue = plan.allValue && property->IsValueTyped();
+    plan->allValue = plan->allValue && property->IsValueTyped();
     if (!IsReadable(*property)) continue;
     // The exclusions ask about the object's run-time type, which is `type`.
     if (useExclusions_ && ignoreProperties_->IgnoreProperty(type, property->Name())) continue;
-    plan.steps.push_back(Plan::Step{property, &property->DeclaringType() == &type});
+    plan->steps.push_back(Plan::Step{property, &property->DeclaringType() == &type});
   }
-  const Plan& added = plans_.emplace(&type, std::move(plan)).first->second;
-  cached = CachedPlan{&type, &added};
-  return added;
+  plan->ownEquality = plan->allValue && type.HasEqualityOperator();
+  plan->retirable = !plan->enumerable && !plan->ownEquality;
+  plans_.push_back(std::move(plan));
+  facts.plan = plans_.back().get();
+  return *facts.plan;
 }
 
 void PropertyWalker::Advance() {
   Frame& frame = frames_.back();
   if (frame.phase == Phase::Properties) {
     if (AdvanceProperties(frame)) return;
-    frame.phase = frame.type->IsEnumerable() ? Phase::Elements : Phase::Finish;
+    frame.phase = frame.plan->enumerable ? Phase::Elements : Phase::Finish;
     frame.next = -1;
   }
   if (frame.phase == Phase::Elements) {
@@ -227,19 +308,31 @@ void PropertyWalker::Advance() {
 }
 
 bool PropertyWalker::AdvanceProperties(Frame& frame) {
-  const std::vector<Plan::Step>& steps = frame.plan->steps;
-  while (frame.next < static_cast<std::int64_t>(steps.size())) {
-    const Plan::Step& step = steps[static_cast<std::size_t>(frame.next++)];
-    const PropertyInfo& property = *step.property;
-    const Type& declaring = property.DeclaringType();
-    Object expected =
-        property.GetValueAt(step.own ? frame.expected : frame.type->CastTo(frame.expected, declaring));
-    Object actual = property.GetValueAt(step.own ? frame.actual : frame.type->CastTo(frame.actual, declaring));
-    const std::size_t depth = frames_.size();
-    Visit(expected, actual, Segment::OfProperty(property.Name()));
-    if (frames_.size() != depth) return true;  // `frame` may have moved: continue with the child
+  while (true) {
+    const Plan& plan = *frame.plan;
+    const std::int64_t count = static_cast<std::int64_t>(plan.steps.size());
+    bool replaced = false;
+    while (frame.next < count) {
+      const Plan::Step& step = plan.steps[static_cast<std::size_t>(frame.next++)];
+      const PropertyInfo& property = *step.property;
+      const Type& declaring = property.DeclaringType();
+      Object expected = property.GetValueAt(step.own ? frame.expected : plan.type->CastTo(frame.expected, declaring));
+      Object actual = property.GetValueAt(step.own ? frame.actual : plan.type->CastTo(frame.actual, declaring));
+      // The last child of a frame with nothing left to do takes its place.
+      const bool last = frame.next == count && plan.retirable;
+      const Segment segment = Segment::OfProperty(property.Name());
+      const Quick quick = TryQuick(expected, actual, segment, last);
+      if (quick == Quick::Passed) continue;
+      if (quick == Quick::Placed || Visit(expected, actual, segment, last)) {
+        // A pushed child may have moved `frame`: the caller continues with
+        // it. A child in the frame's place is continued here.
+        if (!last) return true;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) return false;
   }
-  return false;
 }
 
 bool PropertyWalker::AdvanceElements(Frame& frame) {
@@ -248,7 +341,7 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
     // in order, the element walk would pass without a word, so it is
     // skipped; otherwise it runs to report the first difference.
     const Platform::Reflection::internal::TypeOperations* fast =
-        Platform::Reflection::internal::TypeAccess::Operations(*frame.type);
+        Platform::Reflection::internal::TypeAccess::Operations(*frame.plan->type);
     if (fast != nullptr && fast->simpleElementsEqual != nullptr &&
         fast->simpleElementsEqual(frame.expected, frame.actual)) {
       return false;
@@ -256,7 +349,7 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
     const Object expected = ExpectedObject(frame);
     const Object actual = ActualObject(frame);
     const Platform::Reflection::internal::TypeOperations* operations =
-        Platform::Reflection::internal::TypeAccess::Operations(*frame.type);
+        Platform::Reflection::internal::TypeAccess::Operations(*frame.plan->type);
     if (operations == nullptr || operations->enumerateAt == nullptr) (void)expected.GetEnumerator();  // throws
     Enumerators entry;
     entry.size = (operations->enumeratorSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
@@ -284,9 +377,10 @@ bool PropertyWalker::AdvanceElements(Frame& frame) {
       const std::int64_t index = frame.next++;
       Object expected = expectedElements->Current();
       Object actual = actualElements->Current();
-      const std::size_t depth = frames_.size();
-      Visit(expected, actual, Segment::OfElement(index));
-      if (frames_.size() != depth) return true;
+      const Segment segment = Segment::OfElement(index);
+      const Quick quick = TryQuick(expected, actual, segment, false);
+      if (quick == Quick::Passed) continue;
+      if (quick == Quick::Placed || Visit(expected, actual, segment, false)) return true;
     } else {
       if (actualElements->MoveNext()) {
         Assert::IsFalse(true, AssertionTexts::Format(AssertionTexts::ExtraElement, std::to_string(frame.next),
@@ -302,34 +396,41 @@ void PropertyWalker::Finish(Frame& frame) {
   // A value type without an operator== of its own is equal when its
   // properties are, which the walk has just compared (honouring the
   // exclusions); only its own equality can add anything.
-  if (frame.allValue && frame.type->HasEqualityOperator()) {
+  if (frame.plan->ownEquality) {
     const Object expected = ExpectedObject(frame);
     const Object actual = ActualObject(frame);
     if (!expected.Equals(actual)) Assert::AreEqual(expected, actual, NodeText(nullptr));
   }
-  if (frame.pushed) UnmarkVisited(frame);
-  if (frame.owned) owners_.pop_back();
-  if (frames_.size() > 1) {
-    Frame& parent = frames_[frames_.size() - 2];
-    // A cut below this node is below its parent too.
-    parent.metCycle = parent.metCycle || frame.metCycle;
-    parent.below = std::min(parent.below + frame.below + 1, kRememberBelow);
-  }
+  std::uint8_t flags = frame.flags;
+  std::uint8_t below = frame.below;
+  Unmark(flags, frame.entry, below);
+  const std::size_t retiredBegin = frame.tailBegin;
   frames_.pop_back();
+  // A cut below a node is below its parent too.
+  const auto addChild = [](std::uint8_t parentBelow, std::uint8_t childBelow) {
+    return static_cast<std::uint8_t>(std::min(parentBelow + childBelow + 1, int{kRememberBelow}));
+  };
+  // The retired ancestors finish with it, innermost first.
+  while (tail_.size() > retiredBegin) {
+    const Retired& retired = tail_.back();
+    flags = static_cast<std::uint8_t>(retired.flags | (flags & NodeFlags::MetCycle));
+    below = addChild(retired.below, below);
+    Unmark(flags, retired.entry, below);
+    tail_.pop_back();
+  }
+  if (!frames_.empty()) {
+    Frame& parent = frames_.back();
+    parent.flags |= flags & NodeFlags::MetCycle;
+    parent.below = addChild(parent.below, below);
+  }
 }
 
-void PropertyWalker::UnmarkVisited(Frame& frame) {
-  // Compared equal without meeting a cycle: the same walk from anywhere else
-  // would pass the same way. Remembered only when the objects outlive their
-  // frame (the graph holds them, so that no other object can take their
-  // address meanwhile; a getter's fresh object is never met twice anyway),
-  // and only above a few nodes, which are cheaper to walk again than to
-  // remember.
+bool PropertyWalker::OwnersOutlive() const noexcept {
+  // Remembered only when the objects outlive their frame (the graph holds
+  // them, so that no other object can take their address meanwhile; a
+  // getter's fresh object is never met twice anyway).
   const auto outlives = [](const std::shared_ptr<void>& owner) { return owner == nullptr || owner.use_count() > 1; };
-  const bool remember =
-      frame.rememberable && !frame.metCycle && frame.below >= kRememberBelow &&
-      (!frame.owned || (outlives(owners_.back().expected) && outlives(owners_.back().actual)));
-  visitedObjects_.Leave(frame.expected, frame.plan->tag, remember);
+  return outlives(owners_.back().expected) && outlives(owners_.back().actual);
 }
 
 std::string PropertyWalker::NodeName(const Segment* pending) const {
@@ -342,7 +443,11 @@ std::string PropertyWalker::NodeName(const Segment* pending) const {
       AssertionTexts::AppendFormat(name, AssertionTexts::Element, std::to_string(segment.Index()));
     }
   };
-  for (const Frame& frame : frames_) append(frame.segment);
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    const std::size_t retiredEnd = i + 1 < frames_.size() ? frames_[i + 1].tailBegin : tail_.size();
+    for (std::size_t j = frames_[i].tailBegin; j < retiredEnd; ++j) append(tail_[j].segment);
+    append(frames_[i].segment);
+  }
   if (pending != nullptr) append(*pending);
   return name;
 }
