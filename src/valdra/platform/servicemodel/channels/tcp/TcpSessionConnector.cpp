@@ -3,6 +3,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -190,20 +191,30 @@ std::shared_ptr<IDuplexSessionChannel> TcpSessionConnector::Connect(const Bindin
                            std::to_string(timeout.count()) + " ms).";
   net::io_context& io = internal::TcpClientContext::Get();
 
-  // Resolve, then connect, each bounded by what is left of OpenTimeout.
+  // Resolve, then connect, each bounded by what is left of OpenTimeout. An
+  // address literal needs no resolver (whose asynchronous call alone costs
+  // more than a loopback call).
   auto strand = net::make_strand(io);
-  auto resolver = std::make_shared<tcp::resolver>(strand);
-  auto resolved = std::make_shared<Outcome<std::pair<error_code, tcp::resolver::results_type>>>();
-  auto resolvedFuture = resolved->promise.get_future();
-  resolver->async_resolve(url.Host(), std::to_string(url.Port()), tcp::resolver::numeric_service,
-                          [resolver, resolved](error_code error, tcp::resolver::results_type results) {
-                            resolved->Set({error, std::move(results)});
-                          });
-  auto [resolveError, endpoints] =
-      Await(resolvedFuture, deadline, [&] { net::post(strand, [resolver] { resolver->cancel(); }); }, late);
-  if (resolveError || endpoints.empty()) {
-    throw EndpointNotFoundException("The host of '" + address + "' cannot be resolved: " +
-                                    (resolveError ? resolveError.message() : "it has no address") + ".");
+  std::vector<tcp::endpoint> endpoints;
+  error_code notLiteral;
+  const auto literal = net::ip::make_address(url.Host(), notLiteral);
+  if (!notLiteral) {
+    endpoints.emplace_back(literal, url.Port());
+  } else {
+    auto resolver = std::make_shared<tcp::resolver>(strand);
+    auto resolved = std::make_shared<Outcome<std::pair<error_code, tcp::resolver::results_type>>>();
+    auto resolvedFuture = resolved->promise.get_future();
+    resolver->async_resolve(url.Host(), std::to_string(url.Port()), tcp::resolver::numeric_service,
+                            [resolver, resolved](error_code error, tcp::resolver::results_type results) {
+                              resolved->Set({error, std::move(results)});
+                            });
+    auto [resolveError, results] =
+        Await(resolvedFuture, deadline, [&] { net::post(strand, [resolver] { resolver->cancel(); }); }, late);
+    if (resolveError || results.empty()) {
+      throw EndpointNotFoundException("The host of '" + address + "' cannot be resolved: " +
+                                      (resolveError ? resolveError.message() : "it has no address") + ".");
+    }
+    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
   }
 
   auto socket = std::make_shared<tcp::socket>(strand);
