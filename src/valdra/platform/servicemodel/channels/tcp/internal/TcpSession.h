@@ -85,6 +85,9 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   void ReadRecord(RecordHandler handler);
   // Write: `bytes` after what is queued before them.
   void Write(std::string bytes, Completion done);
+  // WriteFromAnyThread: as Write without a completion, from any thread;
+  // written on the caller's thread when the socket takes them at once.
+  void WriteFromAnyThread(std::string bytes) { (void)Enqueue(std::move(bytes), nullptr, true); }
   // UpgradeToTls: the TLS handshake over the connection; from then on
   // records travel over TLS. `prepare` sets up the SSL object first (a
   // client's SNI and host check). Octets of the peer already read past the
