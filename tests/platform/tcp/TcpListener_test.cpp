@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -386,6 +387,72 @@ TEST(TcpListener, CloseEndsEachSessionWithAnEndRecordAndStopsAccepting) {
   EXPECT_EQ(receiver->Error(), nullptr);
   EXPECT_EQ(server->Listener().SessionCount(), 0u);
   EXPECT_THROW(RawFramingClient{port}, boost::system::system_error);
+}
+
+// ThreadReceiver: the thread each message of its session came on.
+class ThreadReceiver final : public IDuplexSessionReceiver {
+ public:
+  void OnMessage(IDuplexSessionChannel&, Message) override {
+    std::lock_guard lock(mutex_);
+    threads_.push_back(std::this_thread::get_id());
+    changed_.notify_all();
+  }
+  void OnClosed(IDuplexSessionChannel&, std::exception_ptr) noexcept override {}
+  std::vector<std::thread::id> WaitForThreads(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 5s, [&] { return threads_.size() >= count; });
+    return threads_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::thread::id> threads_;
+};
+
+TEST(TcpListener, SpreadsItsSessionsOverItsThreadsInTurnAndKeepsEachOnOne) {
+  constexpr std::size_t kThreads = 2;
+  constexpr std::size_t kSessions = 4;
+  std::mutex mutex;
+  std::vector<std::shared_ptr<ThreadReceiver>> receivers;
+  TcpListener listener(
+      "net.tcp://127.0.0.1:0/shop", EchoListener::Short(),
+      [&](std::shared_ptr<IDuplexSessionChannel>) {
+        std::lock_guard lock(mutex);
+        receivers.push_back(std::make_shared<ThreadReceiver>());
+        return receivers.back();
+      },
+      kThreads);
+  listener.Open();
+  const std::string via = "net.tcp://127.0.0.1:" + std::to_string(listener.Port()) + "/shop";
+  std::vector<std::unique_ptr<RawFramingClient>> clients;
+  for (std::size_t i = 0; i < kSessions; ++i) {
+    // One at a time, each acknowledged, so that they are accepted in order.
+    clients.push_back(std::make_unique<RawFramingClient>(listener.Port()));
+    clients.back()->SendPreamble(via);
+    auto ack = clients.back()->ReadRecord();
+    ASSERT_TRUE(ack && ack->type == FramingRecordType::PreambleAck);
+  }
+  for (auto& client : clients) {
+    for (int id = 1; id <= 3; ++id) client->SendMessage(GetRequest(id));
+  }
+  std::vector<std::thread::id> sessionThread;
+  for (std::size_t i = 0; i < kSessions; ++i) {
+    std::shared_ptr<ThreadReceiver> receiver;
+    {
+      std::lock_guard lock(mutex);
+      receiver = receivers.at(i);
+    }
+    const auto threads = receiver->WaitForThreads(3);
+    ASSERT_EQ(threads.size(), 3u);
+    EXPECT_EQ(threads[1], threads[0]) << "session " << i;
+    EXPECT_EQ(threads[2], threads[0]) << "session " << i;
+    sessionThread.push_back(threads[0]);
+  }
+  EXPECT_NE(sessionThread[0], sessionThread[1]);
+  EXPECT_EQ(sessionThread[2], sessionThread[0]);
+  EXPECT_EQ(sessionThread[3], sessionThread[1]);
+  listener.Close(300ms);
 }
 
 TEST(TcpListener, CloseAbortsASessionWhosePeerDoesNotEndAfterTheTimeout) {

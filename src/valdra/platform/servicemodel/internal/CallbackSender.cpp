@@ -3,27 +3,10 @@
 #include <utility>
 
 #include "valdra/platform/servicemodel/CommunicationObjectFaultedException.h"
+#include "valdra/platform/servicemodel/internal/CauseOf.h"
 #include "valdra/platform/servicemodel/internal/ServiceSession.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel {
-
-namespace {
-
-// The cause of a failed session as an inner exception.
-std::shared_ptr<const Exception> CauseOf(const std::exception_ptr& error) {
-  if (!error) return nullptr;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& cause) {
-    return std::make_shared<Exception>(cause.Message());
-  } catch (const std::exception& cause) {
-    return std::make_shared<Exception>(cause.what());
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-}  // namespace
 
 CallbackSender::CallbackSender(const Reflection::Type& serviceContract, const Reflection::Type& callbackContract,
                                Channels::MessageVersion version, std::weak_ptr<internal::ServiceSession> session)
@@ -39,7 +22,7 @@ std::shared_ptr<internal::ServiceSession> CallbackSender::RequireSession() const
     if (!ended_) session = session_.lock();
     if (ended_ && error_) {
       throw CommunicationObjectFaultedException::ForObject("System.ServiceModel.Channels.ServiceChannel",
-                                                           CauseOf(error_));
+                                                           internal::CauseOf(error_));
     }
   }
   if (!session) {

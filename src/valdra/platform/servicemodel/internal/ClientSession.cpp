@@ -14,6 +14,7 @@
 #include "valdra/platform/servicemodel/ContractDescription.h"
 #include "valdra/platform/servicemodel/FaultCode.h"
 #include "valdra/platform/servicemodel/FaultReason.h"
+#include "valdra/platform/servicemodel/internal/CauseOf.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
 
@@ -33,19 +34,6 @@ std::string TimeSpanText(std::chrono::milliseconds timeout) {
     result += text;
   }
   return result;
-}
-
-std::shared_ptr<const Exception> CauseOf(const std::exception_ptr& error) {
-  if (!error) return nullptr;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& cause) {
-    return std::make_shared<Exception>(cause.Message());
-  } catch (const std::exception& cause) {
-    return std::make_shared<Exception>(cause.what());
-  } catch (...) {
-    return nullptr;
-  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "valdra/platform/servicemodel/ServiceBehaviorAttribute.h"
 #include "valdra/platform/servicemodel/ServiceHostBase.h"
 #include "valdra/platform/servicemodel/internal/CallbackSender.h"
+#include "valdra/platform/servicemodel/internal/WorkerPool.h"
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::internal {
 
@@ -21,11 +22,6 @@ namespace {
 // inside that call must not wait in Single mode, and serves the calls that
 // come meanwhile in Reentrant mode.
 thread_local const ServiceSession* servingSession = nullptr;
-
-// Set by the destructor when it runs on one of the session's own workers
-// (which dropped the last reference): that worker must not touch the
-// session any more.
-thread_local bool destroyedOnThisWorker = false;
 
 struct ServingScope {
   const ServiceSession* previous;
@@ -68,29 +64,22 @@ ServiceSession::ServiceSession(const ServiceHostBase& host, const ServiceEndpoin
 ServiceSession::~ServiceSession() { Stop(); }
 
 void ServiceSession::Stop() noexcept {
-  std::vector<std::thread> workers;
   std::shared_ptr<CallbackSender> callbacks;
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     stopping_ = true;
     pending_.clear();
-    workers.swap(workers_);
     callbacks = callbacks_;
   }
   if (callbacks) callbacks->Ended(nullptr);
   correlator_.FailAll(std::make_exception_ptr(CommunicationException("The session has ended.")));
   ready_.notify_all();
-  for (std::thread& worker : workers) {
-    // The last reference may go on a worker itself (the transport let go
-    // while a call was being served): it cannot join itself.
-    if (worker.get_id() == std::this_thread::get_id()) {
-      worker.detach();
-      destroyedOnThisWorker = true;
-    } else {
-      worker.join();
-    }
-  }
+  // The calls being served finish; one that stops its own session (the
+  // host closed from inside an operation) cannot wait for itself.
+  const std::size_t own = servingSession == this ? 1 : 0;
+  std::unique_lock lock(mutex_);
+  served_.wait(lock, [&] { return workers_ <= own; });
 }
 
 std::shared_ptr<CallbackSender> ServiceSession::Callbacks() {
@@ -119,27 +108,25 @@ void ServiceSession::OnMessage(Channels::IDuplexSessionChannel& session, Message
     clientCertificateSubject_ = session.ClientCertificateSubject();
   }
   pending_.push_back(std::move(message));
-  if (!keepAlive_) keepAlive_ = shared_from_this();
   AddWorkerIfNeeded();
   ready_.notify_all();
 }
 
 void ServiceSession::AddWorkerIfNeeded() {
   const std::size_t most = mode_ == ServiceModel::ConcurrencyMode::Multiple ? MultipleWorkers : 1;
-  if (idle_ >= pending_.size() || workers_.size() >= most) return;
-  workers_.emplace_back([this] { Serve(); });
+  if (workers_ - busy_ >= pending_.size() || workers_ >= most) return;
+  ++workers_;
+  WorkerPool::Shared().Run([self = shared_from_this()] { self->Serve(); });
 }
 
 void ServiceSession::OnClosed(Channels::IDuplexSessionChannel&, std::exception_ptr error) noexcept {
   if (auto callbacks = Callbacks()) callbacks->Ended(error);
-  std::shared_ptr<ServiceSession> keptAlive;  // the caller still holds the session: this is not the last
   {
     const std::lock_guard lock(mutex_);
     closed_ = true;
     if (error) {
       stopping_ = true;
       pending_.clear();  // no one is left to answer
-      if (busy_ == 0) keptAlive = std::move(keepAlive_);
     }
   }
   correlator_.FailAll(std::make_exception_ptr(
@@ -149,35 +136,18 @@ void ServiceSession::OnClosed(Channels::IDuplexSessionChannel&, std::exception_p
 }
 
 void ServiceSession::Serve() {
-  for (;;) {
-    std::optional<Message> request;
-    {
-      std::unique_lock lock(mutex_);
-      if ((pending_.empty() || stopping_) && busy_ == 0 && keepAlive_) {
-        std::shared_ptr<ServiceSession> last = std::move(keepAlive_);
-        lock.unlock();
-        last.reset();  // may be the last reference
-        if (destroyedOnThisWorker) {
-          destroyedOnThisWorker = false;
-          return;
-        }
-        lock.lock();
-      }
-      ++idle_;
-      ready_.wait(lock, [this] { return stopping_ || closed_ || !pending_.empty(); });
-      --idle_;
-      if (stopping_ || pending_.empty()) {
-        if (busy_ == 0 && keepAlive_) continue;  // drop the session's hold on itself first
-        return;
-      }
-      request.emplace(std::move(pending_.front()));
-      pending_.pop_front();
-      ++busy_;
-    }
-    ServeOne(*request);
-    const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  while (!stopping_ && !pending_.empty()) {
+    const Message request = std::move(pending_.front());
+    pending_.pop_front();
+    ++busy_;
+    lock.unlock();
+    ServeOne(request);
+    lock.lock();
     --busy_;
   }
+  --workers_;
+  served_.notify_all();
 }
 
 void ServiceSession::ServeOne(const Message& request) {

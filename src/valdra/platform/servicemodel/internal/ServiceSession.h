@@ -1,12 +1,15 @@
 // ServiceSession: the service's side of one session (net.tcp): serves the
 // calls that arrive on it as the service's ConcurrencyMode says
-// (ServiceBehaviorAttribute), on threads of the session's own, so that the
-// transport keeps reading while an operation runs:
-//   Single, Reentrant  one worker: the calls one after another, in the
-//                      order they came; in Reentrant mode a call that waits
-//                      for a callback's reply serves, on its own thread,
-//                      the calls that arrive meanwhile;
+// (ServiceBehaviorAttribute), on threads of the host's WorkerPool (kept
+// from one session to the next), so that the transport keeps reading while
+// an operation runs:
+//   Single, Reentrant  one worker at a time: the calls one after another,
+//                      in the order they came; in Reentrant mode a call
+//                      that waits for a callback's reply serves, on its own
+//                      thread, the calls that arrive meanwhile;
 //   Multiple           up to MultipleWorkers workers at once.
+// A worker serves the calls that wait and returns its thread to the pool
+// when none is left.
 // A request is answered with the dispatcher's reply (a fault included) on
 // the same session, unless it is one-way: it carries no a:MessageID, or
 // its operation is declared one-way.
@@ -32,8 +35,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "valdra/platform/servicemodel/ConcurrencyMode.h"
 #include "valdra/platform/servicemodel/channels/IDuplexSessionChannel.h"
@@ -83,8 +84,8 @@ class ServiceSession final : public Channels::IDuplexSessionReceiver,
  private:
   void Serve();
   void ServeOne(const Channels::Message& request);
-  // Spawns a worker when all are busy and the mode allows one more; call
-  // with mutex_ held.
+  // Starts a worker when the calls waiting outnumber the workers free to
+  // take them and the mode allows one more; call with mutex_ held.
   void AddWorkerIfNeeded();
   // WaitForReply: the callback's reply, serving the calls that come
   // meanwhile when this thread serves a call in Reentrant mode.
@@ -99,18 +100,17 @@ class ServiceSession final : public Channels::IDuplexSessionReceiver,
   Channels::internal::ReplyCorrelator correlator_;
   std::mutex mutex_;
   std::condition_variable ready_;
+  std::condition_variable served_;  // a worker returned (Stop waits for them all)
   std::deque<Channels::Message> pending_;
   // closed_: the session ended; what is pending is still served unless
   // stopping_ (it failed, or this object goes).
   bool closed_ = false;
   bool stopping_ = false;
-  std::size_t idle_ = 0;
+  // Workers running; each holds the session, so that the calls that came
+  // before a clean end of the session are served although the transport
+  // let go of it.
+  std::size_t workers_ = 0;
   std::size_t busy_ = 0;  // calls being served
-  // keepAlive_: the session itself while calls wait or are served, so that
-  // those that came before a clean end of the session are served although
-  // the transport let go of it; the last worker to finish drops it.
-  std::shared_ptr<ServiceSession> keepAlive_;
-  std::vector<std::thread> workers_;
   std::shared_ptr<CallbackSender> callbacks_;  // made on the first call of a duplex endpoint
   // The peer, as the first message's session told: the calls served after
   // the transport let go of the session still have their context.

@@ -1,19 +1,17 @@
 #include "valdra/platform/servicemodel/channels/http/HttpListener.h"
 
-#include <cerrno>
-#include <future>
 #include <mutex>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
+#include "valdra/platform/servicemodel/channels/internal/ConnectionAcceptor.h"
 #include "valdra/platform/servicemodel/channels/internal/DescriptorReserve.h"
 #include "valdra/platform/servicemodel/channels/internal/IoContextPool.h"
 #include "valdra/platform/servicemodel/channels/http/internal/HttpConnectionStart.h"
@@ -38,9 +36,7 @@ struct HttpListener::Impl {
         state(std::make_shared<HttpListenerState>(binding, std::move(handler))),
         maxConnections(binding.MaxConnections()) {}
 
-  void Accept();
-  void OnAccept(beast::error_code error, tcp::socket socket);
-  bool RefuseWithReserve();
+  void OnAccept(tcp::socket socket);
   void Reject(tcp::socket socket, const std::string& why);
   std::size_t CloseConnections(std::chrono::milliseconds timeout);
   void StopThreads(std::size_t inHandlers);
@@ -54,45 +50,18 @@ struct HttpListener::Impl {
   // Declared after the state that connections unregister from, so that the
   // connections still held by pending handlers go first.
   std::unique_ptr<internal::IoContextPool> pool;
-  // The acceptor, its retry timer and the reserve descriptor live on a
-  // context and thread of their own, which no handler can hold up: a
-  // connection is accepted, and Close closes the acceptor, while every
-  // connection thread is blocked in a handler. Declared after the pools,
-  // they go before their contexts.
-  std::unique_ptr<internal::IoContextPool> acceptorThread;
-  std::unique_ptr<tcp::acceptor> acceptor;
-  std::unique_ptr<net::steady_timer> retry;
-  std::unique_ptr<internal::DescriptorReserve> reserve;
+  // On a thread of its own, which no handler can hold up: a connection is
+  // accepted, and Close closes the acceptor, while every connection thread
+  // is blocked in a handler. Declared after the pool, whose contexts its
+  // sockets are made on.
+  std::unique_ptr<internal::ConnectionAcceptor> acceptor;
   std::atomic<std::uint16_t> port{0};
   bool opened = false;
   bool closed = false;
 };
 
-void HttpListener::Impl::Accept() {
-  // Each connection lives on the context after the last one's: all its
-  // steps run on that context's one thread.
-  acceptor->async_accept(pool->Next(),
-                         [this](beast::error_code error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
-}
-
-void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
-  if (state->closing || !acceptor->is_open()) return;
-  if (error) {
-    // Compared by value: no descriptor is free for anything more here.
-    const bool outOfDescriptors = error.category() == boost::system::system_category() &&
-                                  (error.value() == EMFILE || error.value() == ENFILE);
-    if (outOfDescriptors && RefuseWithReserve()) return Accept();
-    // Out of descriptors (no reserve left) or memory: wait a little rather
-    // than spin.
-    state->events.Report(TransportEventLevel::Warning, "Accepting a connection failed: " + error.message());
-    retry->expires_after(std::chrono::milliseconds(50));
-    retry->async_wait([this](beast::error_code waitError) {
-      if (waitError || state->closing) return;
-      reserve->Hold();
-      Accept();
-    });
-    return;
-  }
+void HttpListener::Impl::OnAccept(tcp::socket socket) {
+  if (state->closing) return;
   // Replies go out at once rather than waiting for the peer's ACK of the
   // previous segment (Nagle): a request-reply protocol wants no delay.
   beast::error_code ignored;
@@ -109,23 +78,6 @@ void HttpListener::Impl::OnAccept(beast::error_code error, tcp::socket socket) {
   } else {
     internal::StartPlainConnection(std::move(socket), state);
   }
-  Accept();
-}
-
-// RefuseWithReserve: out of descriptors, gives up the reserve one to accept
-// the connection that waits and refuse it; false when no reserve was held.
-bool HttpListener::Impl::RefuseWithReserve() {
-  if (!reserve->Release()) return false;
-  tcp::socket waiting(pool->Next());
-  beast::error_code error;
-  acceptor->accept(waiting, error);  // the acceptor does not block
-  if (error) {
-    reserve->Hold();
-    return false;
-  }
-  Reject(std::move(waiting), "the process has no descriptor free");
-  reserve->Hold();  // over TLS the refused socket is closed already
-  return true;
 }
 
 void HttpListener::Impl::Reject(tcp::socket socket, const std::string& why) {
@@ -143,11 +95,11 @@ void HttpListener::Impl::Reject(tcp::socket socket, const std::string& why) {
     // back as the reserve in the same step: closed here, a connection
     // waiting to be accepted could take it first and leave no reserve for
     // the next caller.
-    net::post(acceptor->get_executor(), [this, stream] {
+    net::post(acceptor->Executor(), [this, stream] {
       beast::error_code ignore;
       stream->socket().shutdown(tcp::socket::shutdown_both, ignore);
       stream->socket().close(ignore);
-      if (!state->closing) reserve->Hold();
+      if (!state->closing) acceptor->HoldReserve();
     });
   });
 }
@@ -176,29 +128,13 @@ void HttpListener::Open() {
                                                          security.ClientCertificateAuthorityFile);
   }
   auto pool = std::make_unique<internal::IoContextPool>(impl.threadCount);
-  auto acceptorThread = std::make_unique<internal::IoContextPool>(1);
-  auto acceptor = std::make_unique<tcp::acceptor>(acceptorThread->At(0));
-  const std::string where = impl.url.ToString();
-  try {
-    tcp::resolver resolver(acceptorThread->At(0));
-    const auto results = resolver.resolve(impl.url.Host(), std::to_string(impl.url.Port()),
-                                          tcp::resolver::passive | tcp::resolver::numeric_service);
-    if (results.empty()) throw CommunicationException("The host of '" + where + "' has no address.");
-    const tcp::endpoint endpoint = *results.begin();
-    acceptor->open(endpoint.protocol());
-    acceptor->set_option(net::socket_base::reuse_address(true));
-    acceptor->bind(endpoint);
-    acceptor->listen(net::socket_base::max_listen_connections);
-    acceptor->non_blocking(true);  // for RefuseWithReserve's accept
-    impl.port = acceptor->local_endpoint().port();
-  } catch (const boost::system::system_error& error) {
-    throw CommunicationException("Cannot listen at '" + where + "': " + error.code().message() + ".");
-  }
+  auto acceptor = std::make_unique<internal::ConnectionAcceptor>(
+      *pool, impl.state->events, internal::ConnectionAcceptor::Executors::Context,
+      [&impl](tcp::socket socket) { impl.OnAccept(std::move(socket)); },
+      [&impl](tcp::socket socket) { impl.Reject(std::move(socket), "the process has no descriptor free"); });
+  impl.port = acceptor->Listen(impl.url);
   impl.pool = std::move(pool);
-  impl.acceptorThread = std::move(acceptorThread);
   impl.acceptor = std::move(acceptor);
-  impl.retry = std::make_unique<net::steady_timer>(impl.acceptor->get_executor());
-  impl.reserve = std::make_unique<internal::DescriptorReserve>();
   const auto fit = internal::DescriptorReserve::FitConnectionLimit(impl.maxConnections);
   if (fit.connections < impl.maxConnections) {
     impl.maxConnections = fit.connections;
@@ -211,9 +147,8 @@ void HttpListener::Open() {
             " are open and " + std::to_string(internal::DescriptorReserve::KeptForProcess) +
             " are kept for the rest of the process");
   }
-  net::post(impl.acceptor->get_executor(), [&impl] { impl.Accept(); });
   impl.pool->Start();
-  impl.acceptorThread->Start();
+  impl.acceptor->Start();
 }
 
 void HttpListener::Close() noexcept { Close(impl_->state->binding.CloseTimeout()); }
@@ -223,16 +158,7 @@ void HttpListener::Close(std::chrono::milliseconds timeout) noexcept {
   if (!impl.pool || impl.closed) return;
   impl.closed = true;
   impl.state->closing = true;
-  // The acceptor's handlers run on its context's thread: close it there.
-  std::promise<void> acceptorClosed;
-  net::post(impl.acceptor->get_executor(), [&impl, &acceptorClosed] {
-    beast::error_code ignored;
-    impl.acceptor->close(ignored);
-    impl.retry->cancel();
-    impl.reserve->Release();
-    acceptorClosed.set_value();
-  });
-  acceptorClosed.get_future().wait();
+  impl.acceptor->Close();
   impl.StopThreads(impl.CloseConnections(timeout));
 }
 
@@ -284,8 +210,7 @@ std::size_t HttpListener::Impl::CloseConnections(std::chrono::milliseconds timeo
 // inside a handler (`inHandlers` of them are known to be): they are
 // detached, and the pool's contexts stay alive until they return.
 void HttpListener::Impl::StopThreads(std::size_t inHandlers) {
-  acceptorThread->Stop();
-  acceptorThread->Join();  // runs no handler of the user's
+  acceptor->Stop();
   pool->Stop();
   // The others return from run() at once; bounded all the same.
   if (pool->JoinOrDetach(inHandlers, std::chrono::seconds(1)) != 0) {
@@ -302,9 +227,7 @@ void HttpListener::Impl::StopThreads(std::size_t inHandlers) {
     return;
   }
   // Pending handlers, and the connections they hold, go with the contexts.
-  retry.reset();
   acceptor.reset();
-  acceptorThread.reset();
   pool.reset();
 }
 

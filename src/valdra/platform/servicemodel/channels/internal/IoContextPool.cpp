@@ -50,6 +50,22 @@ boost::asio::io_context& IoContextPool::Next() noexcept {
   return *contexts_[next_.fetch_add(1, std::memory_order_relaxed) % contexts_.size()];
 }
 
+bool IoContextPool::OnPoolThread() const noexcept {
+  for (const auto& context : contexts_) {
+    if (context->get_executor().running_in_this_thread()) return true;
+  }
+  return false;
+}
+
+void IoContextPool::Finish() noexcept {
+  for (auto& work : shared_->work) work.reset();
+}
+
+bool IoContextPool::AwaitReturns(std::size_t running, std::chrono::milliseconds wait) const noexcept {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->ended.wait_for(lock, wait, [&] { return shared_->running <= running; });
+}
+
 void IoContextPool::Stop() noexcept {
   for (auto& context : shared_->contexts) context->stop();
 }

@@ -54,7 +54,20 @@ class IoContextPool {
   // At: context `index` (< Size()).
   boost::asio::io_context& At(std::size_t index) noexcept { return *contexts_[index]; }
   std::size_t Size() const noexcept { return contexts_.size(); }
+  // Share: `context` (one of the pool's), kept alive as long as the
+  // pointer is, for a connection that may be held past the pool's end.
+  std::shared_ptr<boost::asio::io_context> Share(boost::asio::io_context& context) const noexcept {
+    return {shared_, &context};
+  }
+  // OnPoolThread: whether the calling thread runs one of the contexts.
+  bool OnPoolThread() const noexcept;
 
+  // Finish: the contexts no longer wait for work: each run() returns once
+  // its context has no handler or operation left. Idempotent.
+  void Finish() noexcept;
+  // AwaitReturns: waits until at most `running` threads have not returned
+  // from run(), or `wait` has passed; whether they have.
+  bool AwaitReturns(std::size_t running, std::chrono::milliseconds wait) const noexcept;
   // Stop: every context stops; its thread returns from run() once the
   // handler it is in (if any) returns. Any thread; idempotent.
   void Stop() noexcept;

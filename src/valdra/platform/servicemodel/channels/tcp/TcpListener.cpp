@@ -1,24 +1,19 @@
 #include "valdra/platform/servicemodel/channels/tcp/TcpListener.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <future>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
 #include "valdra/platform/ArgumentException.h"
 #include "valdra/platform/InvalidOperationException.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
 #include "valdra/platform/servicemodel/channels/http/internal/HttpUrl.h"
+#include "valdra/platform/servicemodel/channels/internal/ConnectionAcceptor.h"
+#include "valdra/platform/servicemodel/channels/internal/IoContextPool.h"
 #include "valdra/platform/servicemodel/channels/internal/TlsContextFactory.h"
 #include "valdra/platform/servicemodel/channels/tcp/internal/FramingFault.h"
 #include "valdra/platform/servicemodel/channels/tcp/internal/TcpListenerState.h"
@@ -36,53 +31,33 @@ using internal::TcpSession;
 struct TcpListener::Impl {
   Impl(internal::HttpUrl url, const Binding& binding, SessionAcceptor acceptor, std::size_t threads)
       : url(std::move(url)),
-        threadCount(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
+        threadCount(threads != 0 ? threads : internal::IoContextPool::DefaultThreads()),
         state(std::make_shared<TcpListenerState>(binding, std::move(acceptor), this->url.Path())) {}
 
-  // ContextForConnection: where a new connection runs: the one place that
-  // chooses it.
-  net::io_context& ContextForConnection() { return *io; }
-  void Accept();
-  void OnAccept(error_code error, tcp::socket socket);
+  void OnAccept(tcp::socket socket);
   void StopThreads();
 
   internal::HttpUrl url;
   std::size_t threadCount;
   std::shared_ptr<TcpListenerState> state;
-  // Shared with the sessions, which may be held past Close.
-  std::shared_ptr<net::io_context> io;
-  std::unique_ptr<net::executor_work_guard<net::io_context::executor_type>> work;
-  std::unique_ptr<tcp::acceptor> acceptor;  // on its strand
-  std::unique_ptr<net::steady_timer> retry;
-  std::vector<std::thread> threads;
-  std::mutex runMutex;
-  std::condition_variable runEnded;
-  std::size_t ended = 0;  // threads whose run() returned
+  // The connections' threads, each with a context of its own; a session
+  // shares its context (IoContextPool::Share), as it may be held past Close.
+  std::unique_ptr<internal::IoContextPool> pool;
+  // Declared after the pool, whose contexts its sockets are made on.
+  std::unique_ptr<internal::ConnectionAcceptor> acceptor;
   std::atomic<std::uint16_t> port{0};
   bool opened = false;
   bool closed = false;
 };
 
-void TcpListener::Impl::Accept() {
-  acceptor->async_accept(net::make_strand(ContextForConnection()),
-                         [this](error_code error, tcp::socket socket) { OnAccept(error, std::move(socket)); });
-}
-
-void TcpListener::Impl::OnAccept(error_code error, tcp::socket socket) {
-  if (state->closing || !acceptor->is_open()) return;
-  if (error) {
-    // Out of descriptors or memory: wait a little rather than spin.
-    state->events->Report(TransportEventLevel::Warning, "Accepting a connection failed: " + error.message());
-    retry->expires_after(std::chrono::milliseconds(50));
-    retry->async_wait([this](error_code waitError) {
-      if (!waitError && !state->closing) Accept();
-    });
-    return;
-  }
-  // The socket was made on a strand of its own (async_accept's executor).
+void TcpListener::Impl::OnAccept(tcp::socket socket) {
+  if (state->closing) return;
+  // The socket was made on a strand of its own, on the context after the
+  // last connection's: all its steps run on that context's one thread.
   auto strand = *socket.get_executor().target<TcpSession::Strand>();
+  auto& context = static_cast<net::io_context&>(strand.context());
   auto session = std::make_shared<TcpSession>(strand, std::move(socket), TcpSession::Role::Receiver, state->binding,
-                                              state->events, io);
+                                              state->events, pool->Share(context));
   bool tooBusy;
   {
     std::lock_guard lock(state->mutex);
@@ -107,7 +82,6 @@ void TcpListener::Impl::OnAccept(error_code error, tcp::socket socket) {
   } else {
     net::dispatch(strand, [session, state = state] { internal::TcpServerPreamble::Start(session, state); });
   }
-  Accept();
 }
 
 TcpListener::TcpListener(const std::string& address, const Binding& binding, SessionAcceptor acceptor,
@@ -133,56 +107,25 @@ void TcpListener::Open() {
     impl.state->tls = internal::TlsContextFactory::CreateServer(security.CertificateChainFile, security.PrivateKeyFile,
                                                                 security.ClientCertificateAuthorityFile);
   }
-  auto io = std::make_shared<net::io_context>(static_cast<int>(impl.threadCount));
-  auto acceptor = std::make_unique<tcp::acceptor>(net::make_strand(*io));
-  const std::string where = impl.url.ToString();
-  try {
-    tcp::resolver resolver(*io);
-    const auto results = resolver.resolve(impl.url.Host(), std::to_string(impl.url.Port()),
-                                          tcp::resolver::passive | tcp::resolver::numeric_service);
-    if (results.empty()) throw CommunicationException("The host of '" + where + "' has no address.");
-    const tcp::endpoint endpoint = *results.begin();
-    acceptor->open(endpoint.protocol());
-    acceptor->set_option(net::socket_base::reuse_address(true));
-    acceptor->bind(endpoint);
-    acceptor->listen(net::socket_base::max_listen_connections);
-    impl.port = acceptor->local_endpoint().port();
-  } catch (const boost::system::system_error& error) {
-    throw CommunicationException("Cannot listen at '" + where + "': " + error.code().message() + ".");
-  }
-  impl.io = std::move(io);
-  impl.work = std::make_unique<net::executor_work_guard<net::io_context::executor_type>>(impl.io->get_executor());
+  auto pool = std::make_unique<internal::IoContextPool>(impl.threadCount);
+  auto acceptor = std::make_unique<internal::ConnectionAcceptor>(
+      *pool, *impl.state->events, internal::ConnectionAcceptor::Executors::Strand,
+      [&impl](tcp::socket socket) { impl.OnAccept(std::move(socket)); });
+  impl.port = acceptor->Listen(impl.url);
+  impl.pool = std::move(pool);
   impl.acceptor = std::move(acceptor);
-  impl.retry = std::make_unique<net::steady_timer>(impl.acceptor->get_executor());
-  net::dispatch(impl.acceptor->get_executor(), [&impl] { impl.Accept(); });
-  impl.threads.reserve(impl.threadCount);
-  for (std::size_t i = 0; i < impl.threadCount; ++i) {
-    impl.threads.emplace_back([self = impl_] {
-      self->io->run();
-      {
-        std::lock_guard lock(self->runMutex);
-        ++self->ended;
-      }
-      self->runEnded.notify_all();
-    });
-  }
+  impl.pool->Start();
+  impl.acceptor->Start();
 }
 
 void TcpListener::Close() noexcept { Close(impl_->state->binding.CloseTimeout()); }
 
 void TcpListener::Close(std::chrono::milliseconds timeout) noexcept {
   Impl& impl = *impl_;
-  if (!impl.io || impl.closed) return;
+  if (!impl.pool || impl.closed) return;
   impl.closed = true;
   impl.state->closing = true;
-  std::promise<void> acceptorClosed;
-  net::post(impl.acceptor->get_executor(), [&impl, &acceptorClosed] {
-    error_code ignored;
-    impl.acceptor->close(ignored);
-    impl.retry->cancel();
-    acceptorClosed.set_value();
-  });
-  acceptorClosed.get_future().wait();
+  impl.acceptor->Close();
 
   const auto open = [&impl] {
     std::vector<std::shared_ptr<TcpSession>> sessions;
@@ -225,28 +168,19 @@ void TcpListener::Close(std::chrono::milliseconds timeout) noexcept {
 
 // StopThreads: lets the threads run what is left (the closed sessions'
 // last handlers, which release them) and return on their own, for a
-// second at most, then stops the context and joins them. Sessions held
-// elsewhere keep the context alive; nothing queued holds one any more.
+// second at most, then stops the contexts and joins the threads. Sessions
+// held elsewhere keep their context alive; nothing queued holds one any
+// more. Closed from a receiver, that thread cannot wait for itself: it is
+// detached, and keeps the contexts alive until it returns.
 void TcpListener::Impl::StopThreads() {
-  work.reset();
-  {
-    std::unique_lock lock(runMutex);
-    if (!runEnded.wait_for(lock, std::chrono::seconds(1), [this] { return ended == threads.size(); })) io->stop();
-  }
-  bool allJoined = true;
-  for (auto& thread : threads) {
-    if (thread.get_id() == std::this_thread::get_id()) {
-      thread.detach();  // closed from a receiver: that thread cannot wait for itself
-      allJoined = false;
-    } else {
-      thread.join();
-    }
-  }
-  threads.clear();
-  if (!allJoined) return;  // the thread still in run() holds this and frees the context
-  retry.reset();
+  acceptor->Stop();
+  pool->Finish();
+  const std::size_t inReceiver = pool->OnPoolThread() ? 1 : 0;
+  pool->AwaitReturns(inReceiver, std::chrono::seconds(1));
+  pool->Stop();
+  pool->JoinOrDetach(inReceiver, std::chrono::seconds(1));
   acceptor.reset();
-  io.reset();
+  pool.reset();
 }
 
 std::uint16_t TcpListener::Port() const noexcept { return impl_->port; }

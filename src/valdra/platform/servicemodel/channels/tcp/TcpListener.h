@@ -44,8 +44,12 @@
 //                        that is malformed or 0; a peer that vanishes (the
 //                        receiver's OnClosed gets a CommunicationException).
 //
-// Threads: `threadCount` threads (0: one per core) run the connections;
-// receivers are called on them, one call at a time per session.
+// Threads: `threadCount` threads (0: one per core), each running an
+// io_context of its own (IoContextPool), and one more that accepts. Each
+// new connection goes to the next thread in turn and stays there: its
+// reads, its writes and its receiver's calls (one at a time) run on that
+// thread, so a receiver that blocks holds up the other connections of its
+// thread until it returns.
 #pragma once
 
 #include "valdra/ToolkitExport.h"

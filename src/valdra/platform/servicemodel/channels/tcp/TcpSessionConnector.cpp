@@ -1,8 +1,14 @@
 #include "valdra/platform/servicemodel/channels/tcp/TcpSessionConnector.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -70,7 +76,8 @@ struct ClientPreamble : std::enable_shared_from_this<ClientPreamble> {
   bool secured = false;  // the TLS upgrade is done
   std::shared_ptr<Outcome<std::exception_ptr>> outcome;
 
-  void Start() {
+  // Records: the preamble up to Preamble End, or to the upgrade request.
+  std::string Records() const {
     std::string preamble;
     FramingEncoder::Preamble(preamble, internal::FramingMode::Duplex, address,
                              internal::FramingKnownEncoding::BinarySession);
@@ -79,8 +86,7 @@ struct ClientPreamble : std::enable_shared_from_this<ClientPreamble> {
     } else {
       FramingEncoder::Single(preamble, FramingRecordType::PreambleEnd);
     }
-    session->Write(std::move(preamble), nullptr);
-    Read();
+    return preamble;
   }
 
   void Read() {
@@ -150,6 +156,50 @@ struct ClientPreamble : std::enable_shared_from_this<ClientPreamble> {
   }
 };
 
+// ConnectWithin: connects `socket` to the first of `endpoints` that takes
+// the connection, on the caller's thread, which waits for it in any case:
+// over loopback the connection is made within the call, with no hand-over
+// to a transport thread and back. Each attempt is bounded by `deadline`
+// (timed_out past it); the last error otherwise.
+error_code ConnectWithin(tcp::socket& socket, const std::vector<tcp::endpoint>& endpoints,
+                         Clock::time_point deadline) {
+  error_code error = net::error::host_not_found;
+  error_code ignored;
+  for (const auto& endpoint : endpoints) {
+    socket.close(ignored);
+    socket.open(endpoint.protocol(), error);
+    if (!error) socket.native_non_blocking(true, error);
+    if (error) continue;
+    if (::connect(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) return {};
+    if (errno != EINPROGRESS) {
+      error = error_code(errno, boost::system::system_category());
+      continue;
+    }
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        socket.close(ignored);
+        return net::error::timed_out;
+      }
+      pollfd ready{socket.native_handle(), POLLOUT, 0};
+      const int count = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 60000)));
+      if (count < 0 && errno != EINTR) {
+        error = error_code(errno, boost::system::system_category());
+        break;
+      }
+      if (count <= 0) continue;
+      int code = 0;
+      socklen_t length = sizeof code;
+      if (::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &code, &length) != 0) code = errno;
+      if (code == 0) return {};
+      error = error_code(code, boost::system::system_category());
+      break;
+    }
+  }
+  socket.close(ignored);
+  return error;
+}
+
 template <class T>
 T Await(std::future<T>& future, Clock::time_point deadline, const std::function<void()>& cancel,
         const std::string& what) {
@@ -190,41 +240,40 @@ std::shared_ptr<IDuplexSessionChannel> TcpSessionConnector::Connect(const Bindin
                            std::to_string(timeout.count()) + " ms).";
   net::io_context& io = internal::TcpClientContext::Get();
 
-  // Resolve, then connect, each bounded by what is left of OpenTimeout.
+  // Resolve, then connect, each bounded by what is left of OpenTimeout. An
+  // address literal needs no resolver (whose asynchronous call alone costs
+  // more than a loopback call).
   auto strand = net::make_strand(io);
-  auto resolver = std::make_shared<tcp::resolver>(strand);
-  auto resolved = std::make_shared<Outcome<std::pair<error_code, tcp::resolver::results_type>>>();
-  auto resolvedFuture = resolved->promise.get_future();
-  resolver->async_resolve(url.Host(), std::to_string(url.Port()), tcp::resolver::numeric_service,
-                          [resolver, resolved](error_code error, tcp::resolver::results_type results) {
-                            resolved->Set({error, std::move(results)});
-                          });
-  auto [resolveError, endpoints] =
-      Await(resolvedFuture, deadline, [&] { net::post(strand, [resolver] { resolver->cancel(); }); }, late);
-  if (resolveError || endpoints.empty()) {
-    throw EndpointNotFoundException("The host of '" + address + "' cannot be resolved: " +
-                                    (resolveError ? resolveError.message() : "it has no address") + ".");
+  std::vector<tcp::endpoint> endpoints;
+  error_code notLiteral;
+  const auto literal = net::ip::make_address(url.Host(), notLiteral);
+  if (!notLiteral) {
+    endpoints.emplace_back(literal, url.Port());
+  } else {
+    auto resolver = std::make_shared<tcp::resolver>(strand);
+    auto resolved = std::make_shared<Outcome<std::pair<error_code, tcp::resolver::results_type>>>();
+    auto resolvedFuture = resolved->promise.get_future();
+    resolver->async_resolve(url.Host(), std::to_string(url.Port()), tcp::resolver::numeric_service,
+                            [resolver, resolved](error_code error, tcp::resolver::results_type results) {
+                              resolved->Set({error, std::move(results)});
+                            });
+    auto [resolveError, results] =
+        Await(resolvedFuture, deadline, [&] { net::post(strand, [resolver] { resolver->cancel(); }); }, late);
+    if (resolveError || results.empty()) {
+      throw EndpointNotFoundException("The host of '" + address + "' cannot be resolved: " +
+                                      (resolveError ? resolveError.message() : "it has no address") + ".");
+    }
+    for (const auto& entry : results) endpoints.push_back(entry.endpoint());
   }
 
-  auto socket = std::make_shared<tcp::socket>(strand);
-  auto connected = std::make_shared<Outcome<error_code>>();
-  auto connectedFuture = connected->promise.get_future();
-  net::async_connect(*socket, endpoints,
-                     [socket, connected](error_code error, const tcp::endpoint&) { connected->Set(error); });
-  const error_code connectError = Await(
-      connectedFuture, deadline,
-      [&] {
-        net::post(strand, [socket] {
-          error_code ignored;
-          socket->close(ignored);
-        });
-      },
-      late);
+  tcp::socket socket(strand);
+  const error_code connectError = ConnectWithin(socket, endpoints, deadline);
+  if (connectError == net::error::timed_out) throw TimeoutException(late);
   if (connectError) {
     throw EndpointNotFoundException("Could not connect to '" + address + "': " + connectError.message() + ".");
   }
 
-  auto session = std::make_shared<TcpSession>(strand, std::move(*socket), TcpSession::Role::Initiator, binding, events);
+  auto session = std::make_shared<TcpSession>(strand, std::move(socket), TcpSession::Role::Initiator, binding, events);
   session->SetVia(address);
   auto preamble = std::make_shared<ClientPreamble>();
   preamble->session = session;
@@ -234,7 +283,10 @@ std::shared_ptr<IDuplexSessionChannel> TcpSessionConnector::Connect(const Bindin
   preamble->host = url.Host();
   preamble->outcome = std::make_shared<Outcome<std::exception_ptr>>();
   auto openedFuture = preamble->outcome->promise.get_future();
-  net::dispatch(strand, [preamble] { preamble->Start(); });
+  // The preamble goes out from here, while the strand begins to read the
+  // answer.
+  session->WriteFromAnyThread(preamble->Records());
+  net::dispatch(strand, [preamble] { preamble->Read(); });
   const std::exception_ptr failure = Await(openedFuture, deadline, [&] { session->Abort(); }, late);
   if (failure) std::rethrow_exception(failure);
   return session;

@@ -7,7 +7,8 @@
 //   session->Send(request);          // the receiver gets what the service sends
 //   session->Close(std::chrono::seconds(5));
 //
-// Connect resolves the host, connects, sends the preamble (Version 1.0,
+// Connect resolves the host (not an address literal), connects and sends
+// the preamble on the calling thread (Version 1.0,
 // Mode Duplex, the address as the Via, Known Encoding 0x08), with
 // Transport security asks for the "application/ssl-tls" upgrade and makes
 // a TLS client handshake (the server's certificate verified against
@@ -15,8 +16,9 @@
 // certificate presented when one is set; DangerousAcceptAnyServerCertificate
 // skips the check and reports a Warning), sends Preamble End and waits for
 // the Preamble Ack. Then each message the service sends is decoded and
-// handed to `receiver` on the transport's threads, one at a time; a
-// service that vanishes ends the session with OnClosed(CommunicationException).
+// handed to `receiver` on the session's transport thread (one of two for
+// the process; a session stays on one), one at a time; a service that
+// vanishes ends the session with OnClosed(CommunicationException).
 #pragma once
 
 #include "valdra/ToolkitExport.h"

@@ -1,5 +1,7 @@
 #include "valdra/platform/servicemodel/channels/tcp/internal/TcpClientContext.h"
 
+#include <array>
+#include <atomic>
 #include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -9,8 +11,14 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 namespace {
 
 struct Running {
-  boost::asio::io_context context{static_cast<int>(TcpClientContext::Threads)};
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{context.get_executor()};
+  struct Context {
+    // One thread runs it: the hint lets Asio drop the locking that several
+    // threads on one context would need.
+    boost::asio::io_context context{1};
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{context.get_executor()};
+  };
+  std::array<Context, TcpClientContext::Threads> contexts;
+  std::atomic<unsigned> next{0};
 };
 
 }  // namespace
@@ -21,10 +29,10 @@ boost::asio::io_context& TcpClientContext::Get() {
   // be safe.
   static Running* const running = [] {
     auto* started = new Running;
-    for (unsigned i = 0; i < Threads; ++i) std::thread([started] { started->context.run(); }).detach();
+    for (auto& each : started->contexts) std::thread([&each] { each.context.run(); }).detach();
     return started;
   }();
-  return running->context;
+  return running->contexts[running->next.fetch_add(1, std::memory_order_relaxed) % Threads].context;
 }
 
 }  // namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal

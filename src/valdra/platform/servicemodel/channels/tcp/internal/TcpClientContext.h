@@ -1,7 +1,11 @@
 // TcpClientContext: the threads that run the client side's net.tcp
-// sessions (TcpSessionConnector): one io_context for the process, started
-// on first use with two threads, and never stopped, so that a session may
-// outlive whatever made it and end on its own thread without joining one.
+// sessions (TcpSessionConnector): two for the process, each running an
+// io_context of its own, started on first use and never stopped, so that a
+// session may outlive whatever made it and end on its own thread without
+// joining one. Each new session goes to the next context in turn and stays
+// there: its reads and writes never change thread (on one context shared
+// by both threads, each step of a call could wake the other thread; see
+// IoContextPool).
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -14,7 +18,7 @@ class TcpClientContext {
 
   static constexpr unsigned Threads = 2;
 
-  // Get: the context, its threads running.
+  // Get: the context for a new session, round robin; its thread running.
   static boost::asio::io_context& Get();
 };
 

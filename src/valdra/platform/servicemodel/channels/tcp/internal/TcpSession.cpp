@@ -1,5 +1,7 @@
 #include "valdra/platform/servicemodel/channels/tcp/internal/TcpSession.h"
 
+#include <sys/socket.h>
+
 #include <utility>
 
 #include <boost/asio/post.hpp>
@@ -211,30 +213,92 @@ void TcpSession::Write(std::string bytes, Completion done) {
     if (done) done(net::error::operation_aborted);
     return;
   }
-  writes_.emplace_back(std::move(bytes), std::move(done));
-  if (!writing_) WriteNext();
+  (void)Enqueue(std::move(bytes), std::move(done), false);
+}
+
+// Enqueue: `bytes` after what is queued, or written at once (`now`, see
+// WriteNow); the strand writes the queue. Any thread. True when `bytes`
+// went out whole at once (`done` is then not called).
+bool TcpSession::Enqueue(std::string bytes, Completion done, bool now) {
+  bool start = false;
+  bool aborted = false;
+  {
+    std::lock_guard lock(writeMutex_);
+    // Finish empties the queue under this lock after setting finished_:
+    // nothing queued later would ever be written or completed.
+    if (finished_) {
+      aborted = true;
+    } else {
+      if (now && WriteNow(bytes)) return true;
+      writes_.emplace_back(std::move(bytes), std::move(done));
+      start = !writing_;
+      writing_ = true;
+    }
+  }
+  if (aborted) {
+    if (done) done(net::error::operation_aborted);
+    return false;
+  }
+  if (!start) return false;
+  if (OnStrand()) {
+    WriteNext();
+  } else {
+    net::post(strand_, [self = shared_from_this()] { self->WriteNext(); });
+  }
+  return false;
+}
+
+// WriteNow: with writeMutex_ held, writes `bytes` on the caller's thread
+// when nothing is queued or in flight and the socket takes them without
+// blocking; what it does not take stays in `bytes`, for the queue. True
+// when all went out. An error is left to the queued write, which reports
+// it and ends the session as any failed write does.
+bool TcpSession::WriteNow(std::string& bytes) {
+  if (!plain_ || writing_ || !writes_.empty() || !socket_.is_open()) return false;
+  const ssize_t sent = ::send(socket_.native_handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent <= 0) return false;
+  bytes.erase(0, static_cast<std::size_t>(sent));
+  return bytes.empty();
 }
 
 void TcpSession::WriteNext() {
-  if (writes_.empty() || finished_) return;
-  writing_ = true;
-  stream_->Write(net::buffer(writes_.front().first), [self = shared_from_this()](error_code error, std::size_t) {
-    self->writing_ = false;
-    if (self->writes_.empty()) return;  // finished meanwhile: the completions have run
-    Completion done = std::move(self->writes_.front().second);
-    self->writes_.pop_front();
-    if (done) done(error);
-    if (error) {
-      if (!self->finished_) {
-        self->events_->Report(TransportEventLevel::Warning,
-                              "Session " + self->Describe() + ": writing failed: " + error.message());
-        self->Finish(std::make_exception_ptr(
-            CommunicationException("The connection broke while a record was written (" + error.message() + ").")));
-      }
+  net::const_buffer buffer;
+  {
+    std::lock_guard lock(writeMutex_);
+    if (writes_.empty() || finished_) {
+      writing_ = false;
       return;
     }
-    self->WriteNext();
-  });
+    // The front stays put while it is written: the deque's elements do not
+    // move as others are queued behind it.
+    buffer = net::buffer(writes_.front().first);
+  }
+  stream_->Write(buffer, [self = shared_from_this()](error_code error, std::size_t) { self->OnWritten(error); });
+}
+
+void TcpSession::OnWritten(error_code error) {
+  Completion done;
+  {
+    std::lock_guard lock(writeMutex_);
+    if (writes_.empty()) {  // finished meanwhile: the completions have run
+      writing_ = false;
+      return;
+    }
+    done = std::move(writes_.front().second);
+    writes_.pop_front();
+  }
+  if (done) done(error);
+  if (error) {
+    if (!finished_) {
+      events_->Report(TransportEventLevel::Warning, "Session " + Describe() + ": writing failed: " + error.message());
+      Finish(std::make_exception_ptr(
+          CommunicationException("The connection broke while a record was written (" + error.message() + ").")));
+    }
+    std::lock_guard lock(writeMutex_);
+    writing_ = false;
+    return;
+  }
+  WriteNext();
 }
 
 void TcpSession::UpgradeToTls(std::shared_ptr<net::ssl::context> context, TlsRole role,
@@ -244,6 +308,7 @@ void TcpSession::UpgradeToTls(std::shared_ptr<net::ssl::context> context, TlsRol
     return;
   }
   tls_ = context;
+  plain_ = false;
   TlsHandshake(socket_, *context, role, prepare,
                [self = shared_from_this(), done = std::move(done)](error_code error, const std::string& reason,
                                                                    std::unique_ptr<TcpByteStream> secured) {
@@ -330,6 +395,7 @@ void TcpSession::Drain() {
 }
 
 void TcpSession::CloseSocket() noexcept {
+  std::lock_guard lock(writeMutex_);
   error_code ignored;
   socket_.shutdown(tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
@@ -345,8 +411,11 @@ void TcpSession::Finish(std::exception_ptr error) noexcept {
   timer_.cancel();
   CloseSocket();
   state_ = error ? CommunicationState::Faulted : CommunicationState::Closed;
-  auto pending = std::move(writes_);
-  writes_.clear();
+  std::deque<std::pair<std::string, Completion>> pending;
+  {
+    std::lock_guard lock(writeMutex_);
+    pending.swap(writes_);
+  }
   for (auto& [bytes, done] : pending) {
     if (done) done(net::error::operation_aborted);
   }
@@ -382,17 +451,19 @@ void TcpSession::Send(const Message& message) {
     }
     std::string record;
     FramingEncoder::SizedEnvelope(record, codec_.Encode(message));
-    // Posted under the lock: the strand runs them in the order encoded.
-    net::post(strand_, [self = shared_from_this(), record = std::move(record), written]() mutable {
-      self->Write(std::move(record), [self, written](error_code error) {
-        {
-          std::lock_guard lock(self->finishMutex_);
-          written->ready = true;
-          written->error = error;
-        }
-        self->finishedSignal_.notify_all();
-      });
-    });
+    // Written or queued under the lock: records go out in the order encoded.
+    const bool sent = Enqueue(
+        std::move(record),
+        [self = shared_from_this(), written](error_code error) {
+          {
+            std::lock_guard lock(self->finishMutex_);
+            written->ready = true;
+            written->error = error;
+          }
+          self->finishedSignal_.notify_all();
+        },
+        true);
+    if (sent) return;
   }
   if (OnStrand()) return;
   std::unique_lock lock(finishMutex_);

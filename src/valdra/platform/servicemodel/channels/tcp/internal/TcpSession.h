@@ -85,6 +85,9 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   void ReadRecord(RecordHandler handler);
   // Write: `bytes` after what is queued before them.
   void Write(std::string bytes, Completion done);
+  // WriteFromAnyThread: as Write without a completion, from any thread;
+  // written on the caller's thread when the socket takes them at once.
+  void WriteFromAnyThread(std::string bytes) { (void)Enqueue(std::move(bytes), nullptr, true); }
   // UpgradeToTls: the TLS handshake over the connection; from then on
   // records travel over TLS. `prepare` sets up the SSL object first (a
   // client's SNI and host check). Octets of the peer already read past the
@@ -109,8 +112,11 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   std::string Describe() const;
 
   // --- IDuplexSessionChannel.
-  // Send on the session's own strand (from OnMessage) queues the message
-  // and returns without waiting for the write.
+  // Send writes the record at once on the caller's thread when nothing is
+  // queued before it and the socket takes it whole without blocking (plain
+  // connections: an SSL object is the strand's alone); otherwise it queues
+  // it on the strand and waits for the write, except on the session's own
+  // strand (from OnMessage), where it returns without waiting.
   void Send(const Message& message) override;
   void Close(std::chrono::milliseconds timeout) noexcept override;
   void Abort() noexcept override;
@@ -127,6 +133,9 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   void ReadNextMessage();
   void OnRecord(std::optional<FramingRecord> record, std::exception_ptr error);
   void WriteNext();
+  void OnWritten(boost::system::error_code error);
+  bool Enqueue(std::string bytes, Completion done, bool now);
+  bool WriteNow(std::string& bytes);
   void BeginClose();
   void Linger(std::exception_ptr error);
   void Drain();
@@ -156,9 +165,14 @@ class TcpSession final : public IDuplexSessionChannel, public std::enable_shared
   bool lingering_ = false;  // failed: reading only to drop what comes
   std::exception_ptr lingerError_;
 
-  // Writing, on the strand: one write at a time, in order.
+  // Writing: one write at a time, in order, under writeMutex_: the queue
+  // is written on the strand; a Send finding it empty and idle writes on
+  // its own thread (TryWriteNow). The socket is closed under the same lock,
+  // so that such a write never reaches a descriptor reused meanwhile.
+  std::mutex writeMutex_;
   std::deque<std::pair<std::string, Completion>> writes_;
-  bool writing_ = false;
+  bool writing_ = false;             // a write of the queue's front is in flight, or posted
+  std::atomic<bool> plain_{true};    // no TLS: the socket may be written from any thread
 
   // The deadline of the preamble, then of each wait for a message.
   boost::asio::steady_timer timer_;
