@@ -32,10 +32,29 @@ DataContractBuilder& DataContractBuilder::AddElement(std::string memberName, std
 
 DataContractBuilder& DataContractBuilder::Add(DataContractElement member) {
   ClassMembers& members = classes_.back();
-  const auto [name, added] = members.Names.insert(member.LocalName());
-  if (!added) {
+  // A class of few members is checked by a scan of them, which costs less
+  // than hashing and a node per name; the set takes over past that.
+  constexpr std::size_t ScannedMembers = 16;
+  const auto duplicate = [&] {
     throw ArgumentException("The class already has a member named \"" + member.LocalName() + "\".", "memberName");
+  };
+  if (members.Members.size() < ScannedMembers) {
+    for (const DataContractElement& existing : members.Members) {
+      if (existing.LocalName() == member.LocalName()) duplicate();
+    }
+    members.Members.push_back(std::move(member));
+    return *this;
   }
+  if (members.Names.empty()) {
+    try {
+      for (const DataContractElement& existing : members.Members) members.Names.insert(existing.LocalName());
+    } catch (...) {
+      members.Names.clear();  // a partial set would miss duplicates
+      throw;
+    }
+  }
+  const auto [name, added] = members.Names.insert(member.LocalName());
+  if (!added) duplicate();
   try {
     members.Members.push_back(std::move(member));
   } catch (...) {
