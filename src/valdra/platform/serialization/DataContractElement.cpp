@@ -204,6 +204,15 @@ DataContractElement DataContractElement::Renamed(std::string localName, std::str
   return std::move(*this);
 }
 
+DataContractElement DataContractElement::RenamedInto(std::string localName, std::shared_ptr<const std::string>& shared,
+                                                     const std::string& ns) && {
+  CheckName(localName, "localName");
+  if (!shared) shared = CheckedNamespace(ns, "ns");
+  namespace_ = shared;
+  localName_ = std::move(localName);
+  return std::move(*this);
+}
+
 const DataContractElement* DataContractElement::FindChild(std::string_view localName,
                                                           std::string_view ns) const noexcept {
   for (const DataContractElement& child : children_) {

@@ -1,5 +1,6 @@
 #include "valdra/platform/serialization/internal/XmlText.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -184,7 +185,29 @@ bool XmlText::IsXmlChar(char32_t c) noexcept {
 bool XmlText::IsNcName(std::string_view name) noexcept {
   if (name.empty()) return false;
   std::size_t index = 0;
-  bool first = true;
+  // The usual name, all ASCII letters, digits, '_', '-' and '.', is checked
+  // by table before the general loop (which takes over at the first other
+  // byte, as the first byte's rules are the same in both).
+  static constexpr auto ascii = [] {
+    std::array<unsigned char, 128> table{};
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = 3;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = 3;
+    table['_'] = 3;
+    for (int c = '0'; c <= '9'; ++c) table[c] = 2;
+    table['-'] = 2;
+    table['.'] = 2;
+    return table;
+  }();
+  const auto asciiClass = [&](std::size_t at) {
+    const unsigned char byte = static_cast<unsigned char>(name[at]);
+    return byte < 0x80 ? ascii[byte] : 0;
+  };
+  if ((asciiClass(0) & 1) != 0) {
+    index = 1;
+    while (index < name.size() && (asciiClass(index) & 2) != 0) ++index;
+    if (index == name.size()) return true;
+  }
+  bool first = index == 0;
   while (index < name.size()) {
     const unsigned char byte = static_cast<unsigned char>(name[index]);
     if (byte < 0x80) {
