@@ -434,7 +434,7 @@ class TreeWriter {
       frames_.pop_back();
       return Deliver(std::move(done));
     }
-    while (top.classIndex < top.classes->size()) {
+    while (top.classes != nullptr && top.classIndex < top.classes->size()) {
       if (!top.membersLoaded) {
         const Type& contractClass = *(*top.classes)[top.classIndex];
         top.builder->BeginClass(ContractNamespace(contractClass));
@@ -682,7 +682,7 @@ class TreeReader {
       frames_.pop_back();
       return Deliver(std::move(made));
     }
-    while (top.classIndex < top.classes->size()) {
+    while (top.classes != nullptr && top.classIndex < top.classes->size()) {
       if (!top.membersLoaded) {
         top.classNs = &ContractNamespace(*(*top.classes)[top.classIndex]);
         top.members = &OwnDataMembers(*(*top.classes)[top.classIndex]);
