@@ -233,7 +233,7 @@ TEST(DataContractElementTest, ReaderKeepsLeafWhiteSpaceAndFollowsEndOfLineRules)
 }
 
 TEST(DataContractElementTest, RejectsNamesThatAreNotXmlNames) {
-  for (const std::string name : {"", "a:b", "1a", "a b", "-a", "a\xC3", "ab:", "abc/", "a\x80b", ".a"}) {
+  for (const std::string name : {"", "a:b", "1a", "a b", "-a", "a\xC3", "ab:", "abc/", "a\x80" "b", ".a"}) {
     EXPECT_THROW(DataContractElement(name, "urn:x"), ArgumentException) << name;
   }
   for (const std::string name : {"caf\xC3\xA9.Name_1-2", "_", "a.", "A-1", "\xC3\xA9t\xC3\xA9"}) {
