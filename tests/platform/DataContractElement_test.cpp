@@ -233,10 +233,16 @@ TEST(DataContractElementTest, ReaderKeepsLeafWhiteSpaceAndFollowsEndOfLineRules)
 }
 
 TEST(DataContractElementTest, RejectsNamesThatAreNotXmlNames) {
-  for (const std::string name : {"", "a:b", "1a", "a b", "-a", "a\xC3"}) {
+  for (const std::string name : {"", "a:b", "1a", "a b", "-a", "a\xC3", "ab:", "abc/", "a\x80" "b", ".a"}) {
     EXPECT_THROW(DataContractElement(name, "urn:x"), ArgumentException) << name;
   }
-  EXPECT_NO_THROW(DataContractElement("caf\xC3\xA9.Name_1-2", "urn:x"));
+  for (const std::string name : {"caf\xC3\xA9.Name_1-2", "_", "a.", "A-1", "\xC3\xA9t\xC3\xA9"}) {
+    EXPECT_NO_THROW(DataContractElement(name, "urn:x")) << name;
+  }
+  // A namespace is checked whenever it is new to the element, also after
+  // the same text was refused before and when renaming.
+  EXPECT_THROW(DataContractElement("a", "urn:\x01"), ArgumentException);
+  EXPECT_THROW(DataContractElement("b", "urn:x").Renamed("b", "urn:\x01"), ArgumentException);
   EXPECT_THROW(DataContractElement("a", "urn:\x01"), ArgumentException);
   EXPECT_THROW(DataContractElement("a", "urn:\xFF"), ArgumentException);
   DataContractElement element("a", "urn:x");

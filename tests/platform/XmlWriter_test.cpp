@@ -73,6 +73,49 @@ TEST(XmlWriterTest, TextAndAttributesReadBackAsGiven) {
   EXPECT_EQ(std::string(document.child("root").text().get()), text);
 }
 
+// Plain runs are copied eight bytes at a time: each byte that needs a
+// reference (or a replacement) is found wherever it stands in a run, at
+// every offset from a word's start, in text and in attribute values.
+TEST(XmlWriterTest, EscapesEachByteWhereverItStandsInARun) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    const char* inText;
+    const char* inAttribute;
+  };
+  const Case cases[] = {
+      {"ampersand", "&", "&amp;", "&amp;"},
+      {"less-than", "<", "&lt;", "&lt;"},
+      {"greater-than", ">", "&gt;", "&gt;"},
+      {"quote", "\"", "\"", "&quot;"},
+      {"carriage return", "\r", "&#xD;", "&#xD;"},
+      {"line feed", "\n", "\n", "&#xA;"},
+      {"tab", "\t", "\t", "&#x9;"},
+      {"control character", "\x01", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"invalid UTF-8", "\x80", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"two-byte character", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},
+      {"apostrophe stands", "'", "'", "'"},
+      {"DEL stands", "\x7F", "\x7F", "\x7F"},
+  };
+  const std::string run(19, 'a');
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at <= run.size(); ++at) {
+      const std::string raw = run.substr(0, at) + c.raw + run.substr(at);
+      std::string text;
+      XmlWriter textWriter(text);
+      textWriter.Element("e", raw);
+      EXPECT_EQ(text, "<e>" + run.substr(0, at) + c.inText + run.substr(at) + "</e>") << c.name << " at " << at;
+      std::string attribute;
+      XmlWriter attributeWriter(attribute);
+      attributeWriter.StartElement("e");
+      attributeWriter.Attribute("v", raw);
+      attributeWriter.EndElement();
+      EXPECT_EQ(attribute, "<e v=\"" + run.substr(0, at) + c.inAttribute + run.substr(at) + "\"/>")
+          << c.name << " at " << at;
+    }
+  }
+}
+
 // The indented form is pugixml's, as the WSDL has always been published.
 TEST(XmlWriterTest, IndentsAsPugixmlDoes) {
   const auto write = [](XmlWriter& xml) {

@@ -1,5 +1,8 @@
 #include "valdra/platform/Exception.h"
 
+#include <tuple>
+#include <unordered_map>
+
 #include "valdra/platform/FunctionSignature.h"
 #include "valdra/platform/internal/ActivationScope.h"
 #include "valdra/platform/internal/LinkRelease.h"
@@ -30,8 +33,10 @@ std::shared_ptr<const Exception> Exception::CaptureCurrent() {
   return nullptr;
 }
 
-std::optional<std::string> Exception::FormatStackTrace(const SourceLocation& location) {
-  if (!location.IsKnown()) return std::nullopt;
+namespace {
+
+// The text of one raising site: "   at Scope::Name(parameters) in file:line N".
+std::string FormatSite(const SourceLocation& location) {
   const FunctionSignature signature = FunctionSignature::Parse(location.FunctionName());
   std::string text = "   at ";
   const std::string scope = signature.DottedScope();
@@ -43,5 +48,59 @@ std::optional<std::string> Exception::FormatStackTrace(const SourceLocation& loc
   text += ":line " + std::to_string(location.Line());
   return text;
 }
+
+// The stack-trace texts of the sites this thread raised at, so that a site
+// that raises again (a service's fault, call after call) does not parse its
+// function's signature again. Keyed by the location's pointers; the names
+// are kept and compared as well, as a pointer may be reused by another
+// text once a shared library is unloaded. Bounded: a thread that raises at
+// very many sites starts over.
+class RaisingSiteTexts {
+ public:
+  const std::string* Find(const SourceLocation& location) const {
+    const auto found = texts_.find(Key(location));
+    if (found == texts_.end()) return nullptr;
+    const Entry& entry = found->second;
+    if (entry.function != location.FunctionName() || entry.file != location.FileName()) return nullptr;
+    return &entry.text;
+  }
+
+  void Add(const SourceLocation& location, const std::string& text) {
+    if (texts_.size() >= MaxSites) texts_.clear();
+    texts_.insert_or_assign(Key(location), Entry{location.FunctionName(), location.FileName(), text});
+  }
+
+ private:
+  static constexpr std::size_t MaxSites = 1024;
+  using SiteKey = std::tuple<const char*, const char*, std::uint_least32_t>;
+  struct KeyHash {
+    std::size_t operator()(const SiteKey& key) const noexcept {
+      const std::size_t a = std::hash<const void*>()(std::get<0>(key));
+      const std::size_t b = std::hash<const void*>()(std::get<1>(key));
+      return a ^ (b * 31) ^ (static_cast<std::size_t>(std::get<2>(key)) << 1);
+    }
+  };
+  struct Entry {
+    std::string function;
+    std::string file;
+    std::string text;
+  };
+  static SiteKey Key(const SourceLocation& location) noexcept {
+    return {location.FunctionName(), location.FileName(), location.Line()};
+  }
+  std::unordered_map<SiteKey, Entry, KeyHash> texts_;
+};
+
+}  // namespace
+
+std::optional<std::string> Exception::FormatStackTrace(const SourceLocation& location) {
+  if (!location.IsKnown()) return std::nullopt;
+  thread_local RaisingSiteTexts known;
+  if (const std::string* text = known.Find(location)) return *text;
+  std::string text = FormatSite(location);
+  known.Add(location, text);
+  return text;
+}
+
 
 }  // namespace Valdra::Common::Toolkit::Platform

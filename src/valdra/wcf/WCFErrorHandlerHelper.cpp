@@ -131,8 +131,8 @@ std::string WCFErrorHandlerHelper::GetOperationName(const Exception& error) {
   const std::string& text = error.StackTrace() ? *error.StackTrace() : std::string();
   const std::size_t position = text.find(OperationNameMarker);
   if (position == std::string::npos || position == 0) return {};
-  const std::string rest = text.substr(std::min(text.size(), position + OperationNameSkip.size()));
-  return rest.substr(0, rest.find('('));
+  const std::string_view rest = std::string_view(text).substr(std::min(text.size(), position + OperationNameSkip.size()));
+  return std::string(rest.substr(0, rest.find('(')));
 }
 
 WCFErrorHandlerHelper::FaultContracts WCFErrorHandlerHelper::GetFaultContracts(const MethodInfo& method) {

@@ -46,28 +46,31 @@ MethodInfo::MethodInfo(std::string name, const Type& declaringType, const Type* 
 MethodInfo::~MethodInfo() = default;
 
 Object MethodInfo::Invoke(const Object& target, std::span<const Object> arguments) const {
-  const std::string name = declaringType_->FullName() + "." + Name();
+  // The name is made for an error only: a call that goes through has no
+  // use for it, and the frame then holds nothing for an exception of the
+  // method's own to clean up on its way out.
+  const auto name = [this] { return declaringType_->FullName() + "." + Name(); };
   if (invoker_ == nullptr) {
     throw InvalidOperationException(
-        "The method '" + name + "' was declared without its function and cannot be invoked.", nullptr,
+        "The method '" + name() + "' was declared without its function and cannot be invoked.", nullptr,
         SourceLocation::Unknown());
   }
   bool fits = arguments.size() == parameters_.size();
   for (std::size_t i = 0; fits && i < arguments.size(); ++i)
     fits = internal::ArgumentFits(parameters_[i], arguments[i]);
   if (!fits) {
-    throw ArgumentException("The method '" + name + "' does not take (" + internal::ArgumentList(arguments) + ").",
+    throw ArgumentException("The method '" + name() + "' does not take (" + internal::ArgumentList(arguments) + ").",
                             "arguments", SourceLocation::Unknown());
   }
   void* object = nullptr;
   if (!isStatic_) {
     if (target.IsNull()) {
-      throw ArgumentNullException("target", "The method '" + name + "' is an instance method and needs an object.",
+      throw ArgumentNullException("target", "The method '" + name() + "' is an instance method and needs an object.",
                                   SourceLocation::Unknown());
     }
     object = target.AddressAs(*declaringType_);
     if (object == nullptr) {
-      throw ArgumentException("An object of type '" + target.GetType().FullName() + "' has no method '" + name + "'.",
+      throw ArgumentException("An object of type '" + target.GetType().FullName() + "' has no method '" + name() + "'.",
                               "target", SourceLocation::Unknown());
     }
   }

@@ -24,6 +24,7 @@
 
 #include "valdra/ToolkitExport.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -63,6 +64,8 @@ class VALDRA_TOOLKIT_EXPORT DataContractBuilder {
     std::vector<DataContractElement> Members;
     // The members' names, for the duplicate check of a class with many.
     std::unordered_set<std::string> Names;
+    // Namespace, checked and shared by the members, once the first is added.
+    std::shared_ptr<const std::string> SharedNamespace;
   };
 
   DataContractBuilder& Add(DataContractElement member);

@@ -1,5 +1,6 @@
 #include "valdra/platform/serialization/DataContractElement.h"
 
+#include <array>
 #include <boost/container/small_vector.hpp>
 #include <utility>
 
@@ -40,16 +41,49 @@ bool HasNoContent(const DataContractElement& element) {
 DataContractElement::DataContractElement(std::string localName, std::string ns)
     : DataContractElement(std::move(localName), std::move(ns), ContentKind::Elements) {}
 
-static std::shared_ptr<const std::string> SharedNamespace(std::string ns) {
+namespace {
+
+// RecentNamespaces: the namespaces this thread gave elements last, checked
+// and shared. The elements of a tree and of the trees made call after call
+// use a handful of namespaces; one found here is neither checked nor
+// allocated again.
+class RecentNamespaces {
+ public:
+  const std::shared_ptr<const std::string>* Find(const std::string& ns) const noexcept {
+    for (const auto& kept : kept_) {
+      if (kept != nullptr && *kept == ns) return &kept;
+    }
+    return nullptr;
+  }
+  const std::shared_ptr<const std::string>& Keep(std::shared_ptr<const std::string> ns) noexcept {
+    std::shared_ptr<const std::string>& slot = kept_[next_];
+    next_ = (next_ + 1) % kept_.size();
+    slot = std::move(ns);
+    return slot;
+  }
+
+ private:
+  std::array<std::shared_ptr<const std::string>, 8> kept_;
+  std::size_t next_ = 0;
+};
+
+// The shared, checked namespace string of an element (ArgumentException
+// naming `paramName` for one that is not valid UTF-8 XML text).
+std::shared_ptr<const std::string> CheckedNamespace(std::string ns, const char* paramName) {
   static const auto none = std::make_shared<const std::string>();
-  return ns.empty() ? none : std::make_shared<const std::string>(std::move(ns));
+  if (ns.empty()) return none;
+  thread_local RecentNamespaces recent;
+  if (const auto* kept = recent.Find(ns)) return *kept;
+  CheckNamespace(ns, paramName);
+  return recent.Keep(std::make_shared<const std::string>(std::move(ns)));
 }
+
+}  // namespace
 
 DataContractElement::DataContractElement(std::string localName, std::string ns, ContentKind kind)
     : localName_(std::move(localName)), kind_(kind) {
   CheckName(localName_, "localName");
-  CheckNamespace(ns, "ns");
-  namespace_ = SharedNamespace(std::move(ns));
+  namespace_ = CheckedNamespace(std::move(ns), "ns");
 }
 
 const std::optional<XmlQualifiedName>& DataContractElement::NoXsiType() noexcept {
@@ -164,9 +198,18 @@ DataContractElement DataContractElement::Renamed(std::string localName, std::str
 
 DataContractElement DataContractElement::Renamed(std::string localName, std::string ns) && {
   CheckName(localName, "localName");
-  CheckNamespace(ns, "ns");
+  // The element's own namespace was checked when it was given.
+  if (ns != *namespace_) namespace_ = CheckedNamespace(std::move(ns), "ns");
   localName_ = std::move(localName);
-  if (ns != *namespace_) namespace_ = SharedNamespace(std::move(ns));
+  return std::move(*this);
+}
+
+DataContractElement DataContractElement::RenamedInto(std::string localName, std::shared_ptr<const std::string>& shared,
+                                                     const std::string& ns) && {
+  CheckName(localName, "localName");
+  if (!shared) shared = CheckedNamespace(ns, "ns");
+  namespace_ = shared;
+  localName_ = std::move(localName);
   return std::move(*this);
 }
 

@@ -45,6 +45,7 @@ namespace Valdra::Common::Toolkit::Platform::Serialization {
 namespace internal {
 class DataContractXml;
 }  // namespace internal
+class DataContractBuilder;
 
 class VALDRA_TOOLKIT_EXPORT DataContractElement {
  public:
@@ -133,6 +134,12 @@ class VALDRA_TOOLKIT_EXPORT DataContractElement {
 
  private:
   friend class internal::DataContractXml;
+  friend class DataContractBuilder;
+
+  // RenamedInto: Renamed for a builder that names many members in one
+  // namespace: `ns` is checked and shared into `shared` with the first.
+  DataContractElement RenamedInto(std::string localName, std::shared_ptr<const std::string>& shared,
+                                  const std::string& ns) &&;
 
   DataContractElement(std::string localName, std::string ns, ContentKind kind);
   // For the reader, which has checked the name already and shares one

@@ -42,7 +42,7 @@ bool IsExceptionType(const Type& type) {
 }
 
 // The contract classes of a type's hierarchy, the most basic first.
-std::vector<const Type*> ContractClasses(const Type& type) {
+std::vector<const Type*> FindContractClasses(const Type& type) {
   std::vector<const Type*> classes;
   for (const Type* current = &type; current != nullptr; current = current->BaseType()) {
     if (DataContractSerializer::IsDataContract(*current)) classes.insert(classes.begin(), current);
@@ -50,7 +50,7 @@ std::vector<const Type*> ContractClasses(const Type& type) {
   return classes;
 }
 
-std::string ContractNamespace(const Type& type) {
+std::string FindContractNamespace(const Type& type) {
   const auto marks = type.GetCustomAttributes<DataContractAttribute>();
   if (!marks.empty() && marks.front()->Namespace()) return *marks.front()->Namespace();
   return DataContractNames::NamespaceForClrNamespace(type.Namespace());
@@ -62,7 +62,7 @@ struct DataMember {
   std::string name;
 };
 
-std::vector<DataMember> OwnDataMembers(const Type& type) {
+std::vector<DataMember> FindOwnDataMembers(const Type& type) {
   std::vector<DataMember> members;
   for (const PropertyInfo* property : type.GetProperties()) {
     if (&property->DeclaringType() != &type) continue;
@@ -71,6 +71,50 @@ std::vector<DataMember> OwnDataMembers(const Type& type) {
     members.push_back({property, marks.front()->Name().value_or(property->Name())});
   }
   return members;
+}
+
+// ContractPlan: what writing and reading a type's contract asks of the
+// reflection layer (its contract classes, its namespace, the members it
+// declares), looked up once per type and thread rather than at every
+// object: a fault detail or a reply is written call after call. A type's
+// declaration is complete before it is serialised, so all but its name is
+// fixed; a renamed type (its descriptor named before its declaration ran)
+// gets a new plan, and the old one stays, as frames may still point into
+// it.
+struct ContractPlan {
+  const std::string* fullName = nullptr;
+  std::optional<std::vector<const Type*>> classes;
+  std::optional<std::string> ns;
+  std::optional<std::vector<DataMember>> members;
+};
+
+ContractPlan& PlanOf(const Type& type) {
+  thread_local std::unordered_map<const Type*, std::unique_ptr<ContractPlan>> plans;
+  thread_local std::vector<std::unique_ptr<ContractPlan>> retired;
+  std::unique_ptr<ContractPlan>& plan = plans[&type];
+  if (plan != nullptr && plan->fullName == &type.FullName()) return *plan;
+  if (plan != nullptr) retired.push_back(std::move(plan));
+  plan = std::make_unique<ContractPlan>();
+  plan->fullName = &type.FullName();
+  return *plan;
+}
+
+const std::vector<const Type*>& ContractClasses(const Type& type) {
+  ContractPlan& plan = PlanOf(type);
+  if (!plan.classes) plan.classes = FindContractClasses(type);
+  return *plan.classes;
+}
+
+const std::string& ContractNamespace(const Type& type) {
+  ContractPlan& plan = PlanOf(type);
+  if (!plan.ns) plan.ns = FindContractNamespace(type);
+  return *plan.ns;
+}
+
+const std::vector<DataMember>& OwnDataMembers(const Type& type) {
+  ContractPlan& plan = PlanOf(type);
+  if (!plan.members) plan.members = FindOwnDataMembers(type);
+  return *plan.members;
 }
 
 [[noreturn]] void Unsupported(const std::string& what, const Type& type) {
@@ -255,9 +299,9 @@ struct WriteFrame {
   // Object: its builder, its contract classes and the member it is at.
   std::optional<DataContractBuilder> builder;
   std::optional<XmlQualifiedName> xsiType;
-  std::vector<const Type*> classes;
+  const std::vector<const Type*>* classes = nullptr;
   std::size_t classIndex = 0;
-  std::vector<DataMember> members;
+  const std::vector<DataMember>* members = nullptr;
   std::size_t memberIndex = 0;
   bool membersLoaded = false;
   // The member whose element is being written, delivered under its name.
@@ -342,7 +386,7 @@ class TreeWriter {
       frame.ns = std::move(ns);
       frame.value = value;
       frame.xsiType = std::move(xsiType);
-      frame.classes = ContractClasses(type);
+      frame.classes = &ContractClasses(type);
       return;
     }
     if (IsSerializableCollection(type)) {
@@ -390,16 +434,16 @@ class TreeWriter {
       frames_.pop_back();
       return Deliver(std::move(done));
     }
-    while (top.classIndex < top.classes.size()) {
+    while (top.classes != nullptr && top.classIndex < top.classes->size()) {
       if (!top.membersLoaded) {
-        const Type& contractClass = *top.classes[top.classIndex];
+        const Type& contractClass = *(*top.classes)[top.classIndex];
         top.builder->BeginClass(ContractNamespace(contractClass));
-        top.members = OwnDataMembers(contractClass);
+        top.members = &OwnDataMembers(contractClass);
         top.memberIndex = 0;
         top.membersLoaded = true;
       }
-      if (top.memberIndex < top.members.size()) {
-        const DataMember& member = top.members[top.memberIndex++];
+      if (top.memberIndex < top.members->size()) {
+        const DataMember& member = (*top.members)[top.memberIndex++];
         top.pendingMember = member.name;
         return Begin(member.name, "", member.property->GetValue(top.value), member.property->PropertyType(), true);
       }
@@ -464,10 +508,10 @@ struct ReadFrame {
   bool isCollection = false;
   // Object: the object made, its contract classes and the member it is at.
   Object graph;
-  std::vector<const Type*> classes;
+  const std::vector<const Type*>* classes = nullptr;
   std::size_t classIndex = 0;
-  std::string classNs;
-  std::vector<DataMember> members;
+  const std::string* classNs = nullptr;
+  const std::vector<DataMember>* members = nullptr;
   std::size_t memberIndex = 0;
   bool membersLoaded = false;
   // The member whose value is being read, and the class declaring it.
@@ -593,7 +637,7 @@ class TreeReader {
     ReadFrame& frame = frames_.emplace_back();
     frame.element = &element;
     frame.graph = Activator::CreateInstance(type);
-    frame.classes = ContractClasses(type);
+    frame.classes = &ContractClasses(type);
   }
 
   void Step() {
@@ -638,19 +682,19 @@ class TreeReader {
       frames_.pop_back();
       return Deliver(std::move(made));
     }
-    while (top.classIndex < top.classes.size()) {
+    while (top.classes != nullptr && top.classIndex < top.classes->size()) {
       if (!top.membersLoaded) {
-        top.classNs = ContractNamespace(*top.classes[top.classIndex]);
-        top.members = OwnDataMembers(*top.classes[top.classIndex]);
+        top.classNs = &ContractNamespace(*(*top.classes)[top.classIndex]);
+        top.members = &OwnDataMembers(*(*top.classes)[top.classIndex]);
         top.memberIndex = 0;
         top.membersLoaded = true;
       }
-      while (top.memberIndex < top.members.size()) {
-        const DataMember& member = top.members[top.memberIndex++];
-        const DataContractElement* child = FindMemberChild(top, member.name, top.classNs);
+      while (top.memberIndex < top.members->size()) {
+        const DataMember& member = (*top.members)[top.memberIndex++];
+        const DataContractElement* child = FindMemberChild(top, member.name, *top.classNs);
         if (child == nullptr) continue;
         top.pendingMember = &member;
-        top.pendingClass = top.classes[top.classIndex];
+        top.pendingClass = (*top.classes)[top.classIndex];
         return Begin(*child, member.property->PropertyType());
       }
       ++top.classIndex;

@@ -27,8 +27,11 @@ using Serialization::SerializationException;
 
 namespace {
 
+constexpr const char* NotAnExceptionMessage = "An operation threw an object that is not an exception.";
+
 // Runs `handle` with the escaped exception as a Platform::Exception; call
-// it only inside a catch block.
+// it only inside a catch block. (The operation paths catch by type
+// themselves: this rethrows, a second unwind that a fault need not pay.)
 template <class Handle>
 auto WithCurrentException(Handle handle) {
   try {
@@ -38,7 +41,7 @@ auto WithCurrentException(Handle handle) {
   } catch (const std::exception& error) {
     return handle(Exception(error.what(), nullptr, SourceLocation::Unknown()));
   } catch (...) {
-    return handle(Exception("An operation threw an object that is not an exception.", nullptr, SourceLocation::Unknown()));
+    return handle(Exception(NotAnExceptionMessage, nullptr, SourceLocation::Unknown()));
   }
 }
 
@@ -80,9 +83,10 @@ void SetFaultAction(const MessageVersion& version, const OperationDescription& o
   const bool defaultAction =
       fault.Headers().Action().empty() || fault.Headers().Action() == version.DefaultFaultAction();
   if (!fault.IsFault() || !defaultAction || operation.Faults().empty()) return;
-  const MessageFault parts = MessageFault::CreateFault(fault);
+  const std::optional<Serialization::DataContractElement>& detail = fault.Fault()->Detail();
+  if (!detail) return;
   for (const FaultDescription& declared : operation.Faults()) {
-    if (parts.HasDetail() && parts.Detail()->Name() == declared.DetailName) {
+    if (detail->LocalName() == declared.DetailName.Name() && detail->Namespace() == declared.DetailName.Namespace()) {
       fault.Headers().SetAction(declared.Action);
       return;
     }
@@ -115,7 +119,13 @@ ChannelDispatcher::ChannelDispatcher(const ContractDescription& description, std
       endpoint_(listenUri_, *this) {}
 
 const ContractDescription& ChannelDispatcher::Description() const {
-  return description_ != nullptr ? *description_ : ContractDescription::GetContract(*contractType_);
+  if (description_ != nullptr) return *description_;
+  const ContractDescription* own = ownDescription_.load(std::memory_order_acquire);
+  if (own == nullptr) {
+    own = &ContractDescription::GetContract(*contractType_);
+    ownDescription_.store(own, std::memory_order_release);
+  }
+  return *own;
 }
 
 const MethodInfo* ChannelDispatcher::FindOperationOrNull(std::string_view operationName,
@@ -159,14 +169,21 @@ Message ChannelDispatcher::Dispatch(std::string_view operationName, std::span<co
                             "arguments");
   }
   Object result;
+  const auto fault = [&](const Exception& error) {
+    Message message = HandleException(error);
+    if (const OperationDescription* described = Described(Description(), operation)) {
+      SetFaultAction(version_, *described, message);
+    }
+    return message;
+  };
   try {
     result = operation.Invoke(instance_, arguments);
+  } catch (const Exception& error) {
+    return fault(error);
+  } catch (const std::exception& error) {
+    return fault(Exception(error.what(), nullptr, SourceLocation::Unknown()));
   } catch (...) {
-    Message fault = WithCurrentException([this](const Exception& error) { return HandleException(error); });
-    if (const OperationDescription* described = Described(Description(), operation)) {
-      SetFaultAction(version_, *described, fault);
-    }
-    return fault;
+    return fault(Exception(NotAnExceptionMessage, nullptr, SourceLocation::Unknown()));
   }
   return Reply(operation, result);
 }
@@ -266,13 +283,20 @@ Message ChannelDispatcher::Invoke(const OperationDescription& operation, const M
                         "The formatter threw an exception while trying to deserialize the message: " + error.Message(),
                         std::string(InternalServiceFaultNamespace) + "/fault");
   }
+  const auto fault = [&](const Exception& error) {
+    Message message = HandleException(error);
+    SetFaultAction(version_, operation, message);
+    return message;
+  };
   try {
     const Object result = operation.Method().Invoke(instance_, arguments);
     return DataContractOperationFormatter::SerializeReply(version_, operation, result);
+  } catch (const Exception& error) {
+    return fault(error);
+  } catch (const std::exception& error) {
+    return fault(Exception(error.what(), nullptr, SourceLocation::Unknown()));
   } catch (...) {
-    Message fault = WithCurrentException([this](const Exception& error) { return HandleException(error); });
-    SetFaultAction(version_, operation, fault);
-    return fault;
+    return fault(Exception(NotAnExceptionMessage, nullptr, SourceLocation::Unknown()));
   }
 }
 

@@ -29,6 +29,7 @@
 
 #include "valdra/ToolkitExport.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -153,6 +154,9 @@ class VALDRA_TOOLKIT_EXPORT ChannelDispatcher {
 
   const Reflection::Type* contractType_;
   const ContractDescription* description_ = nullptr;  // null: the contract type's own
+  // The contract type's own description once looked up: the shared table
+  // of descriptions is behind a lock that every call would take.
+  mutable std::atomic<const ContractDescription*> ownDescription_{nullptr};
   std::string listenUri_;
   Channels::MessageVersion version_;
   ServiceModel::EndpointDispatcher endpoint_;

@@ -136,15 +136,18 @@ std::vector<Object> DataContractOperationFormatter::DeserializeRequest(const Ope
   std::vector<Object> arguments;
   arguments.reserve(operation.Parameters().size());
   for (const MessagePartDescription& part : operation.Parameters()) {
-    const std::string where = "There was an error while trying to deserialize parameter " + operation.Namespace() +
-                              ":" + part.Name + ". ";
+    // Made for an error only: a parameter that reads has no use for it.
+    const auto where = [&] {
+      return "There was an error while trying to deserialize parameter " + operation.Namespace() + ":" + part.Name +
+             ". ";
+    };
     const DataContractElement* element = body->FindChild(part.Name, operation.Namespace());
     if (element == nullptr) {
       if (part.AcceptsNull) {
         arguments.emplace_back();
         continue;
       }
-      throw SerializationException(where + "The required parameter is missing from the request.");
+      throw SerializationException(where() + "The required parameter is missing from the request.");
     }
     try {
       Object value = DataContractSerializer::ReadValue(*element, *part.PartType);
@@ -153,7 +156,7 @@ std::vector<Object> DataContractOperationFormatter::DeserializeRequest(const Ope
       }
       arguments.push_back(std::move(value));
     } catch (const SerializationException& error) {
-      throw SerializationException(where + error.Message());
+      throw SerializationException(where() + error.Message());
     }
   }
   return arguments;

@@ -1,5 +1,7 @@
 #include "valdra/platform/reflection/internal/TypeRegistry.h"
 
+#include <cstdint>
+
 #include "valdra/platform/reflection/Object.h"
 #include "valdra/platform/reflection/Type.h"
 #include "valdra/platform/reflection/internal/PlatformExceptionTypes.h"
@@ -37,7 +39,39 @@ Type& TypeRegistry::Obtain(const std::type_info& typeInfo, void (*build)(Type&))
   return type;
 }
 
+namespace {
+
+// The descriptors this thread found by typeid last, by the address of the
+// type_info: an object's type is asked for again and again (an exception's,
+// at every fault), and the registry's lock is shared by every thread.
+// Descriptors are never destroyed, so a remembered one stays valid; a
+// type_info at another address for the same type just misses.
+struct TypeInfoMemo {
+  static constexpr std::size_t Slots = 32;
+  struct Entry {
+    const std::type_info* info = nullptr;
+    Type* type = nullptr;
+  };
+  Entry entries[Slots];
+
+  static std::size_t SlotOf(const std::type_info& info) noexcept {
+    return (reinterpret_cast<std::uintptr_t>(&info) >> 4) % Slots;
+  }
+};
+
+thread_local TypeInfoMemo typeInfoMemo;
+
+}  // namespace
+
 Type& TypeRegistry::FromTypeInfo(const std::type_info& typeInfo) {
+  TypeInfoMemo::Entry& memo = typeInfoMemo.entries[TypeInfoMemo::SlotOf(typeInfo)];
+  if (memo.info == &typeInfo) return *memo.type;
+  Type& type = FromTypeInfoLocked(typeInfo);
+  memo = {&typeInfo, &type};
+  return type;
+}
+
+Type& TypeRegistry::FromTypeInfoLocked(const std::type_info& typeInfo) {
   std::lock_guard lock(mutex_);
   const auto found = types_.find(std::type_index(typeInfo));
   if (found != types_.end()) return *found->second;

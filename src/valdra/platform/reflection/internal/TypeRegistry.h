@@ -63,6 +63,7 @@ class VALDRA_TOOLKIT_EXPORT TypeRegistry {
   std::uint64_t Generation() const noexcept { return generation_.load(std::memory_order_acquire); }
 
  private:
+  Type& FromTypeInfoLocked(const std::type_info& typeInfo);
   TypeRegistry() = default;
 
   Type& Create(const std::type_info& typeInfo);

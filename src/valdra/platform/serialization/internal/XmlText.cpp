@@ -1,5 +1,6 @@
 #include "valdra/platform/serialization/internal/XmlText.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -27,10 +28,38 @@ bool IsNameChar(char32_t c) noexcept {
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+// Printable ASCII that stands for itself in text and in attribute values:
+// everything from 0x20 to 0x7F but '"', '&', '<' and '>'.
+constexpr bool IsPlain(unsigned char byte) noexcept {
+  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '&' && byte != '<' && byte != '>';
+}
+
+// Whether the eight bytes at `bytes` are all plain, a word at a time: no
+// high bit, none below 0x20, and none equal to one of the four characters
+// (a byte equal to c is a zero byte of word ^ c).
+bool IsPlainWord(const char* bytes) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t high = 0x8080808080808080ULL;
+  constexpr std::uint64_t below = 0x2020202020202020ULL;
+  if ((word & high) != 0 || (((word | high) - below) & high) != high) return false;
+  const auto hasZeroByte = [](std::uint64_t v) { return ((v - ones) & ~v & high) != 0; };
+  return !hasZeroByte(word ^ (ones * '"')) && !hasZeroByte(word ^ (ones * '&')) && !hasZeroByte(word ^ (ones * '<')) &&
+         !hasZeroByte(word ^ (ones * '>'));
+}
+
 void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
   out.reserve(out.size() + text.size());
   std::size_t index = 0;
   while (index < text.size()) {
+    // Runs of plain bytes, the bulk of what the library writes (names,
+    // namespaces, numbers, messages), go in one append.
+    const std::size_t run = index;
+    while (text.size() - index >= 8 && IsPlainWord(text.data() + index)) index += 8;
+    while (index < text.size() && IsPlain(static_cast<unsigned char>(text[index]))) ++index;
+    if (index != run) out.append(text.data() + run, index - run);
+    if (index == text.size()) break;
     const unsigned char byte = static_cast<unsigned char>(text[index]);
     if (byte >= 0x80) {
       const std::size_t start = index;
@@ -156,7 +185,29 @@ bool XmlText::IsXmlChar(char32_t c) noexcept {
 bool XmlText::IsNcName(std::string_view name) noexcept {
   if (name.empty()) return false;
   std::size_t index = 0;
-  bool first = true;
+  // The usual name, all ASCII letters, digits, '_', '-' and '.', is checked
+  // by table before the general loop (which takes over at the first other
+  // byte, as the first byte's rules are the same in both).
+  static constexpr auto ascii = [] {
+    std::array<unsigned char, 128> table{};
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = 3;
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = 3;
+    table['_'] = 3;
+    for (int c = '0'; c <= '9'; ++c) table[c] = 2;
+    table['-'] = 2;
+    table['.'] = 2;
+    return table;
+  }();
+  const auto asciiClass = [&](std::size_t at) {
+    const unsigned char byte = static_cast<unsigned char>(name[at]);
+    return byte < 0x80 ? ascii[byte] : 0;
+  };
+  if ((asciiClass(0) & 1) != 0) {
+    index = 1;
+    while (index < name.size() && (asciiClass(index) & 2) != 0) ++index;
+    if (index == name.size()) return true;
+  }
+  bool first = index == 0;
   while (index < name.size()) {
     const unsigned char byte = static_cast<unsigned char>(name[index]);
     if (byte < 0x80) {

@@ -10,6 +10,12 @@ void XmlWriter::Declaration() {
 }
 
 void XmlWriter::StartElement(std::string_view name) {
+  // Room for the usual depth at the first element, rather than growing
+  // the two lists step by step as an envelope opens.
+  if (open_.capacity() == 0) {
+    open_.reserve(8);
+    names_.reserve(128);
+  }
   CloseStartTag();
   if (!open_.empty()) open_.back().hasElements = true;
   NewLine(open_.size());

@@ -83,6 +83,9 @@ class VALDRA_TOOLKIT_EXPORT Message {
   // Body: the body element of a message that is not a fault; none for a
   // fault or an empty body. MessageFault::CreateFault gives a fault's parts.
   const std::optional<Serialization::DataContractElement>& Body() const noexcept { return body_; }
+  // Fault: the fault's parts in place, none for a message that is not a
+  // fault (MessageFault::CreateFault copies them).
+  const std::optional<MessageFault>& Fault() const noexcept { return fault_; }
 
   // ToXml: the envelope as shown above. Cost O(n).
   std::string ToXml() const;

@@ -16,13 +16,17 @@ class TextMessageEncoder final : public MessageEncoder {
  public:
   explicit TextMessageEncoder(const Channels::MessageVersion& version)
       : MessageEncoder(version),
-        mediaType_(version.Envelope() == EnvelopeVersion::Soap11 ? "text/xml" : "application/soap+xml") {}
+        mediaType_(version.Envelope() == EnvelopeVersion::Soap11 ? "text/xml" : "application/soap+xml"),
+        contentType_(std::string(mediaType_) + "; charset=utf-8") {}
 
   MessageEncoding Encoding() const noexcept override { return MessageEncoding::Text; }
   std::string_view MediaType() const noexcept override { return mediaType_; }
-  std::string ContentType() const override { return std::string(mediaType_) + "; charset=utf-8"; }
+  std::string ContentType() const override { return contentType_; }
 
   bool IsContentTypeSupported(std::string_view contentType) const override {
+    // The form this encoder writes, as clients send it call after call,
+    // needs no parse.
+    if (contentType == contentType_) return true;
     const internal::MediaType media = internal::MediaType::Parse(contentType);
     const auto charset = media.Parameter("charset");
     return media.Is(mediaType_) && (!charset || internal::MediaType::EqualsIgnoringCase(*charset, "utf-8"));
@@ -36,6 +40,7 @@ class TextMessageEncoder final : public MessageEncoder {
 
  private:
   std::string_view mediaType_;
+  std::string contentType_;
 };
 
 class BinaryMessageEncoder final : public MessageEncoder {

@@ -1,5 +1,7 @@
 #include "valdra/platform/serialization/text/internal/DataContractXml.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <vector>
 
 #include "valdra/platform/serialization/DataContractNames.h"
@@ -13,8 +15,10 @@ using ServiceModel::XmlReadException;
 
 namespace {
 
+// The work lists below stay on the stack for the usual tree: a reply or a
+// fault detail is written at every call.
 bool UsesXmlSchemaTypes(const DataContractElement& root) {
-  std::vector<const DataContractElement*> work{&root};
+  boost::container::small_vector<const DataContractElement*, 16> work{&root};
   while (!work.empty()) {
     const DataContractElement& element = *work.back();
     work.pop_back();
@@ -70,7 +74,7 @@ void WriteTree(const DataContractElement& root, bool declareXmlSchema, XmlWriter
     std::size_t nextChild;
   };
   if (!WriteStartTag(root, nullptr, declareXmlSchema, 1, xml)) return;
-  std::vector<Open> open{{&root, 0}};
+  boost::container::small_vector<Open, 16> open{{&root, 0}};
   while (!open.empty()) {
     Open& top = open.back();
     const DataContractElement& element = *top.element;

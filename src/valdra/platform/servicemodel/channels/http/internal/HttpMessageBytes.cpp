@@ -4,6 +4,7 @@
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http/serializer.hpp>
 #include <boost/system/system_error.hpp>
+#include <type_traits>
 
 namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 
@@ -16,6 +17,14 @@ std::string Serialize(const http::message<isRequest, Body>& message, bool header
   http::serializer<isRequest, Body> serializer(message);
   serializer.split(headerOnly);
   std::string bytes;
+  // Room for a usual header and the body at once, rather than growing
+  // step by step as the serializer hands out its buffers.
+  constexpr std::size_t HeaderRoom = 512;
+  if constexpr (std::is_same_v<Body, http::string_body>) {
+    bytes.reserve(HeaderRoom + (headerOnly ? 0 : message.body().size()));
+  } else {
+    bytes.reserve(HeaderRoom);
+  }
   boost::system::error_code error;
   const auto done = [&] { return headerOnly ? serializer.is_header_done() : serializer.is_done(); };
   while (!done()) {

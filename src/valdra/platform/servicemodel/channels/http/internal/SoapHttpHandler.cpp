@@ -13,6 +13,8 @@ namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels::internal {
 
 namespace {
 
+constexpr std::size_t ReplyReserve = 2048;
+
 // Paths compare as .NET compares them: without regard to case, and a
 // trailing '/' makes no difference.
 std::string_view WithoutTrailingSlashes(std::string_view path) {
@@ -49,6 +51,9 @@ HttpListenerResponse SoapHttpHandler::Reply(const Message& message) const {
   HttpListenerResponse reply;
   reply.StatusCode = message.IsFault() ? 500 : 200;
   reply.ContentType = contentType_;
+  // Room for a usual envelope at once, rather than the string doubling its
+  // way up from empty as the writer appends.
+  reply.Body.reserve(ReplyReserve);
   encoder_->WriteMessage(message, reply.Body);
   return reply;
 }
