@@ -114,9 +114,8 @@ NamespaceScope::NamespaceScope(std::shared_ptr<const NamespaceScope> parent, Bin
   std::sort(bindings_.begin(), bindings_.end(),
             [](const Binding& left, const Binding& right) { return left.Prefix < right.Prefix; });
   if (parent_ == nullptr && bindings_.empty()) return;
-  const std::shared_ptr<PathTable>& parentTable = parent_ ? parent_->table_ : nullptr;
-  if (parentTable != nullptr && parentTable->OnPath(*parent_)) {
-    table_ = parentTable;
+  if (parent_ != nullptr && parent_->table_ != nullptr && parent_->table_->OnPath(*parent_)) {
+    table_ = parent_->table_;
     level_ = parent_->level_ + 1;
     table_->Truncate(level_);  // the scopes inside the earlier siblings
   } else {
