@@ -27,6 +27,9 @@
 
 #include "valdra/ToolkitExport.h"
 
+#include <utility>
+
+#include "valdra/platform/threading/Monitor.h"
 #include "valdra/platform/threading/SynchronizationLockException.h"
 
 namespace Valdra::Common::Toolkit::Sundry {
@@ -38,9 +41,15 @@ class VALDRA_TOOLKIT_EXPORT ThreadLock {
   // ArgumentNullException (parameter "objLock") for a null object. Cost:
   // one compare-and-swap when the object is free, none when the thread
   // already holds it, plus the wait.
-  [[nodiscard]] static ThreadLock Lock(const void* objLock);
+  // Inline, like the guard's destructor, so that a lock and its release
+  // each cost one call.
+  [[nodiscard]] static ThreadLock Lock(const void* objLock) {
+    if (objLock == nullptr) [[unlikely]] ThrowNullLock();
+    Platform::Threading::Monitor::Enter(objLock);
+    return ThreadLock(objLock);
+  }
 
-  ThreadLock(ThreadLock&& other) noexcept;
+  ThreadLock(ThreadLock&& other) noexcept : objLock_(std::exchange(other.objLock_, nullptr)) {}
   ThreadLock& operator=(ThreadLock&&) = delete;
   ThreadLock(const ThreadLock&) = delete;
   ThreadLock& operator=(const ThreadLock&) = delete;
@@ -49,7 +58,9 @@ class VALDRA_TOOLKIT_EXPORT ThreadLock {
   // thread that does not hold the monitor cannot report that from a
   // destructor and leaves the monitor with its owner; call Dispose to see
   // the error.
-  ~ThreadLock();
+  ~ThreadLock() {
+    if (objLock_ != nullptr) Release(objLock_);
+  }
 
   // Dispose: exits the monitor of the held object once. Throws
   // SynchronizationLockException when the guard was already released or
@@ -59,6 +70,9 @@ class VALDRA_TOOLKIT_EXPORT ThreadLock {
 
  private:
   explicit ThreadLock(const void* objLock) noexcept : objLock_(objLock) {}
+  [[noreturn, gnu::noinline, gnu::cold]] static void ThrowNullLock();
+  // Exits the monitor for the destructor, which cannot report a misuse.
+  static void Release(const void* objLock) noexcept;
 
   const void* objLock_;  // null once released or moved from
 };

@@ -5,14 +5,24 @@
 
 namespace Valdra::Common::Toolkit::Platform::Threading {
 
+namespace {
+
+// Out of line, so that Enter and Exit need no stack frame of their own and
+// pass straight on to the registry.
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowNullObject(const char* message) {
+  throw ArgumentNullException("obj", message);
+}
+
+}  // namespace
+
 void Monitor::Enter(const void* obj) {
-  if (obj == nullptr) throw ArgumentNullException("obj", "Cannot enter the monitor of a null object.");
-  internal::MonitorRegistry::Instance().Enter(obj);
+  if (obj == nullptr) [[unlikely]] ThrowNullObject("Cannot enter the monitor of a null object.");
+  internal::MonitorRegistry::Enter(obj);
 }
 
 void Monitor::Exit(const void* obj) {
-  if (obj == nullptr) throw ArgumentNullException("obj", "Cannot exit the monitor of a null object.");
-  internal::MonitorRegistry::Instance().Exit(obj);
+  if (obj == nullptr) [[unlikely]] ThrowNullObject("Cannot exit the monitor of a null object.");
+  internal::MonitorRegistry::Exit(obj);
 }
 
 bool Monitor::IsEntered(const void* obj) {

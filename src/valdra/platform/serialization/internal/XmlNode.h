@@ -6,7 +6,6 @@
 // that appear inside values (a fault code "s:Sender", an i:type "x:string").
 #pragma once
 
-#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,69 +15,9 @@
 
 #include "valdra/platform/serialization/DataContractElement.h"
 #include "valdra/platform/serialization/XmlQualifiedName.h"
+#include "valdra/platform/serialization/internal/NamespaceScope.h"
 
 namespace Valdra::Common::Toolkit::Platform::Serialization::internal {
-
-// NamespaceScope: the prefix bindings one element declares, chained to those
-// of its ancestors. The empty prefix is the default namespace.
-//
-// A scope below only a few declaring ancestors looks a prefix up along the
-// chain. Deeper ones (a document that declares a new prefix on every level
-// of its nesting) keep every binding in scope in a persistent search tree
-// that shares all but one path with the parent's, so that a look-up costs
-// O(log bindings) however deep the element, and making the scope
-// O(b log bindings) for its own b bindings.
-class NamespaceScope {
- public:
-  struct Binding {
-    std::string Prefix;
-    // Shared, so that every element read in the namespace refers to one
-    // string.
-    std::shared_ptr<const std::string> Namespace;
-  };
-
-  // The bindings' prefixes are unique (the reader refuses a repeated
-  // declaration before it gets here).
-  // Most declaring elements declare one or two prefixes: they are kept
-  // inside the scope, without an allocation of their own.
-  using Bindings = boost::container::small_vector<Binding, 2>;
-
-  NamespaceScope(std::shared_ptr<const NamespaceScope> parent, Bindings bindings);
-  NamespaceScope(const NamespaceScope&) = delete;
-  NamespaceScope& operator=(const NamespaceScope&) = delete;
-
-  // Lookup: the namespace bound to `prefix`, or null. "xml" is always
-  // bound; the default namespace, undeclared, is the empty one.
-  const std::string* Lookup(std::string_view prefix) const;
-  // LookupShared: the same as the shared string, or null.
-  const std::shared_ptr<const std::string>* LookupShared(std::string_view prefix) const;
-  // Declared: the bindings this scope's element declares, by prefix.
-  const Bindings& Declared() const noexcept { return bindings_; }
-
- private:
-  // A node of the persistent tree: ordered by a salted hash of the prefix
-  // (which keeps it balanced on average), then by the prefix. Its binding
-  // belongs to the scope that declared it, which the tree's scope keeps
-  // alive through its parents.
-  struct TreeNode {
-    std::uint64_t key;
-    const Binding* binding;
-    std::shared_ptr<const TreeNode> left;
-    std::shared_ptr<const TreeNode> right;
-  };
-  // Declaring scopes up to this deep look along the chain.
-  static constexpr std::size_t kChained = 8;
-
-  static std::uint64_t KeyOf(std::string_view prefix) noexcept;
-  static std::shared_ptr<const TreeNode> Insert(const std::shared_ptr<const TreeNode>& node, std::uint64_t key,
-                                                const Binding& binding);
-  void AddToTree(const NamespaceScope& scope);
-
-  std::shared_ptr<const NamespaceScope> parent_;
-  Bindings bindings_;
-  std::size_t depth_;  // declaring scopes from the root to this one
-  std::shared_ptr<const TreeNode> tree_;  // every binding in scope, from kChained deep
-};
 
 struct XmlAttributeNode {
   XmlQualifiedName Name;
