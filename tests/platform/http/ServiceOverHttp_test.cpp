@@ -21,7 +21,7 @@ using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 namespace http = boost::beast::http;
 
-constexpr const char* GetAction = "http://tempuri.org/IShopService/Get";
+using HttpTests::GetAction;
 std::string Nested(int depth) {
   std::string deep;
   for (int i = 0; i < depth; ++i) deep += "<e>";
