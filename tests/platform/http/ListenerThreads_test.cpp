@@ -23,8 +23,8 @@ using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using HttpTests::Post;
 using HttpTests::RawHttpConnection;
 
-// Gate: where a handler waits until the test opens it (at most 20 s).
-struct Gate {
+// HandlerGate: where a handler waits until the test opens it (at most 20 s).
+struct HandlerGate {
   std::mutex mutex;
   std::condition_variable changed;
   int entered = 0;
@@ -106,7 +106,7 @@ class ListenerThreadsTest : public testing::Test {
   }
 
   BasicHttpBinding binding_;
-  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  std::shared_ptr<HandlerGate> gate_ = std::make_shared<HandlerGate>();
   std::shared_ptr<Events> events_ = std::make_shared<Events>();
   std::unique_ptr<HttpListener> listener_;
 };

@@ -31,12 +31,12 @@ std::string Nested(int depth) {
 
 constexpr const char* GetResponseAction = "http://tempuri.org/IShopService/GetResponse";
 
-struct BindingCase {
+struct ServiceBindingCase {
   const char* name;
   bool soap12;
 };
 
-class ServiceOverHttp : public testing::TestWithParam<BindingCase> {
+class ServiceOverHttp : public testing::TestWithParam<ServiceBindingCase> {
  protected:
   void SetUp() override {
     host_ = std::make_unique<ServiceHost>(Type::Of<HttpShop::ShopService>());
@@ -162,7 +162,7 @@ TEST_P(ServiceOverHttp, AnActionOfNoOperationIsActionNotSupported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, ServiceOverHttp,
-                         testing::Values(BindingCase{"BasicHttpBinding", false}, BindingCase{"Soap12HttpBinding", true}),
+                         testing::Values(ServiceBindingCase{"BasicHttpBinding", false}, ServiceBindingCase{"Soap12HttpBinding", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServiceHostOverHttp, ServesEndpointsOfBothBindingsAtOnce) {
