@@ -25,7 +25,7 @@ endforeach()
 
 # Internal classes that public inline code (templates of the type system)
 # calls; every other internal symbol stays hidden.
-set(allowed_internal "TypeRegistry|TypeAccess|TypeNames|AccessorInvoker|TypeInformation|ObjectAccess|ActivationScope|ArgumentFits|ArgumentList|PropertyAccessor|MethodInvoker|ConstructorInvoker|Enumerator")
+set(allowed_internal "TypeRegistry|TypeAccess|TypeNames|AccessorInvoker|TypeInformation|ObjectAccess|ActivationScope|ArgumentFits|ArgumentList|PropertyAccessor|MethodInvoker|ConstructorInvoker|ErasedConstructor|Enumerator")
 string(REGEX MATCHALL "[^\n]*::internal::[^\n]*" internal_symbols "${symbols}")
 set(unexpected "")
 foreach(symbol ${internal_symbols})

@@ -19,7 +19,7 @@ using namespace Valdra::Common::Toolkit::Platform::Management;
 using Valdra::Common::Toolkit::Platform::ArgumentException;
 using StringArray = ManagementValue::StringArray;
 
-ManagementScope Fixture(const std::string& name) { return ManagementScope(std::string(VALDRA_TEST_DATA_DIR) + "/" + name); }
+ManagementScope FixtureScope(const std::string& name) { return ManagementScope(std::string(VALDRA_TEST_DATA_DIR) + "/" + name); }
 
 std::vector<std::string> Texts(const ManagementObjectCollection& instances, const char* property) {
   std::vector<std::string> texts;
@@ -30,13 +30,13 @@ std::vector<std::string> Texts(const ManagementObjectCollection& instances, cons
 TEST(ManagementClassTest, KnowsItsClassesByNameWithoutRegardToCase) {
   EXPECT_EQ(ManagementClass::GetClassNames(),
             (std::vector<std::string>{"Linux_NetworkAdapter", "Linux_DiskDrive", "Linux_Processor"}));
-  const ManagementObjectCollection adapters = ManagementClass(Fixture("typical"), "linux_networkadapter").GetInstances();
+  const ManagementObjectCollection adapters = ManagementClass(FixtureScope("typical"), "linux_networkadapter").GetInstances();
   ASSERT_EQ(adapters.Count(), 4u);
   EXPECT_EQ(adapters.begin()->ClassName(), "Linux_NetworkAdapter");
 }
 
 TEST(ManagementClassTest, AnUnknownClassIsNotFound) {
-  const ManagementClass unknown(Fixture("typical"), "Win32_NetworkAdapterConfiguration");
+  const ManagementClass unknown(FixtureScope("typical"), "Win32_NetworkAdapterConfiguration");
   EXPECT_THROW(unknown.GetInstances(), ManagementException);
 }
 
@@ -51,7 +51,7 @@ TEST(ManagementClassTest, AScopeNeedsAnExistingDirectory) {
 }
 
 TEST(NetworkAdapterClassTest, ListsAdaptersByInterfaceIndexWithTheirState) {
-  const ManagementObjectCollection adapters = ManagementClass(Fixture("typical"), "Linux_NetworkAdapter").GetInstances();
+  const ManagementObjectCollection adapters = ManagementClass(FixtureScope("typical"), "Linux_NetworkAdapter").GetInstances();
   EXPECT_EQ(Texts(adapters, "Name"), (std::vector<std::string>{"lo", "enp0s3", "wlan0", "eth1"}));
   EXPECT_EQ(Texts(adapters, "IPEnabled"), (std::vector<std::string>{"False", "False", "True", "True"}));
 
@@ -69,7 +69,7 @@ TEST(NetworkAdapterClassTest, ListsAdaptersByInterfaceIndexWithTheirState) {
 
 TEST(NetworkAdapterClassTest, UnknownFlagsLeaveTheSelectorNull) {
   const ManagementObjectCollection adapters =
-      ManagementClass(Fixture("no-selected-adapter"), "Linux_NetworkAdapter").GetInstances();
+      ManagementClass(FixtureScope("no-selected-adapter"), "Linux_NetworkAdapter").GetInstances();
   EXPECT_EQ(Texts(adapters, "Name"), (std::vector<std::string>{"lo", "eth0", "eth1", "eth2"}));
   EXPECT_EQ(Texts(adapters, "IPEnabled"), (std::vector<std::string>{"False", "False", "False", "<null>"}));
   const ManagementObject& unknown = *std::next(adapters.begin(), 3);
@@ -82,14 +82,14 @@ TEST(NetworkAdapterClassTest, PlainFilesOfSysClassNetAreNoAdapters) {
   // interfaces, as machines with the bonding module loaded do.
   ASSERT_TRUE(std::filesystem::is_regular_file(std::string(VALDRA_TEST_DATA_DIR) +
                                                "/typical/sys/class/net/bonding_masters"));
-  const ManagementObjectCollection adapters = ManagementClass(Fixture("typical"), "Linux_NetworkAdapter").GetInstances();
+  const ManagementObjectCollection adapters = ManagementClass(FixtureScope("typical"), "Linux_NetworkAdapter").GetInstances();
   for (const ManagementObject& adapter : adapters) EXPECT_NE(adapter["Name"].As<std::string>(), "bonding_masters");
   EXPECT_EQ(adapters.Count(), 4u);
 }
 
 TEST(NetworkAdapterClassTest, AnAdapterWithoutHardwareAddressHasANullMac) {
   const ManagementObjectCollection adapters =
-      ManagementClass(Fixture("selected-tunnel"), "Linux_NetworkAdapter").GetInstances();
+      ManagementClass(FixtureScope("selected-tunnel"), "Linux_NetworkAdapter").GetInstances();
   const ManagementObject& tunnel = *std::next(adapters.begin(), 1);
   EXPECT_EQ(tunnel["Name"].As<std::string>(), "wg0");
   EXPECT_TRUE(tunnel["IPEnabled"].As<bool>());
@@ -97,7 +97,7 @@ TEST(NetworkAdapterClassTest, AnAdapterWithoutHardwareAddressHasANullMac) {
 }
 
 TEST(DiskDriveClassTest, ListsPhysicalDisksInKernelNameOrderWithTheirSerials) {
-  const ManagementObjectCollection disks = ManagementClass(Fixture("typical"), "Linux_DiskDrive").GetInstances();
+  const ManagementObjectCollection disks = ManagementClass(FixtureScope("typical"), "Linux_DiskDrive").GetInstances();
   // loop0, zram0 and dm-0 are virtual, sr0 is optical.
   EXPECT_EQ(Texts(disks, "Name"), (std::vector<std::string>{"sda", "vda", "nvme0n1"}));
   // From the udev database, the disk's own serial file and its device's.
@@ -112,12 +112,12 @@ TEST(DiskDriveClassTest, ListsPhysicalDisksInKernelNameOrderWithTheirSerials) {
 
 TEST(DiskDriveClassTest, BlankOrMissingSerialsAreNull) {
   const ManagementObjectCollection disks =
-      ManagementClass(Fixture("no-selected-adapter"), "Linux_DiskDrive").GetInstances();
+      ManagementClass(FixtureScope("no-selected-adapter"), "Linux_DiskDrive").GetInstances();
   EXPECT_EQ(Texts(disks, "SerialNumber"), (std::vector<std::string>{"<null>", "<null>"}));
 }
 
 TEST(ProcessorClassTest, OneInstancePerPackageWithTheCpuidFormOfItsIdentifier) {
-  const ManagementObjectCollection processors = ManagementClass(Fixture("typical"), "Linux_Processor").GetInstances();
+  const ManagementObjectCollection processors = ManagementClass(FixtureScope("typical"), "Linux_Processor").GetInstances();
   EXPECT_EQ(Texts(processors, "DeviceID"), (std::vector<std::string>{"CPU0", "CPU1"}));
   EXPECT_EQ(Texts(processors, "NumberOfLogicalProcessors"), (std::vector<std::string>{"2", "2"}));
   EXPECT_EQ(Texts(processors, "ProcessorId"), (std::vector<std::string>{"BFEBFBFF000906EA", "BFEBFBFF000906EA"}));
@@ -127,7 +127,7 @@ TEST(ProcessorClassTest, OneInstancePerPackageWithTheCpuidFormOfItsIdentifier) {
 
 TEST(ProcessorClassTest, AnArmProcessorIsIdentifiedByItsMainIdRegister) {
   const ManagementObjectCollection processors =
-      ManagementClass(Fixture("no-selected-adapter"), "Linux_Processor").GetInstances();
+      ManagementClass(FixtureScope("no-selected-adapter"), "Linux_Processor").GetInstances();
   ASSERT_EQ(processors.Count(), 1u);  // no "physical id": one package; the board block is no processor
   const ManagementObject& processor = *processors.begin();
   EXPECT_EQ(processor["NumberOfLogicalProcessors"].As<std::uint64_t>(), 4u);
@@ -138,19 +138,19 @@ TEST(ProcessorClassTest, AnArmProcessorIsIdentifiedByItsMainIdRegister) {
 
 TEST(ProcessorClassTest, AProcessorWithoutIdentifyingFieldsHasANullIdentifier) {
   const ManagementObjectCollection processors =
-      ManagementClass(Fixture("selected-tunnel"), "Linux_Processor").GetInstances();
+      ManagementClass(FixtureScope("selected-tunnel"), "Linux_Processor").GetInstances();
   ASSERT_EQ(processors.Count(), 1u);
   EXPECT_TRUE((*processors.begin())["ProcessorId"].IsNull());
 }
 
 TEST(ManagementClassTest, AMachineWithoutInstancesGivesEmptyCollections) {
   for (const std::string& name : ManagementClass::GetClassNames()) {
-    EXPECT_EQ(ManagementClass(Fixture("no-instances"), name).GetInstances().Count(), 0u) << name;
+    EXPECT_EQ(ManagementClass(FixtureScope("no-instances"), name).GetInstances().Count(), 0u) << name;
   }
 }
 
 TEST(ManagementObjectTest, UnknownPropertiesAndWrongTypesAreManagementErrors) {
-  const ManagementObjectCollection adapters = ManagementClass(Fixture("typical"), "Linux_NetworkAdapter").GetInstances();
+  const ManagementObjectCollection adapters = ManagementClass(FixtureScope("typical"), "Linux_NetworkAdapter").GetInstances();
   const ManagementObject& adapter = *adapters.begin();
   EXPECT_THROW(adapter["MacAddr"], ManagementException);
   EXPECT_EQ(adapter.Properties().Find("MacAddr"), nullptr);
@@ -170,7 +170,7 @@ TEST(ManagementValueTest, TextForms) {
 
 TEST(ManagementObjectEnumeratorTest, WalksEachInstanceOnceAndReleasesOnDispose) {
   ManagementObjectEnumerator enumerator = [] {
-    const ManagementObjectCollection disks = ManagementClass(Fixture("typical"), "Linux_DiskDrive").GetInstances();
+    const ManagementObjectCollection disks = ManagementClass(FixtureScope("typical"), "Linux_DiskDrive").GetInstances();
     return disks.GetEnumerator();  // outlives the collection
   }();
   EXPECT_THROW(enumerator.Current(), ManagementException);
@@ -180,7 +180,7 @@ TEST(ManagementObjectEnumeratorTest, WalksEachInstanceOnceAndReleasesOnDispose) 
   EXPECT_FALSE(enumerator.MoveNext());
   EXPECT_THROW(enumerator.Current(), ManagementException);
 
-  ManagementObjectEnumerator disposed = ManagementClass(Fixture("typical"), "Linux_DiskDrive").GetInstances().GetEnumerator();
+  ManagementObjectEnumerator disposed = ManagementClass(FixtureScope("typical"), "Linux_DiskDrive").GetInstances().GetEnumerator();
   ASSERT_TRUE(disposed.MoveNext());
   disposed.Dispose();
   EXPECT_THROW(disposed.Current(), ManagementException);

@@ -42,10 +42,10 @@ using Valdra::Common::Toolkit::Tests::TestHttpServer;
 using namespace std::chrono_literals;
 namespace http = boost::beast::http;
 
-constexpr const char* kAction = "http://tempuri.org/IShopService/Get";
+constexpr const char* kHostileGetAction = "http://tempuri.org/IShopService/Get";
 constexpr const char* kSoap11Type = "text/xml; charset=utf-8";
 
-std::string ReplyEnvelope(const MessageVersion& version, const std::string& result) {
+std::string HostileReplyEnvelope(const MessageVersion& version, const std::string& result) {
   const char* ns = version == MessageVersion::Soap11 ? "http://schemas.xmlsoap.org/soap/envelope/"
                                                      : "http://www.w3.org/2003/05/soap-envelope";
   return std::string("<s:Envelope xmlns:s=\"") + ns +
@@ -53,21 +53,21 @@ std::string ReplyEnvelope(const MessageVersion& version, const std::string& resu
          "</GetResult></GetResponse></s:Body></s:Envelope>";
 }
 
-Message GetRequest(const MessageVersion& version, int id) {
+Message HostileGetRequest(const MessageVersion& version, int id) {
   return Message::CreateMessage(
-      version, kAction,
+      version, kHostileGetAction,
       DataContractElement::WithChildren(
           "Get", "http://tempuri.org/", {DataContractElement::WithText("id", "http://tempuri.org/", std::to_string(id))}));
 }
 
-std::string ResultOf(const Message& reply) {
+std::string ReplyResultOf(const Message& reply) {
   EXPECT_FALSE(reply.IsFault());
   return reply.Body()->GetChild("GetResult", "http://tempuri.org/").ReadText();
 }
 
 // A 200 reply carrying `result`, framed by Content-Length, kept alive.
 std::string Ok(const std::string& result, const MessageVersion& version = MessageVersion::Soap11) {
-  const std::string body = ReplyEnvelope(version, result);
+  const std::string body = HostileReplyEnvelope(version, result);
   return std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
          (version == MessageVersion::Soap11 ? kSoap11Type : "application/soap+xml; charset=utf-8") +
          "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -121,7 +121,7 @@ TEST(HttpClientHostileServer, TakesNoTransferCodingButASingleChunkedAndDropsTheC
   // Each reply is readable under some reading of its framing; any but a
   // single "chunked" (or with a Content-Length beside it) leaves where the
   // reply ends, and so where the next begins, to guesswork.
-  const std::string soap = ReplyEnvelope(MessageVersion::Soap11, "order 7");
+  const std::string soap = HostileReplyEnvelope(MessageVersion::Soap11, "order 7");
   const std::string length = "Content-Length: " + std::to_string(soap.size()) + "\r\n";
   struct Case {
     const char* name;
@@ -155,7 +155,7 @@ TEST(HttpClientHostileServer, TakesNoTransferCodingButASingleChunkedAndDropsTheC
     for (int call = 1; call <= 2; ++call) {
       SCOPED_TRACE(call);
       std::string result;
-      const auto [caught, message] = Outcome([&] { result = ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 7))); });
+      const auto [caught, message] = Outcome([&] { result = ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 7))); });
       if (c.refused) {
         EXPECT_EQ(caught, "ProtocolException") << message;
         EXPECT_NE(message.find("is not a valid HTTP response"), std::string::npos) << message;
@@ -197,7 +197,7 @@ TEST(HttpClientHostileServer, SkipsInterimRepliesBeforeTheFinalOne) {
     binding.SetSendTimeout(5s);
     HttpRequestChannel channel(binding, server.Url());
     std::string result;
-    const auto [caught, message] = Outcome([&] { result = ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 7))); });
+    const auto [caught, message] = Outcome([&] { result = ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 7))); });
     EXPECT_EQ(caught, c.caught) << message;
     EXPECT_NE(message.find(c.inMessage), std::string::npos) << message;
     if (caught.empty()) {
@@ -229,7 +229,7 @@ TEST(HttpClientHostileServer, AnErrorStatusWithoutABodyIsReportedByItsStatus) {
     SCOPED_TRACE(c.name);
     TestHttpServer server(TestHttpServer::Raw(c.bytes));
     HttpRequestChannel channel(BasicHttpBinding(), server.Url());
-    const auto [caught, message] = Outcome([&] { channel.Request(GetRequest(MessageVersion::Soap11, 7)); });
+    const auto [caught, message] = Outcome([&] { channel.Request(HostileGetRequest(MessageVersion::Soap11, 7)); });
     EXPECT_EQ(caught, "ProtocolException") << message;
     EXPECT_NE(message.find(c.inMessage), std::string::npos) << message;
   }
@@ -252,7 +252,7 @@ TEST(HttpClientHostileServer, AContentTypeMismatchNamesBothTypesAndQuotesTheServ
     TestHttpServer server(TestHttpServer::Raw("HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
                                               std::to_string(page.size()) + "\r\n\r\n" + page));
     HttpRequestChannel channel(c.binding, server.Url());
-    const auto [caught, message] = Outcome([&] { channel.Request(GetRequest(c.binding.MessageVersion(), 7)); });
+    const auto [caught, message] = Outcome([&] { channel.Request(HostileGetRequest(c.binding.MessageVersion(), 7)); });
     EXPECT_EQ(caught, "ProtocolException") << message;
     EXPECT_NE(message.find("The content type 'text/html; charset=utf-8; x=\"aaaa"), std::string::npos) << message;
     EXPECT_NE(message.find("does not match the content type of the binding " + std::string(c.bindingType)),
@@ -313,15 +313,15 @@ TEST(HttpClientHostileServer, ARequestTheServerMayHaveReadIsNeverSentAgain) {
     BasicHttpBinding binding;
     binding.SetSendTimeout(5s);
     HttpRequestChannel channel(binding, server.Url());
-    EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 1))), "order 1");
-    const auto [caught, message] = Outcome([&] { channel.Request(GetRequest(MessageVersion::Soap11, 2)); });
+    EXPECT_EQ(ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 1))), "order 1");
+    const auto [caught, message] = Outcome([&] { channel.Request(HostileGetRequest(MessageVersion::Soap11, 2)); });
     EXPECT_EQ(caught, "CommunicationException") << message;
     EXPECT_NE(message.find("not sent again"), std::string::npos) << message;
     // The operation ran once per call: the second request went out once.
     EXPECT_EQ(requests.load(), 2);
     EXPECT_EQ(server.Connections(), 1);
     // The next call takes a new connection.
-    EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 3))), "order 3");
+    EXPECT_EQ(ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 3))), "order 3");
     // The server's close is over before its destructor shuts the sockets.
     for (int wait = 0; wait < 500 && !closed; ++wait) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(closed.load());
@@ -365,12 +365,12 @@ TEST(HttpClientHostileServer, AKeptConnectionFoundClosedOrUnreadBeforeTheRequest
     BasicHttpBinding binding;
     binding.SetSendTimeout(5s);
     HttpRequestChannel channel(binding, server.Url());
-    EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 1))), "order 1");
+    EXPECT_EQ(ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 1))), "order 1");
     for (int wait = 0; wait < 500 && !idleDone; ++wait) std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(20ms);  // lets what the server sent arrive
     ASSERT_TRUE(idleDone.load());
     std::string result;
-    const auto [caught, message] = Outcome([&] { result = ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 2))); });
+    const auto [caught, message] = Outcome([&] { result = ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 2))); });
     EXPECT_EQ(caught, "") << message;
     EXPECT_EQ(result, "order 2");
     EXPECT_EQ(requests.load(), 2);
@@ -414,7 +414,7 @@ TEST_F(HttpClientHostileTlsServer, OpenTimeoutBoundsTheHandshakeWithinTheCallsTi
     binding.SetSendTimeout(c.send);
     HttpRequestChannel channel(binding, address);
     const auto start = std::chrono::steady_clock::now();
-    const auto [caught, message] = Outcome([&] { channel.Request(GetRequest(MessageVersion::Soap11, 7)); });
+    const auto [caught, message] = Outcome([&] { channel.Request(HostileGetRequest(MessageVersion::Soap11, 7)); });
     EXPECT_EQ(caught, "TimeoutException") << message;
     EXPECT_NE(message.find(c.inMessage), std::string::npos) << message;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
@@ -439,19 +439,19 @@ TEST_F(HttpClientHostileTlsServer, AKeptTlsConnectionTheServerClosedWhileIdleIsR
     }
     HttpListenerResponse response;
     response.ContentType = kSoap11Type;
-    response.Body = ReplyEnvelope(MessageVersion::Soap11, "order " + std::to_string(requests.load()));
+    response.Body = HostileReplyEnvelope(MessageVersion::Soap11, "order " + std::to_string(requests.load()));
     return response;
   }, 1);
   listener.Open();
   BasicHttpBinding binding = Trusting();
   binding.SetSendTimeout(10s);
   HttpRequestChannel channel(binding, "https://127.0.0.1:" + std::to_string(listener.Port()) + "/shop");
-  EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 1))), "order 1");
+  EXPECT_EQ(ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 1))), "order 1");
   // A call right away reuses the connection (nothing of TLS's own is left
   // unread on it).
-  EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 2))), "order 2");
+  EXPECT_EQ(ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 2))), "order 2");
   std::this_thread::sleep_for(1200ms);
-  EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11, 3))), "order 3");
+  EXPECT_EQ(ReplyResultOf(channel.Request(HostileGetRequest(MessageVersion::Soap11, 3))), "order 3");
   EXPECT_EQ(requests.load(), 3);
   EXPECT_EQ(channel.IdleConnections(), 1u);
   listener.Close();

@@ -23,8 +23,8 @@ using HttpTests::Post;
 using HttpTests::RawHttpConnection;
 namespace http = boost::beast::http;
 
-// Echo: answers "METHOD PATH?QUERY|BODY".
-HttpListenerResponse Echo(const HttpListenerRequest& request) {
+// EchoWithoutAction: answers "METHOD PATH?QUERY|BODY".
+HttpListenerResponse EchoWithoutAction(const HttpListenerRequest& request) {
   HttpListenerResponse reply;
   reply.ContentType = "text/plain";
   reply.Body = request.Method + " " + request.Path + "?" + request.Query + "|" + request.Body;
@@ -52,7 +52,7 @@ std::vector<http::response<http::string_body>> Responses(std::string_view bytes,
 class RequestRulesTest : public testing::Test {
  protected:
   void SetUp() override {
-    listener_ = std::make_unique<HttpListener>("http://127.0.0.1:0/shop", BasicHttpBinding(), Echo, 2);
+    listener_ = std::make_unique<HttpListener>("http://127.0.0.1:0/shop", BasicHttpBinding(), EchoWithoutAction, 2);
     listener_->Open();
   }
   void TearDown() override { listener_->Close(2s); }

@@ -29,10 +29,10 @@ using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using HttpTests::TestCertificates;
 using namespace std::chrono_literals;
 
-constexpr const char* kAction = "http://tempuri.org/IShopService/Get";
+constexpr const char* kHttpsGetAction = "http://tempuri.org/IShopService/Get";
 
-Message GetRequest(const MessageVersion& version) {
-  return Message::CreateMessage(version, kAction,
+Message HttpsGetRequest(const MessageVersion& version) {
+  return Message::CreateMessage(version, kHttpsGetAction,
                                 DataContractElement::WithChildren("Get", "http://tempuri.org/",
                                                                   {DataContractElement::WithText("id", "http://tempuri.org/", "7")}));
 }
@@ -57,7 +57,7 @@ HttpListener::RequestHandler Answer(const MessageVersion& version) {
   };
 }
 
-std::string ResultOf(const Message& reply) {
+std::string HttpsResultOf(const Message& reply) {
   EXPECT_FALSE(reply.IsFault());
   return reply.Body()->GetChild("GetResult", "http://tempuri.org/").ReadText();
 }
@@ -108,9 +108,9 @@ TEST_F(HttpsClientTest, CallsAnHttpsListenerOnBothBindingsByIpAddressAndHostName
     for (const std::string host : {"127.0.0.1", "localhost"}) {
       SCOPED_TRACE(host);
       HttpRequestChannel channel(c.client, "https://" + host + ":" + port + "/shop");
-      EXPECT_EQ(ResultOf(channel.Request(GetRequest(c.client.MessageVersion()))), "order 7");
+      EXPECT_EQ(HttpsResultOf(channel.Request(HttpsGetRequest(c.client.MessageVersion()))), "order 7");
       // The TLS connection is kept for the next call.
-      EXPECT_EQ(ResultOf(channel.Request(GetRequest(c.client.MessageVersion()))), "order 7");
+      EXPECT_EQ(HttpsResultOf(channel.Request(HttpsGetRequest(c.client.MessageVersion()))), "order 7");
       EXPECT_EQ(channel.IdleConnections(), 1u);
     }
     listener.Close();
@@ -126,7 +126,7 @@ TEST_F(HttpsClientTest, PresentsItsClientCertificateWhenTheServerAsks) {
   withCertificate.Security().ClientCertificateFile = Certs().Path("client.pem");
   withCertificate.Security().ClientPrivateKeyFile = Certs().Path("client.key");
   HttpRequestChannel channel(withCertificate, address);
-  EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11))), "CN=shop-client");
+  EXPECT_EQ(HttpsResultOf(channel.Request(HttpsGetRequest(MessageVersion::Soap11))), "CN=shop-client");
 
   // Without one, or with one of another authority, the server refuses the
   // handshake (TLS 1.3 tells the client with its first read).
@@ -135,10 +135,10 @@ TEST_F(HttpsClientTest, PresentsItsClientCertificateWhenTheServerAsks) {
   stranger.Security().ClientPrivateKeyFile = Certs().Path("stranger.key");
   for (const BasicHttpBinding& binding : {Trusting<BasicHttpBinding>(), stranger}) {
     HttpRequestChannel refused(binding, address);
-    EXPECT_THROW(refused.Request(GetRequest(MessageVersion::Soap11)), SecurityNegotiationException);
+    EXPECT_THROW(refused.Request(HttpsGetRequest(MessageVersion::Soap11)), SecurityNegotiationException);
   }
   // The listener kept serving.
-  EXPECT_EQ(ResultOf(channel.Request(GetRequest(MessageVersion::Soap11))), "CN=shop-client");
+  EXPECT_EQ(HttpsResultOf(channel.Request(HttpsGetRequest(MessageVersion::Soap11))), "CN=shop-client");
   listener.Close();
 }
 
@@ -187,7 +187,7 @@ TEST_F(HttpsClientTest, RefusesServerCertificatesThatDoNotVerifyWithTheReason) {
     OpensslServer server(Certs(), c.certificate);
     HttpRequestChannel channel(Trusting<BasicHttpBinding>(), server.Address(c.host));
     try {
-      channel.Request(GetRequest(MessageVersion::Soap11));
+      channel.Request(HttpsGetRequest(MessageVersion::Soap11));
       ADD_FAILURE() << "no exception";
     } catch (const SecurityNegotiationException& e) {
       EXPECT_NE(e.Message().find(c.reason), std::string::npos) << e.Message();
@@ -210,13 +210,13 @@ TEST_F(HttpsClientTest, TheSystemStoreDoesNotTrustTheTestCaAndOnlyTheLoudSetting
   BasicHttpBinding system(BasicHttpSecurityMode::Transport);
   system.SetSendTimeout(10s);
   HttpRequestChannel strict(system, address);
-  EXPECT_THROW(strict.Request(GetRequest(MessageVersion::Soap11)), SecurityNegotiationException);
+  EXPECT_THROW(strict.Request(HttpsGetRequest(MessageVersion::Soap11)), SecurityNegotiationException);
 
   BasicHttpBinding unchecked(BasicHttpSecurityMode::Transport);
   unchecked.SetSendTimeout(10s);
   unchecked.Security().DangerousAcceptAnyServerCertificate = true;
   HttpRequestChannel lenient(unchecked, address);
-  EXPECT_EQ(ResultOf(lenient.Request(GetRequest(MessageVersion::Soap11))), "order 7");
+  EXPECT_EQ(HttpsResultOf(lenient.Request(HttpsGetRequest(MessageVersion::Soap11))), "order 7");
   listener.Close();
 }
 

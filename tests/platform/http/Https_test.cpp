@@ -10,6 +10,7 @@
 
 #include "log/support/LogCaptureTest.h"
 #include "platform/http/RawHttpConnection.h"
+#include "platform/http/SoapCalls.h"
 #include "platform/http/TlsTestSupport.h"
 #include "platform/http/support/HttpShop.h"
 #include "valdra/platform/servicemodel/CommunicationException.h"
@@ -30,7 +31,7 @@ using HttpTests::Cert;
 using HttpTests::TlsClientOptions;
 using HttpTests::TlsKeepAliveClient;
 
-constexpr const char* GetAction = "http://tempuri.org/IShopService/Get";
+using HttpTests::GetAction;
 constexpr const char* ClientAction = "http://tempuri.org/IShopService/Client";
 
 std::string ClientRequest(bool soap12) {

@@ -26,7 +26,7 @@ using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using HttpTests::Cert;
 using HttpTests::Post;
 using HttpTests::RawHttpConnection;
-using Gate = HttpTests::HandlerGate;
+using HttpTests::HandlerGate;
 
 class ListenerCloseTest : public LogTests::LogCaptureTest {
  protected:
@@ -45,8 +45,8 @@ class ListenerCloseTest : public LogTests::LogCaptureTest {
 };
 
 TEST_F(ListenerCloseTest, CloseReturnsAfterItsTimeoutWhileAHandlerHangsAndLogsTheAbandonedCall) {
-  auto gate = std::make_shared<Gate>();
-  const std::weak_ptr<Gate> watched = gate;
+  auto gate = std::make_shared<HandlerGate>();
+  const std::weak_ptr<HandlerGate> watched = gate;
   BasicHttpBinding binding;
   binding.SetCloseTimeout(300ms);
   auto listener = std::make_unique<HttpListener>(

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 using HttpTests::Post;
 using HttpTests::RawHttpConnection;
-using Gate = HttpTests::HandlerGate;
+using HttpTests::HandlerGate;
 
 // Events: what the listener reports, kept for the test to look at.
 class Events : public ITransportEventSink {
@@ -84,7 +84,7 @@ class ListenerThreadsTest : public testing::Test {
   }
 
   BasicHttpBinding binding_;
-  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  std::shared_ptr<HandlerGate> gate_ = std::make_shared<HandlerGate>();
   std::shared_ptr<Events> events_ = std::make_shared<Events>();
   std::unique_ptr<HttpListener> listener_;
 };

@@ -25,7 +25,7 @@ using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 namespace http = boost::beast::http;
 
-constexpr const char* GetAction = "http://tempuri.org/IShopService/Get";
+using HttpTests::GetAction;
 
 std::uint16_t PortOf(const std::string& uri) { return static_cast<std::uint16_t>(std::stoi(uri.substr(uri.rfind(':') + 1))); }
 

@@ -21,7 +21,7 @@ using namespace Valdra::Common::Toolkit::Platform::ServiceModel;
 using namespace Valdra::Common::Toolkit::Platform::ServiceModel::Channels;
 namespace http = boost::beast::http;
 
-constexpr const char* GetAction = "http://tempuri.org/IShopService/Get";
+using HttpTests::GetAction;
 std::string Nested(int depth) {
   std::string deep;
   for (int i = 0; i < depth; ++i) deep += "<e>";
@@ -31,12 +31,12 @@ std::string Nested(int depth) {
 
 constexpr const char* GetResponseAction = "http://tempuri.org/IShopService/GetResponse";
 
-struct BindingCase {
+struct ServiceBindingCase {
   const char* name;
   bool soap12;
 };
 
-class ServiceOverHttp : public testing::TestWithParam<BindingCase> {
+class ServiceOverHttp : public testing::TestWithParam<ServiceBindingCase> {
  protected:
   void SetUp() override {
     host_ = std::make_unique<ServiceHost>(Type::Of<HttpShop::ShopService>());
@@ -162,7 +162,7 @@ TEST_P(ServiceOverHttp, AnActionOfNoOperationIsActionNotSupported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, ServiceOverHttp,
-                         testing::Values(BindingCase{"BasicHttpBinding", false}, BindingCase{"Soap12HttpBinding", true}),
+                         testing::Values(ServiceBindingCase{"BasicHttpBinding", false}, ServiceBindingCase{"Soap12HttpBinding", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServiceHostOverHttp, ServesEndpointsOfBothBindingsAtOnce) {

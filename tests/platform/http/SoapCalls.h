@@ -18,6 +18,9 @@
 
 namespace HttpTests {
 
+// GetAction: the SOAP action of IShopService.Get.
+inline constexpr const char* GetAction = "http://tempuri.org/IShopService/Get";
+
 // GetRequestBody: the envelope of IShopService.Get(id) (namespace tempuri)
 // in SOAP 1.1, or in SOAP 1.2 with the addressing headers sent to `to`.
 inline std::string GetRequestBody(int id, bool soap12, std::string_view contract = "IShopService",

@@ -123,12 +123,12 @@ using namespace Platform::ServiceModel::Channels;
 using Platform::Reflection::Type;
 using TypedCalls::ITelemetry;
 
-struct BindingCase {
+struct TypedCallBinding {
   const char* name;
   bool soap12;
 };
 
-class TypedCallsTest : public testing::TestWithParam<BindingCase> {
+class TypedCallsTest : public testing::TestWithParam<TypedCallBinding> {
  protected:
   void SetUp() override {
     host_ = std::make_unique<ServiceHost>(service_);
@@ -220,8 +220,8 @@ TEST_P(TypedCallsTest, AVoidOperationReadByNameAsAValueIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, TypedCallsTest,
-                         testing::Values(BindingCase{"BasicHttpBinding", false},
-                                         BindingCase{"Soap12HttpBinding", true}),
-                         [](const testing::TestParamInfo<BindingCase>& info) { return info.param.name; });
+                         testing::Values(TypedCallBinding{"BasicHttpBinding", false},
+                                         TypedCallBinding{"Soap12HttpBinding", true}),
+                         [](const testing::TestParamInfo<TypedCallBinding>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,6 +8,13 @@ namespace internal {
 
 ConstructorInvoker::~ConstructorInvoker() = default;
 
+Object ErasedConstructor::Invoke(std::span<const Object> arguments) const {
+  void* made = make_(arguments);
+  // Should the owner's control block fail to allocate, it destroys `made`.
+  std::shared_ptr<void> owner(made, destroy_);
+  return ObjectAccess::Rebuild(std::move(owner), made, type_, false);
+}
+
 }  // namespace internal
 
 ConstructorInfo::ConstructorInfo(const Type& declaringType, std::vector<ParameterInfo> parameters,

@@ -192,7 +192,7 @@ class TypeDeclaration {
     static_assert(!std::is_abstract_v<T>, "an abstract class cannot be constructed");
     static_assert(std::is_constructible_v<T, Args...>, "the declared type has no such constructor");
     internal::TypeAccess::AddConstructor(*type_, internal::MakeParameters<Args...>(),
-                                         std::make_unique<internal::ConstructorOf<T, Args...>>());
+                                         internal::Construction<T, Args...>::Invoker(*type_));
     Changed();
     return *this;
   }
@@ -257,7 +257,7 @@ class TypeDeclaration {
       static_assert(std::is_base_of_v<typename Traits::Class, T>, "the property must be a member of the declared type");
       return internal::TypeAccess::AddProperty(*type_, std::move(name), Type::Of<M>(),
                                                internal::IsPointerLike<std::remove_cv_t<M>>,
-                                               std::make_unique<internal::DataMemberAccessor<T, G>>(getter), false);
+                                               internal::DataMemberAccessor<M>::template For<T>(getter), false);
     } else {
       using Traits = internal::FunctionTraits<G>;
       using R = typename Traits::Return;

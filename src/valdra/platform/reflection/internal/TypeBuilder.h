@@ -637,28 +637,51 @@ class FunctionInvoker final : public MethodInvoker {
   F function_;
 };
 
-template <class Target, class MemberPointer>
+// A data member as a property. The class depends on the member's type M
+// alone, so that members of one type share it whatever class holds them;
+// each class and member adds only the small function that finds the
+// member in an object.
+template <class M>
 class DataMemberAccessor final : public PropertyAccessor {
  public:
-  using M = typename MemberObjectTraits<MemberPointer>::Member;
-
-  explicit DataMemberAccessor(MemberPointer member) : member_(member) {}
+  // For: the accessor of `member`, a data member of Target (or of a base of it).
+  template <class Target, class MemberPointer>
+  static std::unique_ptr<PropertyAccessor> For(MemberPointer member) {
+    static_assert(std::is_trivially_copyable_v<MemberPointer> && sizeof(MemberPointer) <= kMemberSize);
+    return std::unique_ptr<PropertyAccessor>(
+        new DataMemberAccessor(&Locate<Target, MemberPointer>, &member, sizeof(MemberPointer)));
+  }
 
   Object Get(void* declaringObject) const override {
-    return ObjectAccess::FromLvalue(static_cast<Target*>(declaringObject)->*member_);
+    return ObjectAccess::FromLvalue(*locate_(declaringObject, member_));
   }
   bool CanSet() const noexcept override { return Settable; }
   void Set(void* declaringObject, const Object& value) const override {
     if constexpr (Settable) {
-      static_cast<Target*>(declaringObject)->*member_ = ArgumentAs<const M&>(value);
+      *locate_(declaringObject, member_) = ArgumentAs<const M&>(value);
     } else {
       PropertyAccessor::Set(declaringObject, value);
     }
   }
 
  private:
+  using Locator = M* (*)(void* declaringObject, const void* member);
+  static constexpr std::size_t kMemberSize = 2 * sizeof(void*);
   static constexpr bool Settable = !std::is_const_v<M> && std::is_copy_assignable_v<M> && !std::is_array_v<M>;
-  MemberPointer member_;
+
+  DataMemberAccessor(Locator locate, const void* member, std::size_t size) noexcept : locate_(locate) {
+    std::memcpy(member_, member, size);
+  }
+
+  template <class Target, class MemberPointer>
+  static M* Locate(void* declaringObject, const void* member) {
+    MemberPointer pointer;
+    std::memcpy(&pointer, member, sizeof pointer);
+    return std::addressof(static_cast<Target*>(declaringObject)->*pointer);
+  }
+
+  Locator locate_;
+  alignas(std::max_align_t) unsigned char member_[kMemberSize];
 };
 
 template <class F, class Target = typename FunctionTraits<F>::Class>
@@ -681,21 +704,48 @@ class GetterAccessor final : public PropertyAccessor {
   F getter_;
 };
 
-template <class T, class... Args>
-class ConstructorOf final : public ConstructorInvoker {
+// A constructor through two functions of the constructed type: `make`
+// builds the object from the arguments, converted as a call's are, and
+// `destroy` deletes it. One class serves every type, so that a type adds
+// only those two small functions, not an invoker class, a shared_ptr
+// control block and their virtual tables.
+class VALDRA_TOOLKIT_EXPORT ErasedConstructor final : public ConstructorInvoker {
  public:
-  Object Invoke(std::span<const Object> arguments) const override {
-    return Build(arguments, std::index_sequence_for<Args...>{});
+  using Make = void* (*)(std::span<const Object> arguments);
+  using Destroy = void (*)(void* object) noexcept;
+
+  ErasedConstructor(const Type& type, Make make, Destroy destroy) noexcept
+      : type_(&type), make_(make), destroy_(destroy) {}
+  Object Invoke(std::span<const Object> arguments) const override;
+
+ private:
+  const Type* type_;
+  Make make_;
+  Destroy destroy_;
+};
+
+// Construction<T, Args...>: the functions of an ErasedConstructor of T
+// taking Args. An exception is made, not raised, so it is built inside an
+// ActivationScope.
+template <class T, class... Args>
+struct Construction {
+  static void* Make(std::span<const Object> arguments) {
+    return MakeFrom(arguments, std::index_sequence_for<Args...>{});
+  }
+  static void Destroy(void* object) noexcept { delete static_cast<T*>(object); }
+  static std::unique_ptr<ConstructorInvoker> Invoker(const Type& type) {
+    return std::make_unique<ErasedConstructor>(type, &Make, &Destroy);
   }
 
  private:
   template <std::size_t... I>
-  static Object Build([[maybe_unused]] std::span<const Object> arguments, std::index_sequence<I...>) {
-    std::optional<Platform::internal::ActivationScope> scope;
-    if constexpr (std::is_base_of_v<Exception, T>) scope.emplace();
-    auto made = std::make_shared<T>(ArgumentAs<Args>(arguments[I])...);
-    scope.reset();
-    return ObjectAccess::Owning(std::move(made), false);
+  static void* MakeFrom([[maybe_unused]] std::span<const Object> arguments, std::index_sequence<I...>) {
+    if constexpr (std::is_base_of_v<Exception, T>) {
+      Platform::internal::ActivationScope scope;
+      return new T(ArgumentAs<Args>(arguments[I])...);
+    } else {
+      return new T(ArgumentAs<Args>(arguments[I])...);
+    }
   }
 };
 
@@ -1073,17 +1123,17 @@ void TypeAccess::Build(Type& type) {
     using First = typename T::first_type;
     using Second = typename T::second_type;
     AddProperty(type, "first", Type::Of<First>(), IsPointerLike<std::remove_cv_t<First>>,
-                std::make_unique<DataMemberAccessor<T, First T::*>>(&T::first), false);
+                DataMemberAccessor<First>::template For<T>(&T::first), false);
     AddProperty(type, "second", Type::Of<Second>(), IsPointerLike<std::remove_cv_t<Second>>,
-                std::make_unique<DataMemberAccessor<T, Second T::*>>(&T::second), false);
+                DataMemberAccessor<Second>::template For<T>(&T::second), false);
   }
 
   // Constructors that exist without declaration.
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T> && !std::is_array_v<T>) {
-    AddConstructor(type, {}, std::make_unique<ConstructorOf<T>>());
+    AddConstructor(type, {}, Construction<T>::Invoker(type));
   }
   if constexpr (std::is_base_of_v<Exception, T> && !std::is_abstract_v<T> && std::is_constructible_v<T, std::string>) {
-    AddConstructor(type, MakeParameters<std::string>(), std::make_unique<ConstructorOf<T, std::string>>());
+    AddConstructor(type, MakeParameters<std::string>(), Construction<T, std::string>::Invoker(type));
   }
 
   // A class may describe itself: `static void DeclareType(TypeDeclaration<Self>&)`.
