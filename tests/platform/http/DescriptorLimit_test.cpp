@@ -167,6 +167,10 @@ TEST(DescriptorLimit, WithNoDescriptorLeftTheReserveOneStillRefusesEachCaller) {
   ASSERT_EQ(Answer(served), 200u);
   RawHttpConnection over(port);
   ASSERT_EQ(Answer(over), 503u);
+  // The listener closes a refused connection after its answer: exhausted
+  // before that close, the process would find that descriptor free again,
+  // and every caller below would be refused by MaxConnections instead.
+  ASSERT_TRUE(over.ClosedByPeer());
   child.Send("exhaust");
   ASSERT_TRUE(child.ReadLineWith("exhausted")) << child.Output();
   // Each caller is answered: refused, or served when a refusal has just
