@@ -72,10 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TcpListener& listener = Listener();
   boost::asio::io_context io;
   tcp::socket socket(io);
-  socket.connect({boost::asio::ip::make_address("127.0.0.1"), listener.Port()});
+  // The fuzzer's own timer signal may interrupt a blocking call: an
+  // interrupted connect is made again on a new socket, an interrupted read
+  // read again. A connect that fails otherwise is a fault of the listener.
+  boost::system::error_code error;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    socket = tcp::socket(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), listener.Port()}, error);
+    if (error != boost::asio::error::interrupted) break;
+  }
+  if (error) std::abort();
   timeval timeout{5, 0};
   ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  boost::system::error_code error;
   boost::asio::write(socket, boost::asio::buffer(data, size), error);
   socket.shutdown(tcp::socket::shutdown_send, error);
 
@@ -83,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char chunk[4096];
   for (;;) {
     const std::size_t read = socket.read_some(boost::asio::buffer(chunk), error);
+    if (error == boost::asio::error::interrupted) continue;
     if (error == boost::asio::error::would_block || error == boost::asio::error::try_again) {
       std::abort();  // left open: the listener must close what it cannot go on with
     }
