@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <memory>
@@ -123,6 +124,25 @@ TEST_F(MonoShopHost, CatchesTheTypedFaultWithEveryDetailFieldAndTheInnerChain) {
   }
 }
 
+// ExpectShopHostsGenericFault: Get(13) throws what is no fault, so the host
+// answers with its generic InternalServiceFault, which tells nothing of the
+// exception; `more` checks what else a case expects of that fault.
+void ExpectShopHostsGenericFault(ChannelFactory<Shop::IShopService>& shop,
+                                 const std::function<void(const FaultException<>&)>& more = {}) {
+  try {
+    shop.Invoke<std::string>("Get", 13);
+    ADD_FAILURE() << "no fault";
+  } catch (const FaultException<Shop::NotFoundFault>&) {
+    ADD_FAILURE() << "a typed fault for a fault without detail";
+  } catch (const FaultException<>& fault) {
+    const std::string& reason = fault.Reason().GetMatchingTranslation().Text();
+    EXPECT_EQ(fault.Code().Name(), "InternalServiceFault");
+    EXPECT_EQ(reason.rfind("The server was unable to process the request", 0), 0u) << reason;
+    EXPECT_EQ(reason.find("Unlucky"), std::string::npos);
+    if (more) more(fault);
+  }
+}
+
 // Over net.tcp, calls share the factory's one session: replies, the typed
 // fault and the generic fault come back on it in turn, and it carries on
 // after each. Mono's fault names no request (it sends no RelatesTo), so the
@@ -132,15 +152,7 @@ TEST_F(MonoShopHost, NetTcpCallsAndCatchesTheTypedFaultOnOneSession) {
   EXPECT_EQ(shop.Invoke<std::string>("Get", 7), "order 7");
   ExpectShopHostsTypedFault(shop);
   EXPECT_EQ(shop.Invoke<std::string>("Get", 8), "order 8");
-  try {
-    shop.Invoke<std::string>("Get", 13);
-    ADD_FAILURE() << "no fault";
-  } catch (const FaultException<Shop::NotFoundFault>&) {
-    ADD_FAILURE() << "a typed fault for a fault without detail";
-  } catch (const FaultException<>& fault) {
-    EXPECT_EQ(fault.Code().Name(), "InternalServiceFault");
-    EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text().find("Unlucky"), std::string::npos);
-  }
+  ExpectShopHostsGenericFault(shop);
   ExpectShopHostsTypedFault(shop);
   EXPECT_EQ(shop.Invoke<std::string>("Get", 9), "order 9");
 }
@@ -176,23 +188,13 @@ TEST_F(MonoShopHost, CatchesAnUndeclaredFaultWithItsCodeReasonAndAction) {
   for (const Endpoint& e : Endpoints()) {
     SCOPED_TRACE(e.name);
     ChannelFactory<Shop::IShopService> shop(*e.binding, Address(e.path));
-    try {
-      shop.Invoke<std::string>("Get", 13);
-      ADD_FAILURE() << "no fault";
-    } catch (const FaultException<Shop::NotFoundFault>&) {
-      ADD_FAILURE() << "a typed fault for a fault without detail";
-    } catch (const FaultException<>& fault) {
-      // The generic fault of a .NET host for an exception that is no fault.
-      EXPECT_EQ(fault.Code().Name(), "InternalServiceFault");
-      EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text().rfind("The server was unable to process the request", 0), 0u)
-          << fault.Reason().GetMatchingTranslation().Text();
-      EXPECT_EQ(fault.Reason().GetMatchingTranslation().Text().find("Unlucky"), std::string::npos);
+    ExpectShopHostsGenericFault(shop, [&](const FaultException<>& fault) {
       // Mono sends the request's action on this fault (SOAP 1.2 only: 1.1
       // carries none in the envelope).
       if (e.binding->MessageVersion() == MessageVersion::Soap12WSAddressing10) {
         EXPECT_EQ(fault.Action(), "http://tempuri.org/IShopService/Get");
       }
-    }
+    });
   }
 }
 

@@ -36,6 +36,16 @@ bool PublishesMetadata(const ServiceDescription& description, const ServiceEndpo
   return false;
 }
 
+// OneWayContract: the endpoint's contract when it has a one-way operation,
+// else null, so that the calls of other contracts look for none.
+const ContractDescription* OneWayContract(const ServiceEndpoint& endpoint) {
+  const ContractDescription& contract = ContractDescription::GetContract(endpoint.ContractType());
+  for (const OperationDescription& operation : contract.Operations()) {
+    if (operation.IsOneWay()) return &contract;
+  }
+  return nullptr;
+}
+
 // EndpointMetadata: the WSDL of one endpoint, made on the first GET (the
 // port of an ephemeral address is known only once its listener is open)
 // and kept. The listener's ListenUri is safe to read from its threads; the
@@ -123,14 +133,16 @@ void ServiceHostBase::OpenListeners() {
     }
     Channels::internal::SoapHttpHandler handler(
         *endpoint->Binding(), url.Path(),
-        [this, served, contract = &ContractDescription::GetContract(endpoint->ContractType())](
+        [this, served, oneWay = OneWayContract(*endpoint)](
             Message request, const Channels::HttpListenerRequest& http) -> std::optional<Message> {
           const OperationContext context(http.RemoteAddress, http.ClientCertificateSubject);
           const OperationContext::Scope scope(context);
           Message reply = DispatchMessage(*served, request);
           // A one-way operation answers nothing, not even its fault.
-          const OperationDescription* operation = contract->FindOperationByAction(request.Headers().Action());
-          if (operation != nullptr && operation->IsOneWay()) return std::nullopt;
+          if (oneWay) {
+            const OperationDescription* operation = oneWay->FindOperationByAction(request.Headers().Action());
+            if (operation != nullptr && operation->IsOneWay()) return std::nullopt;
+          }
           return reply;
         },
         std::move(provider));
